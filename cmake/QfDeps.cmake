@@ -1,0 +1,16 @@
+# Outside libraries, found once for the whole tree (scripts/deps lists their packages).
+find_package(Threads REQUIRED)
+find_package(PkgConfig REQUIRED)
+find_package(GTest REQUIRED)
+find_package(benchmark QUIET)
+
+pkg_check_modules(QF_X11 IMPORTED_TARGET x11 xext xrender xtst)
+pkg_check_modules(QF_PNG IMPORTED_TARGET libpng)
+pkg_check_modules(QF_JPEG IMPORTED_TARGET libjpeg)
+pkg_check_modules(QF_ZLIB IMPORTED_TARGET zlib)
+pkg_check_modules(QF_SDL2 IMPORTED_TARGET sdl2)
+pkg_check_modules(QF_VORBIS IMPORTED_TARGET vorbisfile vorbisenc vorbis ogg)
+pkg_check_modules(QF_CURL IMPORTED_TARGET libcurl)
+pkg_check_modules(QF_FREETYPE IMPORTED_TARGET freetype2)
+pkg_check_modules(QF_LIBXML2 IMPORTED_TARGET libxml-2.0)
+pkg_check_modules(QF_NETTLE IMPORTED_TARGET nettle)

@@ -1,0 +1,17 @@
+// One monotonic millisecond clock serves "multimedia time" and "tick count".
+#pragma once
+#include <cstdint>
+
+namespace sys {
+
+// Milliseconds of the monotonic clock, wrapping at 2^32 as the multimedia timer did.
+uint32_t TimeMs();
+
+// Replaces the clock (tests); null restores the monotonic clock. The source must be thread-safe.
+using ClockSource = uint32_t (*)();
+void SetClockSource(ClockSource source);
+
+// Sleeps the calling thread for the given milliseconds (0 yields).
+void SleepMs(uint32_t ms);
+
+} // namespace sys

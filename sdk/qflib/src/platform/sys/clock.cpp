@@ -1,0 +1,41 @@
+#include "sys/clock.h"
+
+#include <atomic>
+#include <ctime>
+#include <thread>
+
+namespace sys {
+namespace {
+
+uint32_t MonotonicMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const uint64_t ms = static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
+    return static_cast<uint32_t>(ms);
+}
+
+std::atomic<ClockSource> gSource{nullptr};
+
+} // namespace
+
+uint32_t TimeMs()
+{
+    const ClockSource source = gSource.load(std::memory_order_acquire);
+    return source ? source() : MonotonicMs();
+}
+
+void SetClockSource(ClockSource source)
+{
+    gSource.store(source, std::memory_order_release);
+}
+
+void SleepMs(uint32_t ms)
+{
+    if (ms == 0)
+        std::this_thread::yield();
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+} // namespace sys
