@@ -97,8 +97,10 @@ TEST_F(DebugLogTest, TraceNamesTheFunction)
     TTraced().Method(3);
     const auto lines = Lines();
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_NE(lines[0].find(": TRACE:{anonymous}::TracedFunction " + std::string(__FILE__) + ", "), std::string::npos) << lines[0];
-    EXPECT_NE(lines[1].find(": TRACE:{anonymous}::TTraced::Method "), std::string::npos) << lines[1];
+    // The anonymous namespace is spelled differently by each compiler.
+    EXPECT_NE(lines[0].find("::TracedFunction " + std::string(__FILE__) + ", "), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find(": TRACE:"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("::TTraced::Method " + std::string(__FILE__)), std::string::npos) << lines[1];
 }
 
 TEST_F(DebugLogTest, SharedPointerFailureLogsNameAndAssertion)

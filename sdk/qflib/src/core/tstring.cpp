@@ -156,13 +156,16 @@ int TString::FindChar(char ch, int flags, int start) const
 int TString::Find(const TString& sub, int flags, int start) const
 {
     start = std::max(start, 0);
-    const int length = Length();
-    if (start >= length)
+    if (sub.IsEmpty())
+        return start < Length() ? start : -1;
+    if (sub.CharAt(1) == 0)
+        return FindChar(sub.CStr()[0], flags, start);
+    const int last = Length() - sub.Length();
+    if (start > last)
         return -1;
     const bool ignoreCase = (flags & kIgnoreCase) != 0;
     const char* text = mBuffer->mText;
     const char* needle = sub.CStr();
-    const int last = length - sub.Length();
     for (int i = start; i <= last; ++i) {
         int j = 0;
         while (needle[j] != 0 && SameByte(text[i + j], needle[j], ignoreCase))

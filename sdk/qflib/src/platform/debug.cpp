@@ -9,6 +9,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -83,17 +84,44 @@ void DebugLog(const char* format, ...)
     WriteLine(line);
 }
 
+namespace {
+
+// The qualified name inside a compiler's pretty function text: "TEvent TPlatform::GetEvent()"
+// gives "TPlatform::GetEvent"; brackets such as "(anonymous namespace)" stay part of the name.
+std::string_view QualifiedName(std::string_view pretty)
+{
+    size_t end = pretty.rfind(')');
+    if (end == std::string_view::npos)
+        return pretty;
+    int depth = 0;
+    for (size_t i = end + 1; i-- > 0;) {
+        depth += pretty[i] == ')' ? 1 : pretty[i] == '(' ? -1 : 0;
+        if (depth == 0) {
+            end = i;
+            break;
+        }
+    }
+    size_t begin = end;
+    depth = 0;
+    while (begin > 0) {
+        const char ch = pretty[begin - 1];
+        if (ch == ')' || ch == '>')
+            ++depth;
+        else if (ch == '(' || ch == '<')
+            --depth;
+        else if (ch == ' ' && depth == 0)
+            break;
+        --begin;
+    }
+    return pretty.substr(begin, end - begin);
+}
+
+} // namespace
+
 void TraceLine(const char* prettyFunction, const char* file, int line)
 {
-    // "TEvent TPlatform::GetEvent()" -> "TPlatform::GetEvent"
-    const char* end = std::strchr(prettyFunction, '(');
-    if (!end)
-        end = prettyFunction + std::strlen(prettyFunction);
-    const char* begin = end;
-    while (begin > prettyFunction && begin[-1] != ' ')
-        --begin;
-    const int length = static_cast<int>(end - begin);
-    DebugLog("TRACE:%.*s %s, %d", length, begin, file, line);
+    const std::string_view name = QualifiedName(prettyFunction ? prettyFunction : "");
+    DebugLog("TRACE:%.*s %s, %d", static_cast<int>(name.size()), name.data(), file, line);
 }
 
 void SharedPointerFailure(const char* failure, const char* description)
