@@ -1,23 +1,18 @@
 #include "sys/entropy.h"
 
-#include <cerrno>
-#include <sys/random.h>
+#include <cstdio>
+#include <memory>
 
 namespace sys {
 
 bool SystemRandomBytes(uint8_t* out, size_t length)
 {
-    size_t filled = 0;
-    while (filled < length) {
-        const ssize_t got = getrandom(out + filled, length - filled, 0);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        filled += static_cast<size_t>(got);
-    }
-    return true;
+    if (length == 0)
+        return true;
+    std::unique_ptr<FILE, int (*)(FILE*)> source(std::fopen("/dev/urandom", "rb"), std::fclose);
+    if (!source)
+        return false;
+    return std::fread(out, 1, length, source.get()) == length;
 }
 
 } // namespace sys
