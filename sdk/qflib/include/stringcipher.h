@@ -25,6 +25,8 @@ public:
     std::vector<uint8_t> Encrypt(const uint8_t* data, size_t length) const;
     // Deciphers and removes the padding; empty when the padding is not 1..8 equal bytes.
     std::vector<uint8_t> Decrypt(const uint8_t* data, size_t length) const;
+    // As Decrypt, telling a bad padding (false) from an empty plain text (true).
+    bool DecryptChecked(const uint8_t* data, size_t length, std::vector<uint8_t>& plain) const;
 
     // Enciphers or deciphers whole blocks in place; length must be a multiple of 8.
     void EncryptBlocks(uint8_t* data, size_t length) const;
@@ -60,8 +62,10 @@ public:
     // Plain text of base64 cipher text, up to its first zero byte; "" when nothing results.
     TString DecryptString(const char* text) const;
 
+    // The plain bytes; false when the input does not decipher (no key, bad padding, nothing).
+    bool DecryptChecked(const void* data, int length, bool fromText, std::vector<uint8_t>& plain) const;
+
 private:
-    std::vector<uint8_t> DecryptToBytes(const void* data, int length, bool fromText) const;
 
     TBlowfish mBlowfish;
     bool mKeyed = false;

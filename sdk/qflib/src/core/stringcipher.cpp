@@ -167,21 +167,30 @@ std::vector<uint8_t> TBlowfish::Encrypt(const uint8_t* data, size_t length) cons
 
 std::vector<uint8_t> TBlowfish::Decrypt(const uint8_t* data, size_t length) const
 {
-    if (length == 0)
-        return {};
+    std::vector<uint8_t> plain;
+    DecryptChecked(data, length, plain);
+    return plain;
+}
+
+bool TBlowfish::DecryptChecked(const uint8_t* data, size_t length, std::vector<uint8_t>& plain) const
+{
+    plain.clear();
+    if (length == 0 || !data)
+        return false;
     const size_t rounded = (length + kBlowfishBlockBytes - 1) / kBlowfishBlockBytes * kBlowfishBlockBytes;
     std::vector<uint8_t> buffer(rounded, 0);
     std::memcpy(buffer.data(), data, length);
     DecryptBlocks(buffer.data(), buffer.size());
     const size_t pad = buffer[length - 1];
     if (pad < 1 || pad > kBlowfishBlockBytes || pad > length)
-        return {};
+        return false;
     for (size_t i = length - pad; i < length; ++i) {
         if (buffer[i] != pad)
-            return {};
+            return false;
     }
     buffer.resize(length - pad);
-    return buffer;
+    plain.swap(buffer);
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -292,20 +301,22 @@ int TStringCipher::Encrypt(const void* data, int length, void* out, int outSize,
     return 0;
 }
 
-std::vector<uint8_t> TStringCipher::DecryptToBytes(const void* data, int length, bool fromText) const
+bool TStringCipher::DecryptChecked(const void* data, int length, bool fromText, std::vector<uint8_t>& plain) const
 {
+    plain.clear();
     if (!mKeyed || length <= 0 || !data)
-        return {};
+        return false;
     if (!fromText)
-        return mBlowfish.Decrypt(static_cast<const uint8_t*>(data), length);
+        return mBlowfish.DecryptChecked(static_cast<const uint8_t*>(data), length, plain);
     std::vector<uint8_t> binary(Base64DecodedCapacity(length));
     const int binaryLength = Base64Decode(binary.data(), static_cast<const char*>(data), length);
-    return mBlowfish.Decrypt(binary.data(), binaryLength);
+    return mBlowfish.DecryptChecked(binary.data(), binaryLength, plain);
 }
 
 int TStringCipher::Decrypt(const void* data, int length, void* out, int outSize, bool fromText) const
 {
-    const std::vector<uint8_t> plain = DecryptToBytes(data, length, fromText);
+    std::vector<uint8_t> plain;
+    DecryptChecked(data, length, fromText, plain);
     const int needed = static_cast<int>(plain.size());
     if (needed == 0)
         return 0;
@@ -319,7 +330,8 @@ TString TStringCipher::DecryptString(const char* text) const
 {
     if (!text || !*text)
         return TString("");
-    const std::vector<uint8_t> plain = DecryptToBytes(text, static_cast<int>(std::strlen(text)), true);
+    std::vector<uint8_t> plain;
+    DecryptChecked(text, static_cast<int>(std::strlen(text)), true, plain);
     const void* zero = plain.empty() ? nullptr : std::memchr(plain.data(), 0, plain.size());
     const size_t length = zero ? static_cast<const uint8_t*>(zero) - plain.data() : plain.size();
     if (length == 0)
