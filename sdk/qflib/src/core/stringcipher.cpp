@@ -133,26 +133,31 @@ void TBlowfish::DecryptBlock(uint32_t& left, uint32_t& right) const
 
 #undef QF_BLOWFISH_F
 
-void TBlowfish::EncryptBlocks(uint8_t* data, size_t length) const
+namespace {
+
+// Applies one block operation to every whole block, halves read and written big-endian.
+template <void (TBlowfish::*kBlockOperation)(uint32_t&, uint32_t&) const>
+void TransformBlocks(const TBlowfish& blowfish, uint8_t* data, size_t length)
 {
     for (size_t at = 0; at + kBlowfishBlockBytes <= length; at += kBlowfishBlockBytes) {
         uint32_t left = LoadBigEndian(data + at);
         uint32_t right = LoadBigEndian(data + at + 4);
-        EncryptBlock(left, right);
+        (blowfish.*kBlockOperation)(left, right);
         StoreBigEndian(data + at, left);
         StoreBigEndian(data + at + 4, right);
     }
 }
 
+} // namespace
+
+void TBlowfish::EncryptBlocks(uint8_t* data, size_t length) const
+{
+    TransformBlocks<&TBlowfish::EncryptBlock>(*this, data, length);
+}
+
 void TBlowfish::DecryptBlocks(uint8_t* data, size_t length) const
 {
-    for (size_t at = 0; at + kBlowfishBlockBytes <= length; at += kBlowfishBlockBytes) {
-        uint32_t left = LoadBigEndian(data + at);
-        uint32_t right = LoadBigEndian(data + at + 4);
-        DecryptBlock(left, right);
-        StoreBigEndian(data + at, left);
-        StoreBigEndian(data + at + 4, right);
-    }
+    TransformBlocks<&TBlowfish::DecryptBlock>(*this, data, length);
 }
 
 std::vector<uint8_t> TBlowfish::Encrypt(const uint8_t* data, size_t length) const
