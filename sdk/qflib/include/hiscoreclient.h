@@ -85,6 +85,9 @@ public:
     // The current player's remembered account; false when there is none.
     bool GetAccount(char* name, int nameSize, char* password, int passwordSize) const;
 
+    // The service address in force (the default or the first line of hiscoreserver.txt).
+    const char* GetServiceAddress() const;
+
 private:
     void SendRequest();
     bool CheckAnswer(const TXmlNode* root);

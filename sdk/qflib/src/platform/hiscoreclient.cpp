@@ -140,6 +140,11 @@ void THiscoreClient::SetProperty(int kind, const char* text)
     }
 }
 
+const char* THiscoreClient::GetServiceAddress() const
+{
+    return mData->mServiceAddress.CStr();
+}
+
 void THiscoreClient::SendRequest()
 {
     mData->mHttp.Send(kHttpOptionNoCache);
