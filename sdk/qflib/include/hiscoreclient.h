@@ -42,7 +42,6 @@ constexpr char kHiscoreServerFile[] = "hiscoreserver.txt";
 constexpr char kHiscoreConnectFailure[] = "Unable to connect to server. Please try again later.";
 
 struct THiscoreClientData;
-class TXmlNode;
 
 class THiscoreClient {
 public:
@@ -89,12 +88,6 @@ public:
     const char* GetServiceAddress() const;
 
 private:
-    void SendRequest();
-    bool CheckAnswer(const TXmlNode* root);
-    void TakeTables(const TXmlNode& root);
-    void TakeScores(const TXmlNode& root);
-    void FailureMessage(char* message, int size, bool useUserMessage) const;
-
     std::unique_ptr<THiscoreClientData> mData;
 };
 

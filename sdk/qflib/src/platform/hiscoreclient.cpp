@@ -145,23 +145,23 @@ const char* THiscoreClient::GetServiceAddress() const
     return mData->mServiceAddress.CStr();
 }
 
-void THiscoreClient::SendRequest()
+void THiscoreClientData::OpenRequest()
 {
-    mData->mHttp.Send(kHttpOptionNoCache);
+    mHttp.Open(mServiceAddress.CStr(), false, nullptr);
+    mHttp.AddParam("lang", mLanguage.CStr());
+    mHttp.AddParam("ver", kProtocolVersion);
 }
 
 void THiscoreClient::RequestTables()
 {
     THiscoreClientData& d = *mData;
-    d.mHttp.Open(d.mServiceAddress.CStr(), false, nullptr);
-    d.mHttp.AddParam("lang", d.mLanguage.CStr());
-    d.mHttp.AddParam("ver", kProtocolVersion);
+    d.OpenRequest();
     d.mHttp.AddParam("action", "tables");
     d.mHttp.AddParam("game", d.mGame.CStr());
     if (d.mLibrary.IsLoaded())
         d.mLibrary.RequestCategoryInformation(d.mGame.CStr());
     else
-        SendRequest();
+        d.mHttp.Send(kHttpOptionNoCache);
     d.mRequestKind = kHiscoreRequestTables;
 }
 
@@ -182,9 +182,7 @@ void THiscoreClient::RequestScores(int tableIndex)
     THiscoreClientData& d = *mData;
     const bool validTable = tableIndex >= 0 && tableIndex < GetTableCount();
     const TString tableId = validTable ? d.mTables[tableIndex].mId : TString();
-    d.mHttp.Open(d.mServiceAddress.CStr(), false, nullptr);
-    d.mHttp.AddParam("lang", d.mLanguage.CStr());
-    d.mHttp.AddParam("ver", kProtocolVersion);
+    d.OpenRequest();
     d.mHttp.AddParam("action", "get");
     d.mHttp.AddParam("game", d.mGame.CStr());
     d.mHttp.AddParam("type", d.mCategory.CStr());
@@ -197,7 +195,7 @@ void THiscoreClient::RequestScores(int tableIndex)
         d.mLibrary.RequestScores(d.mGame.CStr(), d.mCategory.CStr(), validTable ? tableId.CStr() : nullptr,
                                  OrNull(d.mAccountUserName));
     else
-        SendRequest();
+        d.mHttp.Send(kHttpOptionNoCache);
     d.mRequestKind = kHiscoreRequestScores;
 }
 
@@ -229,9 +227,7 @@ bool THiscoreClient::SubmitScore(const char* name, const char* password, bool re
     std::vector<char> cipherText(d.mCipher.Encrypt(plain.CStr(), plain.Length(), nullptr, 0, true) + 1, '\0');
     d.mCipher.Encrypt(plain.CStr(), plain.Length(), cipherText.data(), static_cast<int>(cipherText.size()), true);
 
-    d.mHttp.Open(d.mServiceAddress.CStr(), false, nullptr);
-    d.mHttp.AddParam("lang", d.mLanguage.CStr());
-    d.mHttp.AddParam("ver", kProtocolVersion);
+    d.OpenRequest();
     d.mHttp.AddParam("game", d.mGame.CStr());
     d.mHttp.AddParam("action", "submit");
     d.mHttp.AddParam("score", cipherText.data());
@@ -240,7 +236,7 @@ bool THiscoreClient::SubmitScore(const char* name, const char* password, bool re
                                entry->mGuid.CStr(), entry->mVer.CStr(), entry->mData.CStr(), entry->mScore,
                                d.mKeyText.CStr());
     else
-        SendRequest();
+        d.mHttp.Send(kHttpOptionNoCache);
     d.mAccountUserName = withPassword ? userName : TString("");
     d.mSubmitCategory = d.mCategory;
     d.mSubmitGuid = entry->mGuid;
@@ -253,9 +249,9 @@ bool THiscoreClient::SubmitScore(const char* name, const char* password, bool re
     return true;
 }
 
-bool THiscoreClient::CheckAnswer(const TXmlNode* root)
+bool THiscoreClientData::CheckAnswer(const TXmlNode* root)
 {
-    THiscoreClientData& d = *mData;
+    THiscoreClientData& d = *this;
     d.mUserMessage = "";
     if (!root) {
         DebugLog("HiScore XML parsing error!\n");
@@ -273,9 +269,9 @@ bool THiscoreClient::CheckAnswer(const TXmlNode* root)
     return true;
 }
 
-void THiscoreClient::TakeTables(const TXmlNode& root)
+void THiscoreClientData::TakeTables(const TXmlNode& root)
 {
-    THiscoreClientData& d = *mData;
+    THiscoreClientData& d = *this;
     d.mTables.clear();
     TXmlNode* tables = root.FindChild("tables");
     if (!tables) {
@@ -299,9 +295,9 @@ void THiscoreClient::TakeTables(const TXmlNode& root)
         DebugLog("HiScore Tables parsed incorrectly\n");
 }
 
-void THiscoreClient::TakeScores(const TXmlNode& root)
+void THiscoreClientData::TakeScores(const TXmlNode& root)
 {
-    THiscoreClientData& d = *mData;
+    THiscoreClientData& d = *this;
     TXmlNode* scores = root.FindChild("scores");
     if (!scores) {
         DebugLog("HiScores parsed incorrectly\n");
@@ -331,9 +327,9 @@ void THiscoreClient::TakeScores(const TXmlNode& root)
         DebugLog("HiScores parsed incorrectly\n");
 }
 
-void THiscoreClient::FailureMessage(char* message, int size, bool useUserMessage) const
+void THiscoreClientData::FailureMessage(char* message, int size, bool useUserMessage) const
 {
-    const THiscoreClientData& d = *mData;
+    const THiscoreClientData& d = *this;
     TString text(kHiscoreConnectFailure);
     if (useUserMessage && !d.mUserMessage.IsEmpty())
         text = d.mUserMessage;
@@ -351,11 +347,19 @@ int THiscoreClient::Poll(char* message, int size, bool* scoreEcho)
     if (status == kHttpRunning)
         return kHiscorePollPending;
     if (status != kHttpDone) {
-        FailureMessage(message, size, false);
+        d.FailureMessage(message, size, false);
         return kHiscorePollFailed;
     }
     const char* response = d.mLibrary.IsLoaded() ? d.mLibrary.GetContents() : d.mHttp.GetResponse();
-    d.mAnswer = response ? response : "";
+    return d.TakeAnswer(response ? response : "", message, size, scoreEcho);
+}
+
+int THiscoreClientData::TakeAnswer(const char* response, char* message, int size, bool* scoreEcho)
+{
+    THiscoreClientData& d = *this;
+    if (scoreEcho)
+        *scoreEcho = false;
+    d.mAnswer = response;
     const char* answer = d.mAnswer.CStr();
     if (d.mRequestKind == kHiscoreRequestScores) {
         d.mDownloaded.clear();

@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+class TXmlNode;
+
 struct THiscoreTableInfo {
     TString mId;    // sent back as "table"
     TString mName;  // shown to the player
@@ -20,6 +22,7 @@ struct THiscoreAccount {
 };
 
 struct THiscoreClientData {
+public:
     THiscoreClientData(const char* game, const char* keyText, const char* version)
         : mGame(game ? game : ""), mKeyText(keyText ? keyText : ""), mVersion(version ? version : ""),
           mCipher(mKeyText.CStr())
@@ -56,8 +59,21 @@ struct THiscoreClientData {
     const std::vector<THiscoreEntry>* CurrentLocalTable() const;
     // The current player's first unsubmitted entry of the current category, or null.
     const THiscoreEntry* FirstUnsubmitted() const;
+    // Opens a request to the service with the parameters every request starts with.
+    void OpenRequest();
+    // Handles a complete answer to the last request: kHiscorePollDone or kHiscorePollFailed
+    // (message then holds the text to show).
+    int TakeAnswer(const char* answer, char* message, int size, bool* scoreEcho);
+    // The text to show for a failure: the user message (when asked for and present), else the
+    // default error, else the connection failure text.
+    void FailureMessage(char* message, int size, bool useUserMessage) const;
     // Marks the entry of the last submit (found by its GUID) as submitted.
     void MarkSubmitted();
+
+private:
+    bool CheckAnswer(const TXmlNode* root);
+    void TakeTables(const TXmlNode& root);
+    void TakeScores(const TXmlNode& root);
 };
 
 // Copies text into buffer, cut to size - 1 bytes and terminated; false without a buffer.
