@@ -93,6 +93,17 @@ void RunPage(com::IDispatch* control, com::IMessageSource* source, pagehost::THo
     }
 }
 
+// What the page would run, one line per call (line breaks inside it become blanks).
+void PrintScript(const std::string& code)
+{
+    std::string line = code;
+    for (char& c : line)
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    std::fprintf(stdout, "%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
 int Usage()
 {
     std::fprintf(stderr, "usage: pagehost CONTROL [Name=Value ...]\n");
@@ -143,7 +154,7 @@ int main(int argc, char** argv)
         pagehost::THostWindow window;
         const com::WindowHandle parent = window.Open() ? window.Handle() : 0;
         const com::TRect rect{0, 0, pagehost::kPageWidth, pagehost::kPageHeight};
-        auto site = TComPtr<pagehost::TPageSite>::Attach(new pagehost::TPageSite(stdout));
+        auto site = TComPtr<pagehost::TPageSite>::Attach(new pagehost::TPageSite(PrintScript));
         control->SetClientSite(site.Get());
         control->DoVerb(com::OLEIVERB_INPLACEACTIVATE, site.Get(), parent, &rect);
         RunPage(dispatch.Get(), source.Get(), window);

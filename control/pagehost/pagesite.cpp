@@ -54,12 +54,8 @@ com::HRESULT TPageSite::execScript(com::BSTR code, com::BSTR, com::TVariant* res
         return com::E_POINTER;
     if (result)
         *result = com::TVariant{};
-    std::string line = Utf16ToUtf8(code);
-    for (char& c : line)
-        if (c == '\n' || c == '\r')
-            c = ' ';
-    std::fprintf(mOut, "%s\n", line.c_str());
-    std::fflush(mOut);
+    if (mRunner)
+        mRunner(Utf16ToUtf8(code));
     return com::S_OK;
 }
 

@@ -1,10 +1,11 @@
 // The page around the control: its client site, container, document and script window.
-// Running a script here means printing it, one line per call.
+// Running a script hands its code to the page's script runner.
 #pragma once
 
 #include "comlayer.h"
 
-#include <cstdio>
+#include <functional>
+#include <string>
 
 namespace pagehost {
 
@@ -13,7 +14,9 @@ class TPageSite final : public com::IOleClientSite,
                         public com::IHTMLDocument2,
                         public com::IHTMLWindow2 {
 public:
-    explicit TPageSite(std::FILE* out) : mOut(out) {}
+    using TScriptRunner = std::function<void(const std::string& code)>;
+    // `runner` gets each script as UTF-8 text.
+    explicit TPageSite(TScriptRunner runner) : mRunner(std::move(runner)) {}
 
     com::HRESULT QueryInterface(const com::TGuid& iid, void** object) override;
     uint32_t AddRef() override { return mRefs.Increment(); }
@@ -21,13 +24,12 @@ public:
 
     com::HRESULT GetContainer(com::IOleContainer** container) override;
     com::HRESULT get_parentWindow(com::IHTMLWindow2** window) override;
-    // Prints the code as one line (line breaks inside it become blanks).
     com::HRESULT execScript(com::BSTR code, com::BSTR language, com::TVariant* result) override;
 
 private:
     ~TPageSite() = default;
     com::TRefCount mRefs;
-    std::FILE* mOut;
+    TScriptRunner mRunner;
 };
 
 } // namespace pagehost

@@ -12,6 +12,12 @@ bool TPageBag::AddAssignment(const std::string& assignment)
     return true;
 }
 
+const std::u16string* TPageBag::Find(const std::u16string& name) const
+{
+    const auto it = mValues.find(name);
+    return it == mValues.end() ? nullptr : &it->second;
+}
+
 com::HRESULT TPageBag::QueryInterface(const com::TGuid& iid, void** object)
 {
     if (!object)

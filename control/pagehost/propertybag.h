@@ -13,6 +13,8 @@ public:
     TPageBag() = default;
     // Adds "Name=Value"; false when the text has no '=' or no name.
     bool AddAssignment(const std::string& assignment);
+    // The value held under `name`, if any.
+    const std::u16string* Find(const std::u16string& name) const;
 
     com::HRESULT QueryInterface(const com::TGuid& iid, void** object) override;
     uint32_t AddRef() override { return mRefs.Increment(); }

@@ -15,6 +15,14 @@ namespace {
 
 const com::TRect kRect{0, 0, 800, 600};
 
+com::TComPtr<pagehost::TPageBag> MakeBag(std::initializer_list<const char*> assignments)
+{
+    auto bag = com::TComPtr<pagehost::TPageBag>::Attach(new pagehost::TPageBag());
+    for (const char* assignment : assignments)
+        bag->AddAssignment(assignment);
+    return bag;
+}
+
 TEST(ControlMethods, EachMethodPostsItsCode)
 {
     TGameFolder folder;
@@ -57,14 +65,14 @@ TEST(ControlParameters, MissingOnesAreWrittenBackEmpty)
 {
     TGameFolder folder;
     TControlPtr control = MakeControl(folder);
-    auto bag = com::TComPtr<TTestBag>::Attach(new TTestBag());
-    bag->mValues[u"Orvex"] = u"1";
-    bag->mValues[u"HideLogos"] = u"yes";
+    auto bag = MakeBag({"Orvex=1", "HideLogos=yes"});
     ASSERT_EQ(control->Load(bag.Get(), nullptr), com::S_OK);
 
-    EXPECT_EQ(bag->mWritten, (std::vector<std::u16string>{u"DownloadUrl", u"AnonymousScores"}));
-    EXPECT_EQ(bag->mValues[u"DownloadUrl"], u"");
-    EXPECT_EQ(bag->mValues.count(u"GameData"), 0u) << "GameData gets no default";
+    for (const char16_t* written : {u"DownloadUrl", u"AnonymousScores"}) {
+        ASSERT_TRUE(bag->Find(written));
+        EXPECT_EQ(*bag->Find(written), u"");
+    }
+    EXPECT_EQ(bag->Find(u"GameData"), nullptr) << "GameData gets no default";
     EXPECT_EQ(control->Params().mOrvex, u"1");
     EXPECT_EQ(control->Params().mHideLogos, u"yes");
     EXPECT_EQ(control->Params().mDownloadUrl, u"");
@@ -80,10 +88,7 @@ TEST(ControlLauncher, GameStartsInItsFolderWithWholeArguments)
     ASSERT_TRUE(getcwd(hostFolder, sizeof hostFolder));
 
     TControlPtr control = MakeControl(folder);
-    auto bag = com::TComPtr<TTestBag>::Attach(new TTestBag());
-    bag->mValues[u"DownloadUrl"] = u"http://a.example/x";
-    bag->mValues[u"GameData"] = u"abc; touch ../escaped";
-    bag->mValues[u"Orvex"] = u"1";
+    auto bag = MakeBag({"DownloadUrl=http://a.example/x", "GameData=abc; touch ../escaped", "Orvex=1"});
     control->Load(bag.Get(), nullptr);
     control->CreateControlWindow(0, kRect);
     ASSERT_TRUE(PumpUntil(*control.Get(), [&] { return control->HasGameEnded(); }));
@@ -142,17 +147,17 @@ TEST(ControlRelay, OnlyTheGamesPageCallsReachThePage)
     TGameFolder folder;
     folder.UseTestGame();
     TControlPtr control = MakeControl(folder);
-    auto page = com::TComPtr<TTestPage>::Attach(new TTestPage());
-    control->SetClientSite(page.Get());
+    TTestPage page;
+    control->SetClientSite(page.mSite.Get());
     control->CreateControlWindow(0, kRect);
 
     // The game sends two texts that are no page calls (one over-long) before SessionReady.
-    ASSERT_TRUE(PumpUntil(*control.Get(), [&] { return !page->mScripts.empty(); }));
-    EXPECT_EQ(page->mScripts, std::vector<std::string>{"SessionReady(\"<data></data>\")"});
+    ASSERT_TRUE(PumpUntil(*control.Get(), [&] { return !page.mScripts.empty(); }));
+    EXPECT_EQ(page.mScripts, std::vector<std::string>{"SessionReady(\"<data></data>\")"});
 
     control->GameStart();
-    ASSERT_TRUE(PumpUntil(*control.Get(), [&] { return page->mScripts.size() >= 3 && control->HasGameEnded(); }));
-    EXPECT_EQ(page->mScripts, (std::vector<std::string>{
+    ASSERT_TRUE(PumpUntil(*control.Get(), [&] { return page.mScripts.size() >= 3 && control->HasGameEnded(); }));
+    EXPECT_EQ(page.mScripts, (std::vector<std::string>{
                                   "SessionReady(\"<data></data>\")",
                                   "ScoreSubmit(\"<game><score>120</score><time>95</time></game>\")",
                                   "GameEnd(\"<gamedata></gamedata>\")",

@@ -65,86 +65,10 @@ std::vector<TRecord> ReadRecords(const fs::path& path)
     return records;
 }
 
-com::HRESULT TTestBag::QueryInterface(const com::TGuid& iid, void** object)
+TTestPage::TTestPage()
+    : mSite(com::TComPtr<pagehost::TPageSite>::Attach(
+          new pagehost::TPageSite([this](const std::string& code) { mScripts.push_back(code); })))
 {
-    *object = nullptr;
-    if (!(iid == com::IID_IPropertyBag) && !(iid == com::IID_IUnknown))
-        return com::E_NOINTERFACE;
-    *object = static_cast<com::IPropertyBag*>(this);
-    AddRef();
-    return com::S_OK;
-}
-
-uint32_t TTestBag::Release()
-{
-    const uint32_t left = mRefs.Decrement();
-    if (left == 0)
-        delete this;
-    return left;
-}
-
-com::HRESULT TTestBag::Read(const char16_t* name, com::TVariant* value, com::IErrorLog*)
-{
-    const auto it = mValues.find(name);
-    if (it == mValues.end())
-        return com::E_INVALIDARG;
-    *value = {com::TVariant::kText, it->second};
-    return com::S_OK;
-}
-
-com::HRESULT TTestBag::Write(const char16_t* name, const com::TVariant* value)
-{
-    mValues[name] = value->mText;
-    mWritten.push_back(name);
-    return com::S_OK;
-}
-
-com::HRESULT TTestPage::QueryInterface(const com::TGuid& iid, void** object)
-{
-    *object = nullptr;
-    if (iid == com::IID_IOleClientSite || iid == com::IID_IUnknown)
-        *object = static_cast<com::IOleClientSite*>(this);
-    else if (iid == com::IID_IOleContainer)
-        *object = static_cast<com::IOleContainer*>(this);
-    else if (iid == com::IID_IHTMLDocument2)
-        *object = static_cast<com::IHTMLDocument2*>(this);
-    else if (iid == com::IID_IHTMLWindow2)
-        *object = static_cast<com::IHTMLWindow2*>(this);
-    if (!*object)
-        return com::E_NOINTERFACE;
-    AddRef();
-    return com::S_OK;
-}
-
-uint32_t TTestPage::Release()
-{
-    const uint32_t left = mRefs.Decrement();
-    if (left == 0)
-        delete this;
-    return left;
-}
-
-com::HRESULT TTestPage::GetContainer(com::IOleContainer** container)
-{
-    *container = this;
-    AddRef();
-    return com::S_OK;
-}
-
-com::HRESULT TTestPage::get_parentWindow(com::IHTMLWindow2** window)
-{
-    *window = this;
-    AddRef();
-    return com::S_OK;
-}
-
-com::HRESULT TTestPage::execScript(com::BSTR code, com::BSTR, com::TVariant*)
-{
-    std::string narrow;
-    for (const char16_t* c = code; *c; ++c)
-        narrow += static_cast<char>(*c);
-    mScripts.push_back(narrow);
-    return com::S_OK;
 }
 
 TControlPtr MakeControl(const TGameFolder& folder, int stopTimeoutMs)

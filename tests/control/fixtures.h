@@ -2,6 +2,8 @@
 #pragma once
 
 #include "comlayer.h"
+#include "pagesite.h"
+#include "propertybag.h"
 #include "quorvelcontrol.h"
 
 #include <cstdint>
@@ -41,35 +43,12 @@ struct TRecord {
 };
 std::vector<TRecord> ReadRecords(const fs::path& path);
 
-// A property bag that notes what the control writes into it.
-class TTestBag final : public com::IPropertyBag {
-public:
-    com::HRESULT QueryInterface(const com::TGuid& iid, void** object) override;
-    uint32_t AddRef() override { return mRefs.Increment(); }
-    uint32_t Release() override;
-    com::HRESULT Read(const char16_t* name, com::TVariant* value, com::IErrorLog* errorLog) override;
-    com::HRESULT Write(const char16_t* name, const com::TVariant* value) override;
-
-    std::map<std::u16string, std::u16string> mValues;
-    std::vector<std::u16string> mWritten;
-private:
-    com::TRefCount mRefs;
-};
-
-// A page whose script window notes every script it is asked to run.
-class TTestPage final : public com::IOleClientSite, public com::IOleContainer, public com::IHTMLDocument2,
-                        public com::IHTMLWindow2 {
-public:
-    com::HRESULT QueryInterface(const com::TGuid& iid, void** object) override;
-    uint32_t AddRef() override { return mRefs.Increment(); }
-    uint32_t Release() override;
-    com::HRESULT GetContainer(com::IOleContainer** container) override;
-    com::HRESULT get_parentWindow(com::IHTMLWindow2** window) override;
-    com::HRESULT execScript(com::BSTR code, com::BSTR language, com::TVariant* result) override;
-
+// A page that notes every script it is asked to run.
+struct TTestPage {
+    TTestPage();
+    TTestPage(const TTestPage&) = delete; // the site's runner points here
     std::vector<std::string> mScripts;
-private:
-    com::TRefCount mRefs;
+    com::TComPtr<pagehost::TPageSite> mSite;
 };
 
 using TControlPtr = com::TComPtr<quorvelctl::CQuillfenQuorvelControl>;
