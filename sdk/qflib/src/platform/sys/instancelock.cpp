@@ -2,10 +2,17 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
+// <sys/file.h> is hidden behind the engine's own sys/file.h on the include path.
+extern "C" int flock(int fd, int operation) noexcept;
+
 namespace sys {
+
+namespace {
+constexpr int kLockExclusive = 2;    // LOCK_EX
+constexpr int kLockNonBlocking = 4;  // LOCK_NB
+} // namespace
 
 TInstanceLock::~TInstanceLock() {
   if (mFd >= 0) close(mFd);
@@ -20,7 +27,7 @@ std::unique_ptr<TInstanceLock> TInstanceLock::Acquire(const std::string& folder,
   std::string path = folder + "/" + name + ".lock";
   int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return nullptr;
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  if (::flock(fd, kLockExclusive | kLockNonBlocking) != 0) {
     *outcome = errno == EWOULDBLOCK ? TOutcome::kHeldElsewhere : TOutcome::kFailed;
     close(fd);
     return nullptr;
