@@ -431,27 +431,33 @@ bool ParseWindowOption(const std::string& token, uint64_t* handle) {
 
 } // namespace
 
-void EngineMain(void* instance, void* previousInstance, const char* commandLine, int showCommand,
-                MainCallback callback, bool embedded) {
-  const char* line = commandLine ? commandLine : "";
-  uint64_t parent = 0;
+TEngineOptions ParseEngineOptions(const char* commandLine) {
+  TEngineOptions options;
   bool sawWindow = false, sawLink = false;
-  bool link = false;
-  for (const std::string& token : SplitCommandLine(line)) {
+  for (const std::string& token : SplitCommandLine(commandLine)) {
     if (token.rfind("-wnd=", 0) == 0) {
       if (sawWindow) {
         DebugLog("EngineMain: repeated option %s ignored", token.c_str());
-      } else if (!ParseWindowOption(token, &parent)) {
+      } else if (!ParseWindowOption(token, &options.parentWindow)) {
         DebugLog("EngineMain: option %s ignored (not a hexadecimal window handle)", token.c_str());
       }
       sawWindow = true;
     } else if (token == "-orvex") {
       if (sawLink) DebugLog("EngineMain: repeated option %s ignored", token.c_str());
-      sawLink = link = true;
+      sawLink = options.hostLink = true;
     } else if (token.rfind("-host=", 0) == 0) {
       DebugLog("EngineMain: option -host= ignored (addresses open in the desktop's browser)");
     }
   }
+  return options;
+}
+
+void EngineMain(void* instance, void* previousInstance, const char* commandLine, int showCommand,
+                MainCallback callback, bool embedded) {
+  const char* line = commandLine ? commandLine : "";
+  TEngineOptions options = ParseEngineOptions(line);
+  uint64_t parent = options.parentWindow;
+  bool link = options.hostLink;
   if (parent != 0) embedded = true;
 
   TPlatformData* data = CreatePlatformData(instance, previousInstance, line, showCommand, embedded);

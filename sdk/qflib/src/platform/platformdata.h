@@ -73,6 +73,14 @@ public:
   std::unique_ptr<sys::TInstanceLock> mInstanceLock;
 };
 
+// What the engine main reads from the command line (whole tokens only).
+struct TEngineOptions {
+  uint64_t parentWindow = 0;  // "-wnd=<hex>"; 0 when absent or not a window handle
+  bool hostLink = false;      // "-orvex"
+};
+// Odd and repeated options are logged and ignored; "-host=" is ignored.
+TEngineOptions ParseEngineOptions(const char* commandLine);
+
 // The window-class name of the application window (empty until the platform data sets it).
 TString& WindowClassName();
 // The derived name of a program path: lower-case, without separators and colons.

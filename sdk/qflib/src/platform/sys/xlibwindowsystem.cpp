@@ -553,32 +553,22 @@ private:
         break;
       case ClientMessage:
         if (e.xclient.message_type == mWmProtocols && static_cast<Atom>(e.xclient.data.l[0]) == mWmDelete) {
-          TMessage m;
-          m.window = window;
-          m.message = kWmClose;
-          QueueMessage(m);
+          SendMessage(window, kWmClose, 0, 0);
         }
         break;
       case FocusIn:
       case FocusOut: {
         if (e.xfocus.mode == NotifyGrab || e.xfocus.mode == NotifyUngrab || e.xfocus.detail == NotifyPointer) break;
+        // Like the system this stands in for, activation and size changes go straight to the
+        // procedure; only input is queued.
         bool in = e.type == FocusIn;
-        TMessage m;
-        m.window = window;
-        m.message = in ? kWmSetFocus : kWmKillFocus;
-        QueueMessage(m);
-        m.message = kWmActivateApp;
-        m.wParam = in ? 1 : 0;
-        QueueMessage(m);
+        SendMessage(window, in ? kWmSetFocus : kWmKillFocus, 0, 0);
+        SendMessage(window, kWmActivateApp, in ? 1 : 0, 0);
         break;
       }
       case MapNotify:
       case UnmapNotify: {
-        TMessage m;
-        m.window = window;
-        m.message = kWmSize;
-        m.wParam = e.type == MapNotify ? kSizeRestored : kSizeMinimized;
-        QueueMessage(m);
+        SendMessage(window, kWmSize, e.type == MapNotify ? kSizeRestored : kSizeMinimized, 0);
         break;
       }
       case ConfigureNotify: {
