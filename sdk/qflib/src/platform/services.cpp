@@ -4,12 +4,12 @@
 
 #include "asset.h"
 #include "debug.h"
+#include "hiscoreclient.h"
 #include "hostlink.h"
 #include "platform.h"
 #include "platformdata.h"
 #include "screen.h"
 #include "sys/clock.h"
-#include "sys/entropy.h"
 #include "sys/file.h"
 #include "sys/random.h"
 #include "sys/shell.h"
@@ -216,12 +216,5 @@ void TPlatform::UpdateCursor(int kind) {
 }
 
 void TPlatform::CreateGuid(uint8_t out[16]) {
-  if (out == nullptr) return;
-  if (!sys::SystemRandomBytes(out, 16)) {
-    DebugLog("CreateGuid: no system randomness; using the clock");
-    uint32_t t = sys::TimeMs();
-    for (int i = 0; i < 16; ++i) out[i] = static_cast<uint8_t>((t >> ((i % 4) * 8)) ^ sys::Random());
-  }
-  out[6] = static_cast<uint8_t>((out[6] & 0x0F) | 0x40);  // version 4: random
-  out[8] = static_cast<uint8_t>((out[8] & 0x3F) | 0x80);  // the standard variant
+  if (out != nullptr) ::CreateGuid(out);
 }
