@@ -48,6 +48,7 @@ int main(int argc, char** argv)
     }
     TSound::TContext context = TSound::DefaultContext();
     context.manager = &manager;
+    context.findFile = [](const TString& name) { return name; };
     auto sound = TSound::Get(argv[1], !streamed, 0, context);
     if (!sound) {
         std::fprintf(stderr, "qfplay: cannot load %s\n", argv[1]);
