@@ -207,8 +207,6 @@ void AuxSort(lua_State* L, int l, int u) {
 // element is a string and no order function is given: the result is the
 // same as the general sort's, since equal elements cannot be told apart.
 bool SortPlainValues(lua_State* L, int n) {
-  int first = lua_type(L, -1);
-  (void)first;
   lua_rawgeti(L, 1, 1);
   int type = lua_type(L, -1);
   lua_pop(L, 1);
@@ -229,7 +227,7 @@ bool SortPlainValues(lua_State* L, int n) {
     }
     return true;
   }
-  return false;
+  return false;  // other values keep their identity: the general sort moves them
 }
 
 int TabSort(lua_State* L) {
