@@ -10,6 +10,7 @@
 #include <string>
 
 #include "lauxlib.h"
+#include "libguard.h"
 #include "libstrformat.h"
 #include "libstring.h"
 #include "libstrmatch.h"
@@ -72,7 +73,7 @@ int StrRep(lua_State* L) {
   long n = CheckLong(L, 2);
   std::string out;
   if (n > 0 && l > 0) {
-    if (l > out.max_size() / static_cast<size_t>(n)) luaL_error(L, "string size overflow");
+    if (l > kMaxResultSize / static_cast<size_t>(n)) CheckResultSize(L, kMaxResultSize + 1);
     out.reserve(l * static_cast<size_t>(n));
   }
   for (; n > 0; n--) out.append(s, l);
@@ -271,6 +272,7 @@ int StrGsub(lua_State* L) {
     if (e) {
       n++;
       AddReplacement(L, ms, out, src, e);
+      CheckResultSize(L, out.size());
     }
     if (e && e > src)
       src = e;
@@ -471,13 +473,13 @@ int ToLowerByte(int c) { return std::tolower(c); }
 int ToUpperByte(int c) { return std::toupper(c); }
 
 const luaL_reg kStringFunctions[] = {
-    {"len", StrLen},       {"sub", StrSub},     {"lower", StrCase<ToLowerByte>},
-    {"upper", StrCase<ToUpperByte>},            {"char", StrChar},
-    {"rep", StrRep},       {"byte", StrByte},   {"format", StrFormat},
-    {"dump", StrDump},     {"find", StrFind},   {"gfind", StrGfind},
-    {"gsub", StrGsub},     {"lualex", StrLualex}, {nullptr, nullptr}};
+    {"len", Guarded<StrLen>},       {"sub", Guarded<StrSub>},     {"lower", Guarded<StrCase<ToLowerByte>>},
+    {"upper", Guarded<StrCase<ToUpperByte>>},            {"char", Guarded<StrChar>},
+    {"rep", Guarded<StrRep>},       {"byte", Guarded<StrByte>},   {"format", Guarded<StrFormat>},
+    {"dump", Guarded<StrDump>},     {"find", Guarded<StrFind>},   {"gfind", Guarded<StrGfind>},
+    {"gsub", Guarded<StrGsub>},     {"lualex", Guarded<StrLualex>}, {nullptr, nullptr}};
 
-const luaL_reg kPackFunctions[] = {{"pack", StrPack}, {"unpack", StrUnpack}, {nullptr, nullptr}};
+const luaL_reg kPackFunctions[] = {{"pack", Guarded<StrPack>}, {"unpack", Guarded<StrUnpack>}, {nullptr, nullptr}};
 
 }  // namespace
 }  // namespace qflua

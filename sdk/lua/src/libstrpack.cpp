@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lauxlib.h"
+#include "libguard.h"
 #include "libstring.h"
 #include "libsupport.h"
 #include "lua.h"
@@ -330,6 +331,7 @@ int StrPack(lua_State* L) {
       case ' ': case ',': continue;
       case '@':
         if (fieldOpen) {
+          CheckResultSize(L, fieldStart + fieldWidth);
           w.Pad(fieldStart + fieldWidth, fieldFill);
           fieldOpen = false;
         } else {
@@ -345,7 +347,10 @@ int StrPack(lua_State* L) {
     size_t n = item.count ? item.count : 1;
     for (size_t k = 0; k < n; k++) PackOne(L, w, item, arg++);
   }
-  if (fieldOpen) w.Pad(fieldStart + fieldWidth, fieldFill);  // an unclosed field ends with the format
+  if (fieldOpen) {  // an unclosed field ends with the format
+    CheckResultSize(L, fieldStart + fieldWidth);
+    w.Pad(fieldStart + fieldWidth, fieldFill);
+  }
   lua_pushlstring(L, w.Result().data(), w.Result().size());
   return 1;
 }

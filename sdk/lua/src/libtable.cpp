@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lauxlib.h"
+#include "libguard.h"
 #include "libsupport.h"
 #include "lua.h"
 #include "lualib.h"
@@ -240,9 +241,9 @@ int TabSort(lua_State* L) {
   return 0;
 }
 
-const luaL_reg kTableFunctions[] = {{"concat", TabConcat}, {"foreach", TabForeach}, {"foreachi", TabForeachi},
-                                    {"getn", TabGetn},     {"setn", TabSetn},       {"sort", TabSort},
-                                    {"insert", TabInsert}, {"remove", TabRemove},   {nullptr, nullptr}};
+const luaL_reg kTableFunctions[] = {{"concat", Guarded<TabConcat>}, {"foreach", Guarded<TabForeach>}, {"foreachi", Guarded<TabForeachi>},
+                                    {"getn", Guarded<TabGetn>},     {"setn", Guarded<TabSetn>},       {"sort", Guarded<TabSort>},
+                                    {"insert", Guarded<TabInsert>}, {"remove", Guarded<TabRemove>},   {nullptr, nullptr}};
 
 }  // namespace
 }  // namespace qflua
