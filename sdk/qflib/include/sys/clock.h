@@ -1,6 +1,7 @@
 // One monotonic millisecond clock serves "multimedia time" and "tick count".
 #pragma once
 #include <cstdint>
+#include <string>
 
 namespace sys {
 
@@ -13,5 +14,9 @@ void SetClockSource(ClockSource source);
 
 // Sleeps the calling thread for the given milliseconds (0 yields).
 void SleepMs(uint32_t ms);
+
+// The local wall-clock time as the C runtime's ctime wrote it, without the newline
+// (24 characters, "Www Mmm dd hh:mm:ss yyyy").
+std::string LocalTimeText();
 
 } // namespace sys

@@ -38,4 +38,14 @@ void SleepMs(uint32_t ms)
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
+std::string LocalTimeText()
+{
+    const time_t now = time(nullptr);
+    tm local{};
+    char text[32];
+    if (!localtime_r(&now, &local) || strftime(text, sizeof text, "%a %b %e %H:%M:%S %Y", &local) == 0)
+        return "Thu Jan  1 00:00:00 1970";
+    return text;
+}
+
 } // namespace sys
