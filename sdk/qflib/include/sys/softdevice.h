@@ -6,27 +6,13 @@
 #include <memory>
 #include <vector>
 
+#include "sys/displayresult.h"
+
 namespace sys {
 
-// Result of a device call: 0 is success, negative values are failures.
-using HResult = int32_t;
-
-constexpr HResult kOk = 0;
-constexpr HResult kErrGeneric = static_cast<HResult>(0x80004005u);
-constexpr HResult kErrOutOfMemory = static_cast<HResult>(0x8007000Eu);
-constexpr HResult kErrInvalidParams = static_cast<HResult>(0x80070057u);
-constexpr HResult kErrInvalidObject = static_cast<HResult>(0x88760082u);
-constexpr HResult kErrCurrentlyNotAvail = static_cast<HResult>(0x88760028u);
-constexpr HResult kErrNoExclusiveMode = static_cast<HResult>(0x887600E1u);
-constexpr HResult kErrOutOfVideoMemory = static_cast<HResult>(0x8876017Cu);
-constexpr HResult kErrSurfaceLost = static_cast<HResult>(0x887601C2u);
-constexpr HResult kErrWasStillDrawing = static_cast<HResult>(0x8876021Cu);
-constexpr HResult kErrNoPaletteAttached = static_cast<HResult>(0x8876023Cu);
-constexpr HResult kErrExclusiveModeAlreadySet = static_cast<HResult>(0x88760245u);
-constexpr HResult kErrWrongMode = static_cast<HResult>(0x8876024Bu);
-constexpr HResult kErrSceneNotCompleted = static_cast<HResult>(0x887602FBu);
-
-inline bool Failed(HResult hr) { return hr < 0; }
+// Results the software device gives besides those of displayresult.h.
+constexpr DisplayResult kErrCurrentlyNotAvail = MakeResult(0x88760028u);
+constexpr DisplayResult kErrNoPaletteAttached = MakeResult(0x8876023Cu);
 
 constexpr int kMaxSurfaceSide = 8192;  // beyond any texture or back buffer the engine makes
 
@@ -90,7 +76,7 @@ public:
     // Marks the surface lost (device loss, tests); its content becomes undefined.
     void MarkLost() { mLost = true; }
     // Brings a lost surface back, zero-filled.
-    HResult Restore();
+    DisplayResult Restore();
 
     // The surface attached to this one (a render target's z-buffer), or null.
     std::shared_ptr<TSurface> Attached() const { return mAttached; }
@@ -112,15 +98,15 @@ private:
 using TSurfacePtr = std::shared_ptr<TSurface>;
 
 // Fills the rectangle (null: the whole surface) with the raw value, clipped to the surface.
-HResult ColorFill(TSurface& surface, const TIntRect* rect, uint32_t value);
+DisplayResult ColorFill(TSurface& surface, const TIntRect* rect, uint32_t value);
 
 // Copies the source rectangle (null: the whole source) to (x, y) of the destination without
 // blending, clipped to both surfaces. Source and destination may be the same surface.
-HResult CopyRect(TSurface& dst, int x, int y, const TSurface& src, const TIntRect* srcRect);
+DisplayResult CopyRect(TSurface& dst, int x, int y, const TSurface& src, const TIntRect* srcRect);
 
 // Copies the source rectangle stretched onto the destination rectangle (point sampling); with a
 // colour key, source pixels equal to it (compared without alpha) are left out.
-HResult StretchCopy(TSurface& dst, const TIntRect& dstRect, const TSurface& src, const TIntRect& srcRect,
+DisplayResult StretchCopy(TSurface& dst, const TIntRect& dstRect, const TSurface& src, const TIntRect& srcRect,
                     const uint32_t* colourKey);
 
 // ---- drawing states ----
@@ -184,45 +170,45 @@ public:
     virtual ~TSoftDevice() = default;
 
     // Makes the surface the target of drawing; the viewport becomes the whole surface.
-    HResult SetRenderTarget(TSurfacePtr target);
+    DisplayResult SetRenderTarget(TSurfacePtr target);
     TSurfacePtr GetRenderTarget() const { return mTarget; }
 
     // The clip rectangle of drawing; refused (kErrInvalidParams) when it leaves the target.
-    HResult SetViewport(const TDeviceViewport& viewport);
+    DisplayResult SetViewport(const TDeviceViewport& viewport);
     TDeviceViewport GetViewport() const { return mViewport; }
 
     // Binds a texture to the one texture stage (null: untextured drawing).
-    HResult SetTexture(TSurfacePtr texture);
+    DisplayResult SetTexture(TSurfacePtr texture);
     TSurfacePtr GetTexture() const { return mTexture; }
 
     TDrawState& State() { return mState; }
     const TDrawState& State() const { return mState; }
 
     // Scene bracket: drawing outside it is refused.
-    HResult BeginScene();
-    HResult EndScene();
+    DisplayResult BeginScene();
+    DisplayResult EndScene();
     bool InScene() const { return mInScene; }
 
     // Draws pre-transformed primitives. Triangles are textured affine (the colour of the first
     // vertex for the whole primitive); lines must be horizontal (spans) and are drawn untextured.
-    HResult DrawPrimitive(TPrimitive kind, const TVertex2d* vertices, int count);
+    DisplayResult DrawPrimitive(TPrimitive kind, const TVertex2d* vertices, int count);
 
     // Clears the viewport's part of the target to the colour (z-buffer clears are accepted and
     // ignored: the 2D rasteriser keeps no depth).
-    HResult Clear(bool target, uint32_t colour, bool zbuffer);
+    DisplayResult Clear(bool target, uint32_t colour, bool zbuffer);
 
     // Makes the next calls fail with the code (device loss, out of memory in tests); 0 clears it.
-    void InjectFailure(HResult hr) { mInjected = hr; }
+    void InjectFailure(DisplayResult hr) { mInjected = hr; }
 
 private:
-    HResult CheckDraw() const;
+    DisplayResult CheckDraw() const;
 
     TSurfacePtr mTarget;
     TSurfacePtr mTexture;
     TDrawState mState;
     TDeviceViewport mViewport;
     bool mInScene = false;
-    HResult mInjected = kOk;
+    DisplayResult mInjected = kResultOk;
 };
 
 // ---- rasteriser (used by the device; callable directly by benchmarks and tests) ----

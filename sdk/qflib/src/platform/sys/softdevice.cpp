@@ -57,9 +57,9 @@ void RasterLine(TSurface& target, const TIntRect& clip, const TDrawState& state,
 
 } // namespace
 
-HResult TSoftDevice::SetRenderTarget(TSurfacePtr target)
+DisplayResult TSoftDevice::SetRenderTarget(TSurfacePtr target)
 {
-    if (mInjected != kOk)
+    if (mInjected != kResultOk)
         return mInjected;
     if (!target)
         return kErrInvalidParams;
@@ -67,12 +67,12 @@ HResult TSoftDevice::SetRenderTarget(TSurfacePtr target)
         return kErrSurfaceLost;
     mTarget = std::move(target);
     mViewport = {0, 0, static_cast<uint32_t>(mTarget->Width()), static_cast<uint32_t>(mTarget->Height()), 0.0f, 1.0f};
-    return kOk;
+    return kResultOk;
 }
 
-HResult TSoftDevice::SetViewport(const TDeviceViewport& viewport)
+DisplayResult TSoftDevice::SetViewport(const TDeviceViewport& viewport)
 {
-    if (mInjected != kOk)
+    if (mInjected != kResultOk)
         return mInjected;
     if (!mTarget)
         return kErrInvalidObject;
@@ -81,20 +81,20 @@ HResult TSoftDevice::SetViewport(const TDeviceViewport& viewport)
     if (right > static_cast<uint64_t>(mTarget->Width()) || bottom > static_cast<uint64_t>(mTarget->Height()))
         return kErrInvalidParams;
     mViewport = viewport;
-    return kOk;
+    return kResultOk;
 }
 
-HResult TSoftDevice::SetTexture(TSurfacePtr texture)
+DisplayResult TSoftDevice::SetTexture(TSurfacePtr texture)
 {
-    if (mInjected != kOk)
+    if (mInjected != kResultOk)
         return mInjected;
     mTexture = std::move(texture);
-    return kOk;
+    return kResultOk;
 }
 
-HResult TSoftDevice::BeginScene()
+DisplayResult TSoftDevice::BeginScene()
 {
-    if (mInjected != kOk)
+    if (mInjected != kResultOk)
         return mInjected;
     if (!mTarget)
         return kErrInvalidObject;
@@ -103,10 +103,10 @@ HResult TSoftDevice::BeginScene()
     if (mInScene)
         return kErrInvalidParams;
     mInScene = true;
-    return kOk;
+    return kResultOk;
 }
 
-HResult TSoftDevice::EndScene()
+DisplayResult TSoftDevice::EndScene()
 {
     if (!mInScene)
         return kErrInvalidParams;
@@ -114,20 +114,20 @@ HResult TSoftDevice::EndScene()
     return mInjected;
 }
 
-HResult TSoftDevice::CheckDraw() const
+DisplayResult TSoftDevice::CheckDraw() const
 {
-    if (mInjected != kOk)
+    if (mInjected != kResultOk)
         return mInjected;
     if (!mTarget || !mInScene)
         return kErrInvalidParams;
     if (mTarget->IsLost() || (mTexture && mTexture->IsLost()))
         return kErrSurfaceLost;
-    return kOk;
+    return kResultOk;
 }
 
-HResult TSoftDevice::DrawPrimitive(TPrimitive kind, const TVertex2d* vertices, int count)
+DisplayResult TSoftDevice::DrawPrimitive(TPrimitive kind, const TVertex2d* vertices, int count)
 {
-    const HResult check = CheckDraw();
+    const DisplayResult check = CheckDraw();
     if (Failed(check))
         return check;
     if (!vertices || count < 0 || count > kMaxPrimitiveVertices)
@@ -160,18 +160,18 @@ HResult TSoftDevice::DrawPrimitive(TPrimitive kind, const TVertex2d* vertices, i
             triangle(vertices[0], vertices[i], vertices[i + 1]);
         break;
     }
-    return kOk;
+    return kResultOk;
 }
 
-HResult TSoftDevice::Clear(bool target, uint32_t colour, bool zbuffer)
+DisplayResult TSoftDevice::Clear(bool target, uint32_t colour, bool zbuffer)
 {
     (void)zbuffer;
-    if (mInjected != kOk)
+    if (mInjected != kResultOk)
         return mInjected;
     if (!mTarget)
         return kErrInvalidObject;
     if (!target)
-        return kOk;
+        return kResultOk;
     const TIntRect rect{static_cast<int>(mViewport.x), static_cast<int>(mViewport.y),
                         static_cast<int>(mViewport.x + mViewport.width), static_cast<int>(mViewport.y + mViewport.height)};
     return ColorFill(*mTarget, &rect, colour);

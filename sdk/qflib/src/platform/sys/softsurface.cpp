@@ -57,16 +57,16 @@ uint32_t TSurface::GetPixel(int x, int y) const
     return HasAlpha() ? value : (value | 0xFF000000u);
 }
 
-HResult TSurface::Restore()
+DisplayResult TSurface::Restore()
 {
     if (!mLost)
-        return kOk;
+        return kResultOk;
     std::fill(mPixels.begin(), mPixels.end(), 0u);
     mLost = false;
-    return kOk;
+    return kResultOk;
 }
 
-HResult ColorFill(TSurface& surface, const TIntRect* rect, uint32_t value)
+DisplayResult ColorFill(TSurface& surface, const TIntRect* rect, uint32_t value)
 {
     if (surface.IsLost())
         return kErrSurfaceLost;
@@ -76,20 +76,20 @@ HResult ColorFill(TSurface& surface, const TIntRect* rect, uint32_t value)
     r.right = std::min(r.right, surface.Width());
     r.bottom = std::min(r.bottom, surface.Height());
     if (r.IsEmpty())
-        return kOk;
+        return kResultOk;
     for (int y = r.top; y < r.bottom; ++y)
         std::fill_n(surface.Row(y) + r.left, r.Width(), value);
-    return kOk;
+    return kResultOk;
 }
 
-HResult CopyRect(TSurface& dst, int x, int y, const TSurface& src, const TIntRect* srcRect)
+DisplayResult CopyRect(TSurface& dst, int x, int y, const TSurface& src, const TIntRect* srcRect)
 {
     if (dst.IsLost() || src.IsLost())
         return kErrSurfaceLost;
     const TIntRect s = srcRect ? *srcRect : TIntRect{0, 0, src.Width(), src.Height()};
     int sx = s.left, sy = s.top, w = s.Width(), h = s.Height();
     if (!ClipCopy(x, y, sx, sy, w, h, dst.Width(), dst.Height(), src.Width(), src.Height()))
-        return kOk;
+        return kResultOk;
     const size_t bytes = static_cast<size_t>(w) * 4;
     // Overlapping copies within one surface go bottom-up when moving down.
     const bool upward = &dst == &src && y > sy;
@@ -97,16 +97,16 @@ HResult CopyRect(TSurface& dst, int x, int y, const TSurface& src, const TIntRec
         const int row = upward ? h - 1 - i : i;
         std::memmove(dst.Row(y + row) + x, src.Row(sy + row) + sx, bytes);
     }
-    return kOk;
+    return kResultOk;
 }
 
-HResult StretchCopy(TSurface& dst, const TIntRect& dstRect, const TSurface& src, const TIntRect& srcRect,
+DisplayResult StretchCopy(TSurface& dst, const TIntRect& dstRect, const TSurface& src, const TIntRect& srcRect,
                     const uint32_t* colourKey)
 {
     if (dst.IsLost() || src.IsLost())
         return kErrSurfaceLost;
     if (dstRect.IsEmpty() || srcRect.IsEmpty())
-        return kOk;
+        return kResultOk;
     if (srcRect.left < 0 || srcRect.top < 0 || srcRect.right > src.Width() || srcRect.bottom > src.Height())
         return kErrInvalidParams;
     const int x0 = std::max(dstRect.left, 0), x1 = std::min(dstRect.right, dst.Width());
@@ -127,7 +127,7 @@ HResult StretchCopy(TSurface& dst, const TIntRect& dstRect, const TSurface& src,
             drow[x] = texel;
         }
     }
-    return kOk;
+    return kResultOk;
 }
 
 } // namespace sys
