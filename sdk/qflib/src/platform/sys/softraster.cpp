@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace sys {
 
 namespace {
@@ -80,24 +84,62 @@ inline uint32_t Lerp256(uint32_t a, uint32_t b, uint32_t f)
 
 inline uint32_t Channel(uint32_t c, int shift) { return (c >> shift) & 0xFFu; }
 
-template <TFilter F>
-inline uint32_t Sample(const TTexInfo& tex, int32_t u, int32_t v)
+#define QF_INLINE inline __attribute__((always_inline))
+
+QF_INLINE uint32_t SamplePoint(const TTexInfo& tex, int32_t u, int32_t v)
 {
-    if constexpr (F == TFilter::kPoint) {
-        const int x = std::clamp(u >> 16, 0, tex.width - 1);
-        const int y = std::clamp(v >> 16, 0, tex.height - 1);
-        return tex.pixels[y * tex.pitch + x];
-    } else {
-        // u and v already carry the half-texel shift to the texel centres.
-        const int xa = u >> 16, ya = v >> 16;
-        const uint32_t fx = (static_cast<uint32_t>(u) >> 8) & 0xFFu;
-        const uint32_t fy = (static_cast<uint32_t>(v) >> 8) & 0xFFu;
-        const int x0 = std::clamp(xa, 0, tex.width - 1), x1 = std::clamp(xa + 1, 0, tex.width - 1);
-        const int y0 = std::clamp(ya, 0, tex.height - 1), y1 = std::clamp(ya + 1, 0, tex.height - 1);
-        const uint32_t* r0 = tex.pixels + y0 * tex.pitch;
-        const uint32_t* r1 = tex.pixels + y1 * tex.pitch;
-        return Lerp256(Lerp256(r0[x0], r0[x1], fx), Lerp256(r1[x0], r1[x1], fx), fy);
+    const int x = std::clamp(u >> 16, 0, tex.width - 1);
+    const int y = std::clamp(v >> 16, 0, tex.height - 1);
+    return tex.pixels[y * tex.pitch + x];
+}
+
+// Bilinear sample; u and v already carry the half-texel shift to the texel centres. Without
+// Clamp the caller has made sure that both neighbours lie inside the texture.
+template <bool Clamp>
+QF_INLINE void LinearTexels(const TTexInfo& tex, int32_t u, int32_t v, uint32_t c[4])
+{
+    int x0 = u >> 16, y0 = v >> 16, x1 = x0 + 1, y1 = y0 + 1;
+    if constexpr (Clamp) {
+        x0 = std::clamp(x0, 0, tex.width - 1);
+        x1 = std::clamp(x1, 0, tex.width - 1);
+        y0 = std::clamp(y0, 0, tex.height - 1);
+        y1 = std::clamp(y1, 0, tex.height - 1);
     }
+    const uint32_t* r0 = tex.pixels + y0 * tex.pitch;
+    const uint32_t* r1 = tex.pixels + y1 * tex.pitch;
+    c[0] = r0[x0];
+    c[1] = r0[x1];
+    c[2] = r1[x0];
+    c[3] = r1[x1];
+}
+
+QF_INLINE uint32_t LinearBlend(const uint32_t c[4], int32_t u, int32_t v)
+{
+    const uint32_t fx = (static_cast<uint32_t>(u) >> 8) & 0xFFu;
+    const uint32_t fy = (static_cast<uint32_t>(v) >> 8) & 0xFFu;
+    const uint32_t w00 = ((256 - fx) * (256 - fy)) >> 8, w10 = (fx * (256 - fy)) >> 8, w01 = ((256 - fx) * fy) >> 8;
+    const uint32_t w11 = 256 - w00 - w10 - w01;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i top = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(c)), zero);
+    const __m128i bottom = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(c + 2)), zero);
+    const __m128i wTop = _mm_set_epi16(static_cast<short>(w10), static_cast<short>(w10), static_cast<short>(w10),
+                                       static_cast<short>(w10), static_cast<short>(w00), static_cast<short>(w00),
+                                       static_cast<short>(w00), static_cast<short>(w00));
+    const __m128i wBottom = _mm_set_epi16(static_cast<short>(w11), static_cast<short>(w11), static_cast<short>(w11),
+                                          static_cast<short>(w11), static_cast<short>(w01), static_cast<short>(w01),
+                                          static_cast<short>(w01), static_cast<short>(w01));
+    __m128i sum = _mm_add_epi16(_mm_mullo_epi16(top, wTop), _mm_mullo_epi16(bottom, wBottom));
+    sum = _mm_add_epi16(sum, _mm_srli_si128(sum, 8));
+    sum = _mm_srli_epi16(_mm_add_epi16(sum, _mm_set1_epi16(128)), 8);
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(sum, zero)));
+#else
+    uint32_t rb = ((c[0] & kRbMask) * w00 + (c[1] & kRbMask) * w10 + (c[2] & kRbMask) * w01 + (c[3] & kRbMask) * w11 +
+                   0x00800080u) >> 8;
+    uint32_t ag = ((c[0] >> 8) & kRbMask) * w00 + ((c[1] >> 8) & kRbMask) * w10 + ((c[2] >> 8) & kRbMask) * w01 +
+                  ((c[3] >> 8) & kRbMask) * w11 + 0x00800080u;
+    return (rb & kRbMask) | (ag & 0xFF00FF00u);
+#endif
 }
 
 template <TColourMode C>
@@ -163,14 +205,26 @@ struct TSpanArgs {
 
 using TSpanFn = void (*)(const TSpanArgs&, const TTexInfo&, const TPipe&);
 
-template <TFilter F, TColourMode C, TAlphaMode A, TBlend B>
+template <TFilter F, bool Clamp, TColourMode C, TAlphaMode A, TBlend B>
 void TexturedSpan(const TSpanArgs& args, const TTexInfo& tex, const TPipe& pipe)
 {
     uint32_t* dst = args.dst;
     int32_t u = args.u, v = args.v;
     const uint32_t skipBelow = pipe.skipBelow;
     for (int i = 0; i < args.count; ++i, u += args.du, v += args.dv) {
-        const uint32_t texel = Sample<F>(tex, u, v);
+        uint32_t texel;
+        if constexpr (F == TFilter::kPoint) {
+            texel = SamplePoint(tex, u, v);
+        } else {
+            uint32_t c[4];
+            LinearTexels<Clamp>(tex, u, v, c);
+            // Four transparent neighbours give a transparent sample: nothing to blend.
+            if constexpr (A != TAlphaMode::kConst) {
+                if (((c[0] | c[1] | c[2] | c[3]) >> 24) == 0 && skipBelow > 0)
+                    continue;
+            }
+            texel = LinearBlend(c, u, v);
+        }
         const uint32_t alpha = ShadeAlpha<A>(texel, pipe);
         if (alpha < skipBelow)
             continue;
@@ -197,6 +251,17 @@ void UnitSpan(const TSpanArgs& args, const TTexInfo& tex, const TPipe& pipe)
 template <TFilter F, TColourMode C, TAlphaMode A>
 TSpanFn PickBlend(TBlend blend, bool unit)
 {
+    if constexpr (F == TFilter::kLinear) {
+        if (unit) {
+            switch (blend) {
+            case TBlend::kOpaque: return &TexturedSpan<F, false, C, A, TBlend::kOpaque>;
+            case TBlend::kAlpha: return &TexturedSpan<F, false, C, A, TBlend::kAlpha>;
+            case TBlend::kAdd: return &TexturedSpan<F, false, C, A, TBlend::kAdd>;
+            case TBlend::kAlphaAdd: return &TexturedSpan<F, false, C, A, TBlend::kAlphaAdd>;
+            case TBlend::kSubtract: return &TexturedSpan<F, false, C, A, TBlend::kSubtract>;
+            }
+        }
+    }
     if constexpr (F == TFilter::kPoint) {
         if (unit) {
             switch (blend) {
@@ -209,11 +274,11 @@ TSpanFn PickBlend(TBlend blend, bool unit)
         }
     }
     switch (blend) {
-    case TBlend::kOpaque: return &TexturedSpan<F, C, A, TBlend::kOpaque>;
-    case TBlend::kAlpha: return &TexturedSpan<F, C, A, TBlend::kAlpha>;
-    case TBlend::kAdd: return &TexturedSpan<F, C, A, TBlend::kAdd>;
-    case TBlend::kAlphaAdd: return &TexturedSpan<F, C, A, TBlend::kAlphaAdd>;
-    case TBlend::kSubtract: return &TexturedSpan<F, C, A, TBlend::kSubtract>;
+    case TBlend::kOpaque: return &TexturedSpan<F, true, C, A, TBlend::kOpaque>;
+    case TBlend::kAlpha: return &TexturedSpan<F, true, C, A, TBlend::kAlpha>;
+    case TBlend::kAdd: return &TexturedSpan<F, true, C, A, TBlend::kAdd>;
+    case TBlend::kAlphaAdd: return &TexturedSpan<F, true, C, A, TBlend::kAlphaAdd>;
+    case TBlend::kSubtract: return &TexturedSpan<F, true, C, A, TBlend::kSubtract>;
     }
     return nullptr;
 }
@@ -387,6 +452,27 @@ TEdge MakeEdge(const TVertex2d& a, const TVertex2d& b)
     return e;
 }
 
+// Narrows [lo, hi) to the steps i for which 0 <= a + d * i < limit.
+void InsideRange(int64_t a, int64_t d, int64_t limit, int& lo, int& hi)
+{
+    int64_t first = lo, last = hi;  // last exclusive
+    if (d == 0) {
+        if (a < 0 || a >= limit)
+            last = first;
+    } else if (d > 0) {
+        if (a < 0)
+            first = std::max(first, (-a + d - 1) / d);
+        last = a >= limit ? first : std::min(last, (limit - 1 - a) / d + 1);
+    } else {
+        const int64_t n = -d;
+        if (a >= limit)
+            first = std::max(first, (a - (limit - 1) + n - 1) / n);
+        last = a < 0 ? first : std::min(last, a / n + 1);
+    }
+    lo = static_cast<int>(first);
+    hi = static_cast<int>(std::max(first, last));
+}
+
 } // namespace
 
 void RasterPolygon(TSurface& target, const TIntRect& clip, const TSurface* texture, const TDrawState& state,
@@ -444,9 +530,12 @@ void RasterPolygon(TSurface& target, const TIntRect& clip, const TSurface* textu
     const int32_t shift = drawPipe.filter == TFilter::kLinear ? kFixedHalf : 0;
     const int32_t du = static_cast<int32_t>(std::llround(dudx * kFixedOne));
     const int32_t dv = static_cast<int32_t>(std::llround(dvdx * kFixedOne));
-    const bool unitStep = drawPipe.filter == TFilter::kPoint && du == kFixedOne && dv == 0;
+    const bool linear = drawPipe.filter == TFilter::kLinear;
+    const bool unitStep = !linear && du == kFixedOne && dv == 0;
+    // Spans that stay inside the texture take the routine without clamping (for point sampling,
+    // only the one-texel-per-pixel step has one).
     const TSpanFn general = texture ? PickSpan(drawPipe, false) : nullptr;
-    const TSpanFn unit = texture && unitStep ? PickSpan(drawPipe, true) : nullptr;
+    const TSpanFn fast = texture && (linear || unitStep) ? PickSpan(drawPipe, true) : nullptr;
 
     for (int y = rowStart; y < rowEnd; ++y) {
         double left = 1e300, right = -1e300;
@@ -473,9 +562,31 @@ void RasterPolygon(TSurface& target, const TIntRect& clip, const TSurface* textu
         TSpanArgs args{row + xs, xe - xs,
                        static_cast<int32_t>(std::llround((u0 + dudx * dx + dudy * dy) * kFixedOne)) - shift,
                        static_cast<int32_t>(std::llround((vv0 + dvdx * dx + dvdy * dy) * kFixedOne)) - shift, du, dv};
-        const bool inside = unit && args.u >= 0 && args.v >= 0 && (args.v >> 16) < tex.height &&
-                            (args.u >> 16) + args.count <= tex.width;
-        (inside ? unit : general)(args, tex, drawPipe);
+        if (!fast) {
+            general(args, tex, drawPipe);
+            continue;
+        }
+        // The middle part whose samples (with their right and lower neighbours when filtering)
+        // lie inside the texture takes the fast routine; the ends are clamped.
+        const int margin = linear ? 1 : 0;
+        int lo = 0, hi = args.count;
+        InsideRange(args.u, du, static_cast<int64_t>(tex.width - margin) << 16, lo, hi);
+        InsideRange(args.v, dv, static_cast<int64_t>(tex.height - margin) << 16, lo, hi);
+        if (!linear && dv == 0 && lo < hi && (args.u >> 16) + hi > tex.width)
+            hi = lo;
+        if (lo >= hi) {
+            general(args, tex, drawPipe);
+            continue;
+        }
+        auto part = [&](TSpanFn fn, int from, int to) {
+            if (from >= to)
+                return;
+            TSpanArgs piece{args.dst + from, to - from, args.u + du * from, args.v + dv * from, du, dv};
+            fn(piece, tex, drawPipe);
+        };
+        part(general, 0, lo);
+        part(fast, lo, hi);
+        part(general, hi, args.count);
     }
 }
 
