@@ -327,3 +327,68 @@ TEST(SoftSurface, StretchCopyWithColourKey)
 }
 
 } // namespace
+
+namespace {
+
+// Draws the same quads through the vector routines (alpha reference 1) and the scalar ones
+// (reference 2, which they do not serve); no texel's alpha comes out as 1, so both must agree.
+TEST(SoftRaster, VectorAndScalarRoutinesAgree)
+{
+    auto tex = TSurface::Create(32, 32, sys::TPixelFormat::kArgb8888, sys::kSurfaceTexture);
+    uint32_t seed = 99;
+    for (int i = 0; i < 32 * 32; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        uint32_t texel = seed;
+        const uint32_t a = texel >> 24;
+        if (a < 4 || (i % 7) == 0)
+            texel &= 0x00FFFFFFu;  // transparent runs
+        else if ((i % 5) == 0)
+            texel |= 0xFF000000u;  // opaque runs
+        tex->Pixels()[i] = texel;
+    }
+    struct Case {
+        float angle, scale;
+        sys::TFilter filter;
+        uint32_t diffuse;
+    };
+    const Case cases[] = {{0.0f, 1.0f, sys::TFilter::kPoint, 0xFF000000u},
+                          {0.0f, 1.0f, sys::TFilter::kPoint, 0x80000000u},
+                          {0.4f, 1.0f, sys::TFilter::kLinear, 0xFF000000u},
+                          {0.0f, 1.7f, sys::TFilter::kLinear, 0x90000000u}};
+    for (const Case& c : cases) {
+        sys::TSurfacePtr out[2];
+        for (int pass = 0; pass < 2; ++pass) {
+            out[pass] = TSurface::Create(48, 48, sys::TPixelFormat::kXrgb8888, sys::kSurfaceRenderTarget);
+            for (int i = 0; i < 48 * 48; ++i)
+                out[pass]->Pixels()[i] = 0xFF000000u | static_cast<uint32_t>(i * 2654435761u >> 8);
+            sys::TSoftDevice device;
+            device.SetRenderTarget(out[pass]);
+            auto& st = device.State();
+            st.colourOp = sys::TTextureOp::kSelectArg1;
+            st.alphaOp = sys::TTextureOp::kModulate;
+            st.alphaArg2 = sys::TTextureArg::kDiffuse;
+            st.blendEnable = true;
+            st.srcBlend = sys::TBlendFactor::kSrcAlpha;
+            st.dstBlend = sys::TBlendFactor::kInvSrcAlpha;
+            st.alphaTestEnable = true;
+            st.alphaRef = static_cast<uint8_t>(1 + pass);
+            st.minFilter = st.magFilter = c.filter;
+            st.cullMode = sys::TCullMode::kNone;
+            device.SetTexture(tex);
+            device.BeginScene();
+            TVertex2d q[4];
+            const float size = 32 * c.scale;
+            Quad(q, 4, 5, 4 + size, 5 + size, 0, 0, 1, 1, c.diffuse);
+            for (auto& v : q) {
+                const double dx = v.x - 20, dy = v.y - 20, cs = std::cos(c.angle), sn = std::sin(c.angle);
+                v.x = static_cast<float>(20 + cs * dx - sn * dy);
+                v.y = static_cast<float>(20 + cs * dy + sn * dx);
+            }
+            device.DrawPrimitive(sys::TPrimitive::kTriangleFan, q, 4);
+        }
+        for (int i = 0; i < 48 * 48; ++i)
+            ASSERT_EQ(out[0]->Pixels()[i], out[1]->Pixels()[i]) << "angle " << c.angle << " pixel " << i;
+    }
+}
+
+} // namespace

@@ -113,32 +113,48 @@ QF_INLINE void LinearTexels(const TTexInfo& tex, int32_t u, int32_t v, uint32_t 
     c[3] = r1[x1];
 }
 
+// Weights of 7 bits keep the signed 16-bit products of the vector path exact.
 QF_INLINE uint32_t LinearBlend(const uint32_t c[4], int32_t u, int32_t v)
 {
-    const uint32_t fx = (static_cast<uint32_t>(u) >> 8) & 0xFFu;
-    const uint32_t fy = (static_cast<uint32_t>(v) >> 8) & 0xFFu;
-    const uint32_t w00 = ((256 - fx) * (256 - fy)) >> 8, w10 = (fx * (256 - fy)) >> 8, w01 = ((256 - fx) * fy) >> 8;
-    const uint32_t w11 = 256 - w00 - w10 - w01;
+    const int fx = static_cast<int>((static_cast<uint32_t>(u) >> 9) & 0x7Fu);
+    const int fy = static_cast<int>((static_cast<uint32_t>(v) >> 9) & 0x7Fu);
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i top = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(c)), zero);
     const __m128i bottom = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(c + 2)), zero);
-    const __m128i wTop = _mm_set_epi16(static_cast<short>(w10), static_cast<short>(w10), static_cast<short>(w10),
-                                       static_cast<short>(w10), static_cast<short>(w00), static_cast<short>(w00),
-                                       static_cast<short>(w00), static_cast<short>(w00));
-    const __m128i wBottom = _mm_set_epi16(static_cast<short>(w11), static_cast<short>(w11), static_cast<short>(w11),
-                                          static_cast<short>(w11), static_cast<short>(w01), static_cast<short>(w01),
-                                          static_cast<short>(w01), static_cast<short>(w01));
-    __m128i sum = _mm_add_epi16(_mm_mullo_epi16(top, wTop), _mm_mullo_epi16(bottom, wBottom));
-    sum = _mm_add_epi16(sum, _mm_srli_si128(sum, 8));
-    sum = _mm_srli_epi16(_mm_add_epi16(sum, _mm_set1_epi16(128)), 8);
-    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(sum, zero)));
+    const __m128i wy = _mm_set1_epi16(static_cast<short>(fy));
+    const __m128i wx = _mm_set1_epi16(static_cast<short>(fx));
+    // Rounded: t + ((b - t) * f + 64) >> 7, lanes [left pixel | right pixel].
+    const __m128i round = _mm_set1_epi16(64);
+    const __m128i col = _mm_add_epi16(top, _mm_srai_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_sub_epi16(bottom, top), wy), round), 7));
+    const __m128i right = _mm_srli_si128(col, 8);
+    const __m128i out = _mm_add_epi16(col, _mm_srai_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_sub_epi16(right, col), wx), round), 7));
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(out, zero)));
+}
+
+// The same sample as LinearBlend in the low four 16-bit lanes.
+QF_INLINE __m128i LinearBlend16(const uint32_t c[4], int32_t u, int32_t v)
+{
+    const int fx = static_cast<int>((static_cast<uint32_t>(u) >> 9) & 0x7Fu);
+    const int fy = static_cast<int>((static_cast<uint32_t>(v) >> 9) & 0x7Fu);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i top = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(c)), zero);
+    const __m128i bottom = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(c + 2)), zero);
+    const __m128i round = _mm_set1_epi16(64);
+    const __m128i col = _mm_add_epi16(
+        top, _mm_srai_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_sub_epi16(bottom, top), _mm_set1_epi16(static_cast<short>(fy))), round), 7));
+    const __m128i right = _mm_srli_si128(col, 8);
+    return _mm_add_epi16(
+        col, _mm_srai_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_sub_epi16(right, col), _mm_set1_epi16(static_cast<short>(fx))), round), 7));
 #else
-    uint32_t rb = ((c[0] & kRbMask) * w00 + (c[1] & kRbMask) * w10 + (c[2] & kRbMask) * w01 + (c[3] & kRbMask) * w11 +
-                   0x00800080u) >> 8;
-    uint32_t ag = ((c[0] >> 8) & kRbMask) * w00 + ((c[1] >> 8) & kRbMask) * w10 + ((c[2] >> 8) & kRbMask) * w01 +
-                  ((c[3] >> 8) & kRbMask) * w11 + 0x00800080u;
-    return (rb & kRbMask) | (ag & 0xFF00FF00u);
+    uint32_t out = 0;
+    for (int shift = 0; shift <= 24; shift += 8) {
+        const int t0 = static_cast<int>(Channel(c[0], shift)), t1 = static_cast<int>(Channel(c[1], shift));
+        const int b0 = static_cast<int>(Channel(c[2], shift)), b1 = static_cast<int>(Channel(c[3], shift));
+        const int l = t0 + (((b0 - t0) * fy + 64) >> 7), r = t1 + (((b1 - t1) * fy + 64) >> 7);
+        out |= static_cast<uint32_t>(l + (((r - l) * fx + 64) >> 7)) << shift;
+    }
+    return out;
 #endif
 }
 
@@ -248,9 +264,119 @@ void UnitSpan(const TSpanArgs& args, const TTexInfo& tex, const TPipe& pipe)
     }
 }
 
-template <TFilter F, TColourMode C, TAlphaMode A>
-TSpanFn PickBlend(TBlend blend, bool unit)
+#if defined(__SSE2__)
+// Two pixels in 16-bit lanes: source over destination by source alpha, rounded as Lerp255. Exact
+// for alpha 0 (the destination) and 255 (the source), so no pixel needs a branch.
+QF_INLINE __m128i BlendAlpha16(__m128i src, __m128i dst)
 {
+    const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(src, 0xFF), 0xFF);
+    const __m128i inv = _mm_sub_epi16(_mm_set1_epi16(255), a);
+    __m128i t = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(src, a), _mm_mullo_epi16(dst, inv)), _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+}
+
+// Scales the alpha lanes by the constant alpha (kTexMul), leaving the colour lanes.
+template <TAlphaMode A>
+QF_INLINE __m128i ApplyAlpha16(__m128i src, __m128i mul)
+{
+    if constexpr (A == TAlphaMode::kTexMul) {
+        const __m128i t = _mm_add_epi16(_mm_mullo_epi16(src, mul), _mm_set1_epi16(128));
+        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    } else {
+        (void)mul;
+        return src;
+    }
+}
+
+QF_INLINE __m128i AlphaMultiplier(const TPipe& pipe)
+{
+    const short k = static_cast<short>(pipe.constAlpha);
+    return _mm_set_epi16(k, 255, 255, 255, k, 255, 255, 255);
+}
+
+// Bilinear, alpha-blended span, two pixels at a time; the caller has made sure every sample's
+// neighbours lie inside the texture.
+template <TAlphaMode A>
+void LinearAlphaSpan(const TSpanArgs& args, const TTexInfo& tex, const TPipe& pipe)
+{
+    uint32_t* dst = args.dst;
+    int32_t u = args.u, v = args.v;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i mul = AlphaMultiplier(pipe);
+    int i = 0;
+    for (; i + 1 < args.count; i += 2) {
+        uint32_t c0[4], c1[4];
+        LinearTexels<false>(tex, u, v, c0);
+        const int32_t u1 = u + args.du, v1 = v + args.dv;
+        LinearTexels<false>(tex, u1, v1, c1);
+        if (((c0[0] | c0[1] | c0[2] | c0[3] | c1[0] | c1[1] | c1[2] | c1[3]) >> 24) != 0) {
+            const __m128i src = ApplyAlpha16<A>(_mm_unpacklo_epi64(LinearBlend16(c0, u, v), LinearBlend16(c1, u1, v1)), mul);
+            const __m128i d = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(dst + i)), zero);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(BlendAlpha16(src, d), zero));
+        }
+        u = u1 + args.du;
+        v = v1 + args.dv;
+    }
+    if (i < args.count) {
+        TSpanArgs last{dst + i, 1, u, v, args.du, args.dv};
+        TexturedSpan<TFilter::kLinear, false, TColourMode::kTex, A, TBlend::kAlpha>(last, tex, pipe);
+    }
+}
+
+// Point-sampled one-texel-per-pixel alpha-blended span, four pixels at a time, with the runs of
+// transparent and opaque texels taking the shortcuts.
+template <TAlphaMode A>
+void UnitAlphaSpan(const TSpanArgs& args, const TTexInfo& tex, const TPipe& pipe)
+{
+    uint32_t* dst = args.dst;
+    const uint32_t* src = tex.pixels + (args.v >> 16) * tex.pitch + (args.u >> 16);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i mul = AlphaMultiplier(pipe);
+    int i = 0;
+    for (; i + 3 < args.count; i += 4) {
+        const __m128i texels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        const __m128i alpha = _mm_and_si128(texels, alphaMask);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF)
+            continue;
+        if (A == TAlphaMode::kTex && _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, alphaMask)) == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), texels);
+            continue;
+        }
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        const __m128i lo = BlendAlpha16(ApplyAlpha16<A>(_mm_unpacklo_epi8(texels, zero), mul), _mm_unpacklo_epi8(d, zero));
+        const __m128i hi = BlendAlpha16(ApplyAlpha16<A>(_mm_unpackhi_epi8(texels, zero), mul), _mm_unpackhi_epi8(d, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(lo, hi));
+    }
+    if (i < args.count) {
+        TSpanArgs rest{dst + i, args.count - i, args.u + (i << 16), args.v, args.du, args.dv};
+        UnitSpan<TColourMode::kTex, A, TBlend::kAlpha>(rest, tex, pipe);
+    }
+}
+#endif
+
+// The vector routines serve the common case: texture colour, alpha blending, the alpha test at
+// its usual reference of 1 (which the blend leaves exact without a test).
+template <TFilter F, TColourMode C, TAlphaMode A>
+TSpanFn PickVector(const TPipe& pipe, bool unit)
+{
+#if defined(__SSE2__)
+    if constexpr (C == TColourMode::kTex && A != TAlphaMode::kConst) {
+        if (unit && pipe.blend == TBlend::kAlpha && pipe.skipBelow <= 1)
+            return F == TFilter::kLinear ? &LinearAlphaSpan<A> : &UnitAlphaSpan<A>;
+    }
+#endif
+    (void)pipe;
+    (void)unit;
+    return nullptr;
+}
+
+template <TFilter F, TColourMode C, TAlphaMode A>
+TSpanFn PickBlend(const TPipe& pipe, bool unit)
+{
+    if (const TSpanFn vector = PickVector<F, C, A>(pipe, unit))
+        return vector;
+    const TBlend blend = pipe.blend;
     if constexpr (F == TFilter::kLinear) {
         if (unit) {
             switch (blend) {
@@ -287,9 +413,9 @@ template <TFilter F, TColourMode C>
 TSpanFn PickAlpha(const TPipe& pipe, bool unit)
 {
     switch (pipe.alpha) {
-    case TAlphaMode::kTex: return PickBlend<F, C, TAlphaMode::kTex>(pipe.blend, unit);
-    case TAlphaMode::kTexMul: return PickBlend<F, C, TAlphaMode::kTexMul>(pipe.blend, unit);
-    case TAlphaMode::kConst: return PickBlend<F, C, TAlphaMode::kConst>(pipe.blend, unit);
+    case TAlphaMode::kTex: return PickBlend<F, C, TAlphaMode::kTex>(pipe, unit);
+    case TAlphaMode::kTexMul: return PickBlend<F, C, TAlphaMode::kTexMul>(pipe, unit);
+    case TAlphaMode::kConst: return PickBlend<F, C, TAlphaMode::kConst>(pipe, unit);
     }
     return nullptr;
 }
