@@ -330,8 +330,7 @@ TEST(SoftSurface, StretchCopyWithColourKey)
 
 namespace {
 
-// Draws the same quads through the vector routines (alpha reference 1) and the scalar ones
-// (reference 2, which they do not serve); no texel's alpha comes out as 1, so both must agree.
+// Draws the same quads through the vector span routines and the scalar ones: both must agree.
 TEST(SoftRaster, VectorAndScalarRoutinesAgree)
 {
     auto tex = TSurface::Create(32, 32, sys::TPixelFormat::kArgb8888, sys::kSurfaceTexture);
@@ -340,7 +339,7 @@ TEST(SoftRaster, VectorAndScalarRoutinesAgree)
         seed = seed * 1664525u + 1013904223u;
         uint32_t texel = seed;
         const uint32_t a = texel >> 24;
-        if (a < 4 || (i % 7) == 0)
+        if (a == 0 || (i % 7) == 0)
             texel &= 0x00FFFFFFu;  // transparent runs
         else if ((i % 5) == 0)
             texel |= 0xFF000000u;  // opaque runs
@@ -371,7 +370,8 @@ TEST(SoftRaster, VectorAndScalarRoutinesAgree)
             st.srcBlend = sys::TBlendFactor::kSrcAlpha;
             st.dstBlend = sys::TBlendFactor::kInvSrcAlpha;
             st.alphaTestEnable = true;
-            st.alphaRef = static_cast<uint8_t>(1 + pass);
+            st.alphaRef = 1;
+            sys::EnableVectorSpans(pass == 0);
             st.minFilter = st.magFilter = c.filter;
             st.cullMode = sys::TCullMode::kNone;
             device.SetTexture(tex);
@@ -386,6 +386,7 @@ TEST(SoftRaster, VectorAndScalarRoutinesAgree)
             }
             device.DrawPrimitive(sys::TPrimitive::kTriangleFan, q, 4);
         }
+        sys::EnableVectorSpans(true);
         for (int i = 0; i < 48 * 48; ++i)
             ASSERT_EQ(out[0]->Pixels()[i], out[1]->Pixels()[i]) << "angle " << c.angle << " pixel " << i;
     }

@@ -222,4 +222,8 @@ void RasterPolygon(TSurface& target, const TIntRect& clip, const TSurface* textu
 void RasterSpan(TSurface& target, const TIntRect& clip, const TDrawState& state, int y, int x0, int x1,
                 uint32_t colour);
 
+// Switches the vector span routines on or off (on by default); tests check them against the
+// scalar routines, which give the same pixels.
+void EnableVectorSpans(bool on);
+
 } // namespace sys

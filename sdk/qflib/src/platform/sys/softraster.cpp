@@ -5,6 +5,7 @@
 #include "sys/softdevice.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #if defined(__SSE2__)
@@ -357,10 +358,14 @@ void UnitAlphaSpan(const TSpanArgs& args, const TTexInfo& tex, const TPipe& pipe
 
 // The vector routines serve the common case: texture colour, alpha blending, the alpha test at
 // its usual reference of 1 (which the blend leaves exact without a test).
+std::atomic<bool> gVectorSpans{true};
+
 template <TFilter F, TColourMode C, TAlphaMode A>
 TSpanFn PickVector(const TPipe& pipe, bool unit)
 {
 #if defined(__SSE2__)
+    if (!gVectorSpans.load(std::memory_order_relaxed))
+        return nullptr;
     if constexpr (C == TColourMode::kTex && A != TAlphaMode::kConst) {
         if (unit && pipe.blend == TBlend::kAlpha && pipe.skipBelow <= 1)
             return F == TFilter::kLinear ? &LinearAlphaSpan<A> : &UnitAlphaSpan<A>;
@@ -726,6 +731,11 @@ void SolidSpan(uint32_t* dst, int count, uint32_t colour, uint32_t alpha)
 }
 
 } // namespace
+
+void EnableVectorSpans(bool on)
+{
+    gVectorSpans.store(on, std::memory_order_relaxed);
+}
 
 void RasterSpan(TSurface& target, const TIntRect& clip, const TDrawState& state, int y, int x0, int x1,
                 uint32_t colour)
