@@ -1,0 +1,30 @@
+// The mark-and-sweep garbage collector.
+#ifndef QF_LGC_H
+#define QF_LGC_H
+
+#include "lobject.h"
+
+// Mark bits.
+#define bitmask(b) (1 << (b))
+#define bit2mask(b1, b2) (bitmask(b1) | bitmask(b2))
+#define testbit(x, b) ((x) & bitmask(b))
+#define setbit(x, b) ((x) |= bitmask(b))
+#define resetbit(x, b) ((x) &= static_cast<lu_byte>(~bitmask(b)))
+#define ismarked(x) ((x)->marked & (1 << 0))
+#define isfinalized(u) (!((u)->marked & (1 << 1)))
+#define markfinalized(u) resetbit((u)->marked, 1)
+#define FIXEDBIT 4
+#define KEYWEAKBIT 2
+#define VALUEWEAKBIT 3
+#define KEYWEAK bitmask(KEYWEAKBIT)
+#define VALUEWEAK bitmask(VALUEWEAKBIT)
+
+#define luaC_checkGC(L) { if (G(L)->nblocks >= G(L)->GCthreshold) luaC_collectgarbage(L); }
+
+size_t luaC_separateudata(lua_State* L);
+void luaC_callGCTM(lua_State* L);
+void luaC_sweep(lua_State* L, int all);
+void luaC_collectgarbage(lua_State* L);
+void luaC_link(lua_State* L, GCObject* o, lu_byte tt);
+
+#endif

@@ -1,0 +1,23 @@
+// The string table: interned strings and wide strings.
+#ifndef QF_LSTRING_H
+#define QF_LSTRING_H
+
+#include "lobject.h"
+#include "lstate.h"
+
+#define sizestring(l) (sizeof(TString) + (static_cast<size_t>(l) + 1) * sizeof(char))
+#define sizewstring(l) (sizeof(TWString) + (static_cast<size_t>(l) + 1) * sizeof(lua_WChar))
+#define sizeudata(l) (sizeof(Udata) + (l))
+
+#define luaS_new(L, s) (luaS_newlstr(L, s, strlen(s)))
+#define luaS_newliteral(L, s) (luaS_newlstr(L, "" s, (sizeof(s) / sizeof(char)) - 1))
+#define luaS_fix(s) ((s)->marked |= (1 << 4))
+
+void luaS_resize(lua_State* L, int newsize);
+Udata* luaS_newudata(lua_State* L, size_t s);
+Udata* luaS_newboxedpointer(lua_State* L, void* p);
+void luaS_freeall(lua_State* L);
+TString* luaS_newlstr(lua_State* L, const char* str, size_t l);
+TWString* luaS_newlwstr(lua_State* L, const lua_WChar* str, size_t l);
+
+#endif

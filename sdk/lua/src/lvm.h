@@ -1,0 +1,25 @@
+// The interpreter loop and the operations it shares with the native interface.
+#ifndef QF_LVM_H
+#define QF_LVM_H
+
+#include "ldo.h"
+#include "lobject.h"
+#include "ltm.h"
+
+#define tostring(L, o) ((ttype(o) == LUA_TSTRING) || (luaV_tostring(L, o)))
+#define tonumber(o, n) (ttype(o) == LUA_TNUMBER || (((o) = luaV_tonumber(o, n)) != NULL))
+#define equalobj(L, o1, o2) (ttype(o1) == ttype(o2) && luaV_equalval(L, o1, o2))
+
+int luaV_lessthan(lua_State* L, const TObject* l, const TObject* r);
+int luaV_equalval(lua_State* L, const TObject* t1, const TObject* t2);
+const TObject* luaV_tonumber(const TObject* obj, TObject* n);
+int luaV_tostring(lua_State* L, StkId obj);
+int luaV_towstring(lua_State* L, StkId obj);
+void luaV_gettable(lua_State* L, const TObject* t, TObject* key, StkId val);
+void luaV_settable(lua_State* L, const TObject* t, TObject* key, StkId val);
+void luaV_execute(lua_State* L, int nexeccalls);
+void luaV_concat(lua_State* L, int total, int last);
+// The integer view of a number: low 32 bits of its truncation, 0 outside the 64-bit range.
+uint32_t luaV_toint32(lua_Number n);
+
+#endif
