@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -12,7 +13,7 @@
 namespace {
 
 constexpr size_t kDocumentSize = 1 << 20;  // 1 MiB
-constexpr int kRatioRounds = 20;           // parses of each reader for the printed ratio
+constexpr int kRatioRounds = 30;           // alternating parses of each reader for the printed ratio
 
 std::string MakeDocument()
 {
@@ -65,16 +66,12 @@ void BM_XmlLibxml2(benchmark::State& state)
 BENCHMARK(BM_XmlLibxml2)->Unit(benchmark::kMillisecond);
 
 template <typename Parse>
-double BestSeconds(Parse parse)
+double Seconds(Parse parse)
 {
-    double best = 1e30;
-    for (int round = 0; round < kRatioRounds; ++round) {
-        const auto start = std::chrono::steady_clock::now();
-        parse(Document());
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        best = std::min(best, took.count());
-    }
-    return best;
+    const auto start = std::chrono::steady_clock::now();
+    parse(Document());
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    return took.count();
 }
 
 } // namespace
@@ -84,8 +81,14 @@ int main(int argc, char** argv)
     xmlInitParser();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    const double ours = BestSeconds(ParseOurs);
-    const double theirs = BestSeconds(ParseLibxml2);
+    // Rounds alternate the two readers and keep each one's best time, so that load from other
+    // processes falls on both alike.
+    double ours = 1e30;
+    double theirs = 1e30;
+    for (int round = 0; round < kRatioRounds; ++round) {
+        ours = std::min(ours, Seconds(ParseOurs));
+        theirs = std::min(theirs, Seconds(ParseLibxml2));
+    }
     std::printf("xml: ours %.2f ms, libxml2 %.2f ms, ratio %.2f (target <= 2.00)\n", ours * 1e3, theirs * 1e3,
                 ours / theirs);
     benchmark::Shutdown();

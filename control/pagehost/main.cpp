@@ -49,27 +49,40 @@ void CallMethod(com::IDispatch* control, const std::string& line)
     control->Invoke(dispId, &arg, argCount, &result);
 }
 
-// Takes the complete lines out of `pending` and runs them.
-void RunLines(com::IDispatch* control, std::string& pending)
+// Input not yet run: the start of an unfinished line, or the rest of an over-long one.
+struct TInputLines {
+    std::string mPending;
+    bool mSkipping = false; // inside an over-long line, dropped up to its end
+};
+
+// Takes the complete lines out of the input and runs them.
+void RunLines(com::IDispatch* control, TInputLines& input)
 {
+    std::string& pending = input.mPending;
     std::size_t start = 0;
     for (std::size_t end = pending.find('\n'); end != std::string::npos; end = pending.find('\n', start)) {
         std::string line = pending.substr(start, end - start);
         start = end + 1;
+        if (input.mSkipping) {
+            input.mSkipping = false;
+            continue;
+        }
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         if (!line.empty())
             CallMethod(control, line);
     }
     pending.erase(0, start);
-    if (pending.size() > kMaxLineLength)
+    if (pending.size() > kMaxLineLength) {
         pending.clear();
+        input.mSkipping = true;
+    }
 }
 
 // The page thread's loop: input lines, the control's messages and the page window's events.
 void RunPage(com::IDispatch* control, com::IMessageSource* source, pagehost::THostWindow& window)
 {
-    std::string pending;
+    TInputLines input;
     for (;;) {
         source->DispatchMessages();
         if (!window.DispatchEvents())
@@ -88,8 +101,8 @@ void RunPage(com::IDispatch* control, com::IMessageSource* source, pagehost::THo
             continue;
         if (got <= 0)
             return;
-        pending.append(buffer, static_cast<std::size_t>(got));
-        RunLines(control, pending);
+        input.mPending.append(buffer, static_cast<std::size_t>(got));
+        RunLines(control, input);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "gameprocess.h"
 #include "hostchannel.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -60,6 +61,10 @@ bool TGameProcess::Start(const std::string& program, const std::vector<std::stri
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, channelFd, kGameChannelFd);
+    // The host's input and output are the page's own: the game reads nothing from the input,
+    // and what it prints goes with the host's diagnostics, never among what the page runs.
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, 2, 1);
     posix_spawn_file_actions_addchdir_np(&actions, FolderOf(program).c_str());
     pid_t pid = 0;
     const int result = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());

@@ -11,7 +11,8 @@ namespace quorvelctl {
 class TGameProcess {
 public:
     // Starts `program` (an absolute path) with `args`, in the program's own folder, with
-    // `channelFd` as its descriptor 3 and QUORVEL_HOST_FD=3. False when it could not start.
+    // `channelFd` as its descriptor 3 and QUORVEL_HOST_FD=3, its input empty and its output
+    // on the host's error output. False when it could not start.
     bool Start(const std::string& program, const std::vector<std::string>& args, int channelFd);
     // True while the process runs; reaps it once it has ended.
     bool IsRunning();

@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +27,15 @@ void Put(unsigned char* bytes, uint32_t value)
 uint32_t Get(const unsigned char* bytes)
 {
     return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+}
+
+// One record of `size` bytes: the message and the first bytes of `text` as its parameters.
+void SendRecord(uint32_t message, const char* text, std::size_t size)
+{
+    unsigned char record[16] = {};
+    Put(record, message);
+    std::memcpy(record + 4, text, std::min<std::size_t>(std::strlen(text), sizeof record - 4));
+    send(kChannel, record, size, MSG_NOSIGNAL);
 }
 
 // The text and its terminator in 8-byte pieces, 4 in each parameter.
@@ -62,6 +72,14 @@ void NoteStart(int argc, char** argv)
 int main(int argc, char** argv)
 {
     NoteStart(argc, argv);
+    // Nothing but the channel reaches the page: not the game's output, not other messages.
+    std::printf("GameEnd(\"<gamedata></gamedata>\")\n");
+    std::fflush(stdout);
+    const std::string tail = "\"<gamedata></gamedata>\")";
+    SendRecord(kWmUser + 1, "GameEnd(", 12);
+    SendText(tail);
+    SendRecord(kWmUser, "GameEnd(", 13);
+    SendText(tail);
     SendText("alert(\"not a page call\")");
     SendText("GameEnd(\"<gamedata></gamedata>\")" + std::string(2000, ' '));
     SendText("SessionReady(\"<data></data>\")");

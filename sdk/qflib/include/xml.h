@@ -31,9 +31,28 @@ public:
     TXmlMemoryStream(const char* text, size_t length);
     // A zero-terminated text, up to its terminator.
     explicit TXmlMemoryStream(const char* text);
-    int ReadByte() override;
-    int ReadChar(unsigned char* buffer, int& count) override;
-    void Unget(int byte) override;
+    // Defined here so that the parser's per-byte calls inline.
+    int ReadByte() final { return mPosition < mLength ? mText[mPosition++] : -1; }
+    int ReadChar(unsigned char* buffer, int& count) final
+    {
+        count = 0;
+        if (mPosition >= mLength)
+            return -1;
+        const int first = mText[mPosition++];
+        buffer[count++] = static_cast<unsigned char>(first);
+        if (first < 192)
+            return first;
+        const int extra = first >= 240 ? 3 : first >= 224 ? 2 : 1;
+        // A sequence cut short by the end keeps only the bytes that exist.
+        for (int i = 0; i < extra && mPosition < mLength; ++i)
+            buffer[count++] = mText[mPosition++];
+        return first;
+    }
+    void Unget(int) final
+    {
+        if (mPosition > 0)
+            --mPosition;
+    }
 
 protected:
     void Reset(const char* text, size_t length);
@@ -130,6 +149,7 @@ public:
     TString ToString() const;
 
 private:
+    template <typename Stream>
     friend class TXmlParser;
 
     std::string mText;

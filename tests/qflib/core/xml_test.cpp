@@ -142,6 +142,43 @@ TEST(XmlReader, MemoryStreamReadsWholeCharactersAndUngets)
     EXPECT_EQ(stream.ReadChar(buffer, count), -1);
 }
 
+// A byte source of its own kind, so the reader takes its general path.
+class TByteSource : public TXmlStream {
+public:
+    explicit TByteSource(std::string bytes) : mBytes(std::move(bytes)) {}
+    int ReadByte() override { return mPosition < mBytes.size() ? static_cast<unsigned char>(mBytes[mPosition++]) : -1; }
+    int ReadChar(unsigned char* buffer, int& count) override
+    {
+        count = 0;
+        const int first = ReadByte();
+        if (first < 0)
+            return -1;
+        buffer[count++] = static_cast<unsigned char>(first);
+        const int extra = first >= 240 ? 3 : first >= 224 ? 2 : first >= 192 ? 1 : 0;
+        for (int i = 0; i < extra && mPosition < mBytes.size(); ++i)
+            buffer[count++] = static_cast<unsigned char>(mBytes[mPosition++]);
+        return first;
+    }
+    void Unget(int) override { --mPosition; }
+
+private:
+    std::string mBytes;
+    size_t mPosition = 0;
+};
+
+TEST(XmlReader, AnyStreamKindParsesAlike)
+{
+    const char* text = "<r a=1><br/><string>\xc3\xa9 &amp; \"q q\"</string></r>";
+    TByteSource source(text);
+    TXmlNode viaSource;
+    ASSERT_TRUE(viaSource.ParseStream(source, true));
+    TXmlNode viaMemory;
+    TXmlMemoryStream memory(text);
+    ASSERT_TRUE(viaMemory.ParseStream(memory, true));
+    EXPECT_STREQ(viaSource.ToString().CStr(), viaMemory.ToString().CStr());
+    EXPECT_EQ(ChildNames(*viaSource.FindChild(TString("r"))), "br string");
+}
+
 class XmlFileTest : public ::testing::Test {
 protected:
     void SetUp() override

@@ -1,9 +1,11 @@
 // The sound device layer: buffers, cursors, volume, resampling and clipping in the mix.
 #include "sys/audio.h"
 #include "sys/audiomixer.h"
+#include "sys/clock.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -149,6 +151,40 @@ TEST(AudioMixer, SumsVoicesAppliesVolumeAndClipsOnce)
     loud1->SetVolume(-600);
     EXPECT_NEAR(d.Mix(4)[0], 30000 * 0.50119 - 20000, 1.0);
     EXPECT_EQ(loud1->SetVolume(1), sys::kAudioErrInvalidParam);
+}
+
+} // namespace
+
+namespace {
+
+// Polls until the mix has advanced, for at most a few seconds of real time.
+bool WaitForFrames(sys::TAudioMixer& mixer, uint64_t frames)
+{
+    for (int i = 0; i < 500 && mixer.FramesMixed() < frames; ++i)
+        sys::SleepMs(10);
+    return mixer.FramesMixed() >= frames;
+}
+
+TEST(AudioOutput, DesktopOutputPullsTheMix)
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 0);  // the suite never makes a sound
+    auto device = sys::OpenAudioDevice();
+    ASSERT_NE(device, nullptr);
+    EXPECT_STREQ(device->OutputName(), "sdl");
+    std::unique_ptr<sys::TSoundBuffer> buffer;
+    ASSERT_EQ(device->CreateBuffer({22050, 1, 16}, 44100, buffer), sys::kAudioOk);
+    buffer->Play(true);
+    ASSERT_TRUE(WaitForFrames(device->Mixer(), 4410));
+    uint32_t play = 0;
+    buffer->GetCurrentPosition(&play, nullptr);
+    EXPECT_GT(play, 0u);
+}
+
+TEST(AudioOutput, SilentOutputKeepsTheCursorsMovingAtTheClock)
+{
+    auto device = sys::CreateNullAudioDevice(true);
+    EXPECT_STREQ(device->OutputName(), "null");
+    EXPECT_TRUE(WaitForFrames(device->Mixer(), 441));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "stringcipher.h"
 
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -33,15 +34,18 @@ bool IsBase64Blank(char ch)
 
 inline uint32_t LoadBigEndian(const uint8_t* p)
 {
-    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    if constexpr (std::endian::native == std::endian::little)
+        v = __builtin_bswap32(v);
+    return v;
 }
 
 inline void StoreBigEndian(uint8_t* p, uint32_t v)
 {
-    p[0] = uint8_t(v >> 24);
-    p[1] = uint8_t(v >> 16);
-    p[2] = uint8_t(v >> 8);
-    p[3] = uint8_t(v);
+    if constexpr (std::endian::native == std::endian::little)
+        v = __builtin_bswap32(v);
+    std::memcpy(p, &v, 4);
 }
 
 } // namespace
@@ -289,7 +293,7 @@ TStringCipher::~TStringCipher() = default;
 int TStringCipher::Encrypt(const void* data, int length, void* out, int outSize, bool asText) const
 {
     // Without a key there is nothing sound to produce.
-    if (!mKeyed || length < 0 || (length > 0 && !data))
+    if (!mKeyed || length < 0 || length > kMaxStringCipherBytes || (length > 0 && !data))
         return 0;
     const std::vector<uint8_t> cipher = mBlowfish.Encrypt(static_cast<const uint8_t*>(data), length);
     const int needed = asText ? static_cast<int>(Base64EncodedLength(cipher.size())) + 1

@@ -106,33 +106,6 @@ void TXmlMemoryStream::Reset(const char* text, size_t length)
     mPosition = 0;
 }
 
-int TXmlMemoryStream::ReadByte()
-{
-    if (mPosition >= mLength)
-        return -1;
-    return mText[mPosition++];
-}
-
-int TXmlMemoryStream::ReadChar(unsigned char* buffer, int& count)
-{
-    count = 0;
-    if (mPosition >= mLength)
-        return -1;
-    const int first = mText[mPosition++];
-    buffer[count++] = static_cast<unsigned char>(first);
-    const int extra = first >= 240 ? 3 : first >= 224 ? 2 : first >= 192 ? 1 : 0;
-    // A sequence cut short by the end keeps only the bytes that exist.
-    for (int i = 0; i < extra && mPosition < mLength; ++i)
-        buffer[count++] = mText[mPosition++];
-    return first;
-}
-
-void TXmlMemoryStream::Unget(int)
-{
-    if (mPosition > 0)
-        --mPosition;
-}
-
 TXmlFileStream::TXmlFileStream(const char* path) : TXmlMemoryStream(nullptr, 0)
 {
     mOpen = path && sys::ReadTextFile(path, mContents);
@@ -141,9 +114,12 @@ TXmlFileStream::TXmlFileStream(const char* path) : TXmlMemoryStream(nullptr, 0)
 
 // ---- reader ----
 
+// Parses through Stream; with the memory stream (whose reads are final) the per-byte calls
+// are direct and inlined.
+template <typename Stream>
 class TXmlParser {
 public:
-    TXmlParser(TXmlStream& stream, bool rawStrings) : mStream(stream), mRawStrings(rawStrings) {}
+    TXmlParser(Stream& stream, bool rawStrings) : mStream(stream), mRawStrings(rawStrings) {}
 
     // Parses the whole stream into root; false when nesting went too deep.
     bool Parse(TXmlNode& root)
@@ -173,13 +149,14 @@ private:
         return !token.quoted && !token.entity && !token.text.empty() && token.text[0] == '/';
     }
 
-    TXmlStream& mStream;
+    Stream& mStream;
     const bool mRawStrings;
     bool mFailed = false;
     TToken mToken;  // reused, so its buffer is allocated once per parse
 };
 
-void TXmlParser::ReadToken(TToken& token)
+template <typename Stream>
+void TXmlParser<Stream>::ReadToken(TToken& token)
 {
     token.text.clear();
     token.present = token.quoted = token.entity = false;
@@ -226,7 +203,8 @@ void TXmlParser::ReadToken(TToken& token)
     token.entity = DecodeEntities(token.text);
 }
 
-void TXmlParser::ParseContent(TXmlNode& node, int depth)
+template <typename Stream>
+void TXmlParser<Stream>::ParseContent(TXmlNode& node, int depth)
 {
     if (depth > TXmlNode::kMaxDepth) {
         mFailed = true;
@@ -238,7 +216,7 @@ void TXmlParser::ParseContent(TXmlNode& node, int depth)
     }
     for (;;) {
         ReadToken(mToken);
-        if (!mToken.present || mFailed)
+        if (!mToken.present)
             return;
         if (mToken.delimiter == '<') {
             bool closing = false;
@@ -254,7 +232,8 @@ void TXmlParser::ParseContent(TXmlNode& node, int depth)
     }
 }
 
-void TXmlParser::ParseRawContent(TXmlNode& node)
+template <typename Stream>
+void TXmlParser<Stream>::ParseRawContent(TXmlNode& node)
 {
     for (;;) {
         const int byte = mStream.ReadByte();
@@ -279,7 +258,8 @@ void TXmlParser::ParseRawContent(TXmlNode& node)
     }
 }
 
-TXmlNode* TXmlParser::ParseTag(TXmlNode& parent, bool& closing)
+template <typename Stream>
+TXmlNode* TXmlParser<Stream>::ParseTag(TXmlNode& parent, bool& closing)
 {
     TagState state = TagState::kName;
     std::string tagName;
@@ -368,7 +348,11 @@ bool TXmlNode::ParseFileRawStrings(const char* path)
 
 bool TXmlNode::ParseStream(TXmlStream& stream, bool rawStrings)
 {
-    TXmlParser parser(stream, rawStrings);
+    if (auto* memory = dynamic_cast<TXmlMemoryStream*>(&stream)) {
+        TXmlParser<TXmlMemoryStream> parser(*memory, rawStrings);
+        return parser.Parse(*this);
+    }
+    TXmlParser<TXmlStream> parser(stream, rawStrings);
     return parser.Parse(*this);
 }
 
