@@ -53,16 +53,8 @@ struct TDeviceFixture : ::testing::Test {
         target = MakeSurface(w, h, alpha);
         ASSERT_EQ(device.SetRenderTarget(target), sys::kResultOk);
         auto& st = device.State();
-        st.colourOp = sys::TTextureOp::kSelectArg1;
-        st.alphaOp = sys::TTextureOp::kModulate;
-        st.alphaArg2 = sys::TTextureArg::kDiffuse;
-        st.blendEnable = true;
-        st.srcBlend = sys::TBlendFactor::kSrcAlpha;
-        st.dstBlend = sys::TBlendFactor::kInvSrcAlpha;
-        st.alphaTestEnable = true;
-        st.alphaRef = 1;
+        sys::UseSpriteStates(st);
         st.minFilter = st.magFilter = sys::TFilter::kPoint;
-        st.cullMode = sys::TCullMode::kNone;
         ASSERT_EQ(device.BeginScene(), sys::kResultOk);
     }
     void Draw(const TVertex2d* v)
@@ -363,17 +355,9 @@ TEST(SoftRaster, VectorAndScalarRoutinesAgree)
             sys::TSoftDevice device;
             device.SetRenderTarget(out[pass]);
             auto& st = device.State();
-            st.colourOp = sys::TTextureOp::kSelectArg1;
-            st.alphaOp = sys::TTextureOp::kModulate;
-            st.alphaArg2 = sys::TTextureArg::kDiffuse;
-            st.blendEnable = true;
-            st.srcBlend = sys::TBlendFactor::kSrcAlpha;
-            st.dstBlend = sys::TBlendFactor::kInvSrcAlpha;
-            st.alphaTestEnable = true;
-            st.alphaRef = 1;
+            sys::UseSpriteStates(st);
             sys::EnableVectorSpans(pass == 0);
             st.minFilter = st.magFilter = c.filter;
-            st.cullMode = sys::TCullMode::kNone;
             device.SetTexture(tex);
             device.BeginScene();
             TVertex2d q[4];

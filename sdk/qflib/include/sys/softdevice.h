@@ -145,6 +145,10 @@ struct TDrawState {
     TCullMode cullMode = TCullMode::kCounterClockwise;
 };
 
+// Sets the states of alpha-blended textured 2D drawing: the texture's colour, its alpha times
+// the diffuse alpha, source alpha over inverse source alpha, pixels of alpha 0 left out, no culling.
+void UseSpriteStates(TDrawState& state);
+
 // A pre-transformed vertex: x, y in target pixels (integer coordinates are pixel centres).
 struct TVertex2d {
     float x = 0, y = 0, z = 0, rhw = 1;

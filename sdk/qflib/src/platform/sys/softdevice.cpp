@@ -57,6 +57,21 @@ void RasterLine(TSurface& target, const TIntRect& clip, const TDrawState& state,
 
 } // namespace
 
+void UseSpriteStates(TDrawState& st)
+{
+    st.colourOp = TTextureOp::kSelectArg1;
+    st.colourArg1 = TTextureArg::kTexture;
+    st.alphaOp = TTextureOp::kModulate;
+    st.alphaArg1 = TTextureArg::kTexture;
+    st.alphaArg2 = TTextureArg::kDiffuse;
+    st.blendEnable = true;
+    st.srcBlend = TBlendFactor::kSrcAlpha;
+    st.dstBlend = TBlendFactor::kInvSrcAlpha;
+    st.alphaTestEnable = true;
+    st.alphaRef = 1;
+    st.cullMode = TCullMode::kNone;
+}
+
 DisplayResult TSoftDevice::SetRenderTarget(TSurfacePtr target)
 {
     if (mInjected != kResultOk)
