@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "imagefixtures.h"
+#include "sys/presenter.h"
 
 namespace {
 
@@ -124,6 +125,30 @@ TEST(ImageLoad, BadInputFailsWithoutCrashing)
     for (const std::string& bytes : jpegs)
         EXPECT_FALSE(DecodeJpeg(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), image)) << bytes.size();
     EXPECT_FALSE(LoadPngFile("/nonexistent/file.png", image));
+}
+
+} // namespace
+
+namespace {
+
+TEST(NullPresenter, KeepsTheFrameAndWritesItAsPng)
+{
+    auto back = sys::TSurface::Create(3, 2, sys::TPixelFormat::kXrgb8888, sys::kSurfaceRenderTarget);
+    back->Row(0)[0] = 0x00102030u;
+    back->Row(1)[2] = 0x00FFEEDDu;
+    sys::TNullPresenter presenter;
+    EXPECT_FALSE(presenter.WritePng(::testing::TempDir() + "none.png"));
+    ASSERT_EQ(presenter.Present(*back, {0, 0, 3, 2}, {0, 0, 3, 2}), sys::kResultOk);
+    EXPECT_EQ(presenter.FrameCount(), 1u);
+    fixtures::TTempFolder folder;
+    const std::string path = folder.Path() + "frame.png";
+    ASSERT_TRUE(presenter.WritePng(path));
+    TDecodedImage image;
+    ASSERT_TRUE(LoadPngFile(path, image));
+    EXPECT_EQ(image.width, 3);
+    EXPECT_EQ(image.pixels[0], 0xFF102030u);
+    EXPECT_EQ(image.pixels[1 * 4 + 2], 0xFFFFEEDDu);
+    EXPECT_FALSE(image.hasAlpha);
 }
 
 } // namespace

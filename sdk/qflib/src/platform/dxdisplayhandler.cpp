@@ -5,28 +5,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ddutil.h"
 #include "debug.h"
 #include "platform/displayenv.h"
 #include "platform/dxtexturedata.h"
 #include "texture.h"
 
 namespace {
-
-const char* ResultName(sys::DisplayResult result)
-{
-    switch (result) {
-    case sys::kErrGeneric: return "DDERR_GENERIC";
-    case sys::kErrInvalidParams: return "DDERR_INVALIDPARAMS";
-    case sys::kErrInvalidObject: return "DDERR_INVALIDOBJECT";
-    case sys::kErrInvalidPointer: return "E_POINTER";
-    case sys::kErrOutOfMemory: return "DDERR_OUTOFMEMORY";
-    case sys::kErrOutOfVideoMemory: return "DDERR_OUTOFVIDEOMEMORY";
-    case sys::kErrSurfaceLost: return "DDERR_SURFACELOST";
-    case sys::kErrWasStillDrawing: return "DDERR_WASSTILLDRAWING";
-    case sys::kErrCurrentlyNotAvail: return "DDERR_CURRENTLYNOTAVAIL";
-    default: return "Unknown Error";
-    }
-}
 
 uint32_t ScaleValue(uint32_t value, float scale)
 {
@@ -64,7 +49,7 @@ TDxDisplayHandler::~TDxDisplayHandler()
 
 void TDxDisplayHandler::LogError(sys::DisplayResult result, const char* file, int line)
 {
-    DebugLog("DX Error: %s, File %s, Line %d", ResultName(result), file, line);
+    DxLogError(result, file, line);
 }
 
 sys::TSurfacePtr TDxDisplayHandler::CurrentTargetSurface() const
