@@ -42,6 +42,9 @@ struct Font {
     int emHeight = 0;
     int lineHeight = 0;
     std::vector<Glyph> glyphs;  // ascending codes
+    // Where the line came from in the source font's units (y upward): not written to the file.
+    double sourceTop = 0, sourceBottom = 0;
+    int sourceUnitsPerEm = 0;
 };
 
 // The number of edges the rasteriser makes of the glyph (a curve gives three).

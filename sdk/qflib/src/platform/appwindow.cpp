@@ -4,13 +4,10 @@
 #include "debug.h"
 #include "hostlink.h"
 #include "platform.h"
+#include "soundmanager.h"
 #include "platformdata.h"
 #include "sys/hostchannel.h"
 #include "sys/window.h"
-#if __has_include("soundmanager.h")
-#include "soundmanager.h"
-#define QF_HAVE_SOUND_MANAGER 1
-#endif
 
 namespace {
 
@@ -26,12 +23,7 @@ TPlatform* PlatformOf(uint64_t window) {
 }
 
 void SetSoundActive(TPlatformData* data, bool active) {
-#ifdef QF_HAVE_SOUND_MANAGER
   if (data->mSoundManager != nullptr) data->mSoundManager->SetAppActive(active);
-#else
-  (void)data;
-  (void)active;
-#endif
 }
 
 } // namespace

@@ -4,14 +4,11 @@
 #include "debug.h"
 #include "hostlink.h"
 #include "platform.h"
+#include "soundmanager.h"
 #include "platformdata.h"
 #include "sys/clock.h"
 #include "sys/keys.h"
 #include "sys/window.h"
-#if __has_include("soundmanager.h")
-#include "soundmanager.h"
-#define QF_HAVE_SOUND_MANAGER 1
-#endif
 
 namespace {
 
@@ -113,9 +110,7 @@ bool TakePendingEvent(TPlatformData* data, TEvent* out) {
 void IdleWork(TPlatformData* data) {
   TDisplayHandler* display = data->mDisplayHandler;
   if (display != nullptr && display->IsFullscreen() && data->mActive && !data->mActivationChanged) KeepInFront(data);
-#ifdef QF_HAVE_SOUND_MANAGER
   if (data->mSoundManager != nullptr) data->mSoundManager->ReleaseParked();
-#endif
   data->mFrameTasks.RunTasks(0);
 }
 

@@ -6,12 +6,9 @@
 
 #include "debug.h"
 #include "platform.h"
+#include "soundmanager.h"
 #include "sys/clock.h"
 #include "sys/window.h"
-#if __has_include("soundmanager.h")
-#include "soundmanager.h"
-#define QF_HAVE_SOUND_MANAGER 1
-#endif
 
 TClock gHostClock;
 
@@ -55,26 +52,18 @@ void HostPauseEnd() {
   if (!gHost.gamePaused) gHostClock.Start();
 }
 
-#ifdef QF_HAVE_SOUND_MANAGER
 TSoundManager* SoundManager() {
   TPlatform* platform = GetPlatform();
   return platform ? platform->GetSoundManager() : nullptr;
 }
-#endif
 
 float MasterVolume() {
-#ifdef QF_HAVE_SOUND_MANAGER
-  if (TSoundManager* sound = SoundManager()) return sound->GetVolume(-1);
-#endif
-  return 0.0f;
+  TSoundManager* sound = SoundManager();
+  return sound ? sound->GetVolume(-1) : 0.0f;
 }
 
 void SetMasterVolume(float volume) {
-#ifdef QF_HAVE_SOUND_MANAGER
   if (TSoundManager* sound = SoundManager()) sound->SetMasterVolume(volume);
-#else
-  (void)volume;
-#endif
 }
 
 void SendCall(const char* text, bool pauseAfter) {

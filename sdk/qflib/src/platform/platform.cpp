@@ -20,13 +20,10 @@
 #include "sys/instancelock.h"
 #include "sys/path.h"
 #include "sys/random.h"
+#include "soundmanager.h"
 #include "sys/window.h"
 #include "windowmanager.h"
 #include "windowscript.h"
-#if __has_include("soundmanager.h")
-#include "soundmanager.h"
-#define QF_HAVE_SOUND_MANAGER 1
-#endif
 
 namespace {
 
@@ -339,9 +336,7 @@ TPlatform::~TPlatform() {
   delete data->mWindowManager;
   data->mWindowManager = nullptr;
   data->mFrameTasks.Clear();
-#ifdef QF_HAVE_SOUND_MANAGER
   delete data->mSoundManager;
-#endif
   data->mSoundManager = nullptr;
   delete data->mDisplayHandler;
   data->mDisplayHandler = nullptr;
@@ -372,10 +367,8 @@ void TPlatform::SetWindowTitle(const char* title) {
 }
 
 void TPlatform::InitSound() {
-#ifdef QF_HAVE_SOUND_MANAGER
   if (mData->mSoundManager == nullptr) mData->mSoundManager = new TSoundManager();
   mData->mSoundManager->Init();
-#endif
 }
 
 void TPlatform::SetDisplayHandler(TDisplayHandler* handler) {

@@ -32,6 +32,9 @@ void TFakeWindowSystem::InjectMessage(const TMessage& message) { QueueMessage(me
 
 void TFakeWindowSystem::AddForeignWindow(WindowHandle window, const std::string& className) {
   mForeign[window] = className;
+  TFakeWindow& entry = mFakeWindows[window];
+  entry.params.className = className;
+  entry.shown = true;
 }
 
 void TFakeWindowSystem::SetForeground(WindowHandle window) { mForeground = window; }
@@ -150,6 +153,7 @@ void TFakeWindowSystem::RaiseForeignWindow(WindowHandle window) {
 }
 
 WindowHandle TFakeWindowSystem::CreateNativeWindow(const TWindowParams& params) {
+  if (params.child && mFakeWindows.count(params.parent) == 0) return kNoWindow;  // no such parent
   WindowHandle handle = mNextHandle++;
   TFakeWindow& window = mFakeWindows[handle];
   window.params = params;
