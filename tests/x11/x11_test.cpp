@@ -51,12 +51,15 @@ public:
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
       std::string entry = *e;
-      if (entry.rfind("XDG_", 0) == 0 || entry.rfind("QUORVEL_HOST_FD=", 0) == 0) continue;
+      if (entry.rfind("XDG_", 0) == 0 || entry.rfind("QUORVEL_HOST_FD=", 0) == 0 || entry.rfind("LSAN_OPTIONS=", 0) == 0) {
+        continue;
+      }
       env.push_back(entry);
     }
     env.push_back("XDG_DATA_HOME=" + home + "/data");
     env.push_back("XDG_RUNTIME_DIR=" + home + "/run");
     env.push_back("SDL_AUDIODRIVER=dummy");
+    env.push_back(std::string("LSAN_OPTIONS=suppressions=") + QF_LSAN_SUPPRESSIONS);
     if (hostFd >= 0) env.push_back("QUORVEL_HOST_FD=3");
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
