@@ -4,10 +4,10 @@
 
 class TFontCache {
 public:
-  TFontCache() = default;
-  virtual ~TFontCache() { Clear(); }
-  TFontCache(const TFontCache&) = delete;
-  TFontCache& operator=(const TFontCache&) = delete;
-  // Deletes every font.
-  void Clear() {}
+    TFontCache() = default;
+    virtual ~TFontCache() { Clear(); }
+    TFontCache(const TFontCache&) = delete;
+    TFontCache& operator=(const TFontCache&) = delete;
+    // Deletes every font.
+    void Clear() {}
 };
