@@ -301,3 +301,30 @@ TEST(DisplayHandler, DeviceLossPaths)
 }
 
 } // namespace
+
+namespace {
+
+TEST(DisplayHandler, PretransformedLinesDrawAsSpans)
+{
+    fixtures::TDisplayFixture display(true, 2.0f);  // embedded at twice the size: scaled
+    TDxDisplayHandler& h = display.handler;
+    ASSERT_TRUE(h.BeginDraw(false));
+    h.Begin2d();
+    h.SetTexture(nullptr);
+    sys::TVertex2d line[2];
+    line[0].x = 10.0f;
+    line[1].x = 13.0f;
+    line[0].y = line[1].y = 5.25f;
+    line[0].diffuse = line[1].diffuse = 0xFF20A040u;
+    h.DrawPrimitive(kPrimitiveLineList, {kPretransformedVertexFormat, line, 2});
+    h.DrawPrimitive(kPrimitiveLineList, {0x142, line, 2});  // another format: not this handler's
+    const sys::TSurface& back = display.Back();
+    EXPECT_EQ(back.GetPixel(19, 10), 0xFF000000u);
+    EXPECT_EQ(back.GetPixel(20, 10), 0xFF20A040u);
+    EXPECT_EQ(back.GetPixel(25, 10), 0xFF20A040u);
+    EXPECT_EQ(back.GetPixel(26, 10), 0xFF000000u);
+    h.End2d();
+    h.EndDraw(true);
+}
+
+} // namespace
