@@ -10,6 +10,9 @@ Proto* luaU_undump(lua_State* L, ZIO* Z, Mbuffer* buff);
 
 // Writes the prototype as a binary chunk through the writer.
 void luaU_dump(lua_State* L, const Proto* Main, lua_Chunkwriter w, void* data);
+// As luaU_dump; with strip set, line numbers, local and upvalue names are left out
+// and the source is "=?".
+void luaU_dumpstrip(lua_State* L, const Proto* Main, lua_Chunkwriter w, void* data, int strip);
 
 // 1 on a little-endian machine, 0 on a big-endian one.
 int luaU_endianness(void);

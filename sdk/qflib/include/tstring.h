@@ -3,18 +3,20 @@
 #pragma once
 #include <cstdarg>
 
-// The shared buffer behind TString handles.
+// The shared buffer behind TString handles. The text lives in the same allocation, right
+// behind the header, so a buffer costs one allocation.
 class TStringBuffer {
 public:
     static constexpr int kMinCapacity = 16;  // smallest buffer ever allocated
 
     // A copy of text (capacity length + 1); a null text gives an empty buffer of kMinCapacity.
-    explicit TStringBuffer(const char* text);
+    static TStringBuffer* FromText(const char* text);
     // An empty buffer of the given capacity, raised to kMinCapacity.
-    explicit TStringBuffer(int capacity);
+    static TStringBuffer* WithCapacity(int capacity);
     // A copy of exactly length bytes of text, in a buffer of at least capacity bytes.
-    TStringBuffer(const char* text, int length, int capacity);
-    ~TStringBuffer();
+    static TStringBuffer* FromBytes(const char* text, int length, int capacity);
+    // Frees a buffer whose count has fallen to 0.
+    static void Destroy(TStringBuffer* buffer);
 
     TStringBuffer(const TStringBuffer&) = delete;
     TStringBuffer& operator=(const TStringBuffer&) = delete;
@@ -22,6 +24,10 @@ public:
     char* mText;
     int mRefCount;
     int mCapacity;  // bytes in mText, terminator included
+
+private:
+    explicit TStringBuffer(int capacity);
+    ~TStringBuffer();
 };
 
 class TString {

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -26,47 +27,55 @@ bool SameByte(char a, char b, bool ignoreCase)
 
 } // namespace
 
-TStringBuffer::TStringBuffer(const char* text)
-    : mText(nullptr), mRefCount(1), mCapacity(kMinCapacity)
-{
-    if (text)
-        mCapacity = TextLength(text) + 1;
-    mText = new char[mCapacity];
-    if (text)
-        std::memcpy(mText, text, mCapacity);
-    else
-        mText[0] = 0;
-}
-
 TStringBuffer::TStringBuffer(int capacity)
-    : mText(nullptr), mRefCount(1), mCapacity(std::max(capacity, kMinCapacity))
+    : mText(reinterpret_cast<char*>(this + 1)), mRefCount(1), mCapacity(capacity)
 {
-    mText = new char[mCapacity];
     mText[0] = 0;
-}
-
-TStringBuffer::TStringBuffer(const char* text, int length, int capacity)
-    : mText(nullptr), mRefCount(1), mCapacity(std::max({capacity, length + 1, kMinCapacity}))
-{
-    mText = new char[mCapacity];
-    if (length > 0)
-        std::memcpy(mText, text, length);
-    mText[length] = 0;
 }
 
 TStringBuffer::~TStringBuffer()
 {
     ASSERT(mRefCount == 0);
-    delete[] mText;
 }
 
-TString::TString(const char* text) : mBuffer(new TStringBuffer(text)) {}
-
-TString::TString(const char* text, int length)
+TStringBuffer* TStringBuffer::WithCapacity(int capacity)
 {
-    length = std::max(length, 0);
-    mBuffer = new TStringBuffer(text, length, length + 1);
+    capacity = std::max(capacity, kMinCapacity);
+    void* block = ::operator new(sizeof(TStringBuffer) + static_cast<size_t>(capacity));
+    return new (block) TStringBuffer(capacity);
 }
+
+TStringBuffer* TStringBuffer::FromBytes(const char* text, int length, int capacity)
+{
+    length = text ? std::max(length, 0) : 0;
+    TStringBuffer* buffer = WithCapacity(std::max(capacity, length + 1));
+    if (length > 0)
+        std::memcpy(buffer->mText, text, static_cast<size_t>(length));
+    buffer->mText[length] = 0;
+    return buffer;
+}
+
+TStringBuffer* TStringBuffer::FromText(const char* text)
+{
+    if (!text)
+        return WithCapacity(kMinCapacity);
+    const int length = TextLength(text);
+    // Exactly length + 1, even below kMinCapacity.
+    void* block = ::operator new(sizeof(TStringBuffer) + static_cast<size_t>(length) + 1);
+    TStringBuffer* buffer = new (block) TStringBuffer(length + 1);
+    std::memcpy(buffer->mText, text, static_cast<size_t>(length) + 1);
+    return buffer;
+}
+
+void TStringBuffer::Destroy(TStringBuffer* buffer)
+{
+    buffer->~TStringBuffer();
+    ::operator delete(buffer);
+}
+
+TString::TString(const char* text) : mBuffer(TStringBuffer::FromText(text)) {}
+
+TString::TString(const char* text, int length) : mBuffer(TStringBuffer::FromBytes(text, length, length + 1)) {}
 
 TString::TString(const TString& other) : mBuffer(other.mBuffer)
 {
@@ -99,7 +108,7 @@ TString& TString::operator=(TString&& other) noexcept
 TString& TString::operator=(const char* text)
 {
     // The text may live in our own buffer, so copy it before letting go.
-    TStringBuffer* fresh = new TStringBuffer(text);
+    TStringBuffer* fresh = TStringBuffer::FromText(text);
     Release();
     mBuffer = fresh;
     return *this;
@@ -110,7 +119,7 @@ void TString::Release()
     if (!mBuffer)
         return;
     if (--mBuffer->mRefCount == 0)
-        delete mBuffer;
+        TStringBuffer::Destroy(mBuffer);
     mBuffer = nullptr;
 }
 
@@ -191,7 +200,7 @@ TString TString::operator+(const TString& other) const
 {
     const int own = Length();
     const int theirs = other.Length();
-    TStringBuffer* joined = new TStringBuffer(CStr(), own, own + theirs + 1);
+    TStringBuffer* joined = TStringBuffer::FromBytes(CStr(), own, own + theirs + 1);
     std::memcpy(joined->mText + own, other.CStr(), theirs + 1);
     return TString(joined);
 }
@@ -199,7 +208,7 @@ TString TString::operator+(const TString& other) const
 TString TString::operator+(char ch) const
 {
     const int own = Length();
-    TStringBuffer* joined = new TStringBuffer(CStr(), own, own + 2);
+    TStringBuffer* joined = TStringBuffer::FromBytes(CStr(), own, own + 2);
     joined->mText[own] = ch;
     joined->mText[own + 1] = 0;
     return TString(joined);
@@ -227,7 +236,7 @@ void TString::MakeUnique()
 {
     if (!mBuffer || mBuffer->mRefCount <= 1)
         return;
-    TStringBuffer* copy = new TStringBuffer(mBuffer->mText);
+    TStringBuffer* copy = TStringBuffer::FromText(mBuffer->mText);
     Release();
     mBuffer = copy;
 }
@@ -236,7 +245,7 @@ void TString::Reserve(int bytes)
 {
     if (mBuffer && mBuffer->mCapacity >= bytes)
         return;
-    TStringBuffer* grown = new TStringBuffer(CStr(), Length(), bytes);
+    TStringBuffer* grown = TStringBuffer::FromBytes(CStr(), Length(), bytes);
     Release();
     mBuffer = grown;
 }

@@ -1,0 +1,177 @@
+// pagehost CONTROL [Name=Value ...]: stands in for a page that embeds the control. It loads
+// the control from its file, gives it a window and the parameters, prints every script call
+// the page would run (one per line), and turns lines on standard input ("GameStart",
+// "GameContinue <xml>", ...) into calls of the control's methods. Ends at the end of input.
+#include "hostwindow.h"
+#include "pagesite.h"
+#include "propertybag.h"
+#include "quorvelctl.h"
+#include "utf.h"
+
+#include <dlfcn.h>
+#include <limits.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+constexpr int kExitUsage = 2;
+constexpr int kExitNoControl = 3;
+constexpr std::size_t kReadChunk = 4096;
+// Longest input line taken as a command; longer lines are dropped.
+constexpr std::size_t kMaxLineLength = 65536;
+
+using com::TComPtr;
+
+// Calls the method named at the start of `line`, with the rest of the line as its text.
+void CallMethod(com::IDispatch* control, const std::string& line)
+{
+    const std::size_t blank = line.find(' ');
+    const std::string name = line.substr(0, blank);
+    const std::u16string wideName = pagehost::Utf8ToUtf16(name);
+    int32_t dispId = 0;
+    if (!com::Succeeded(control->GetIDsOfNames(wideName.c_str(), &dispId))) {
+        std::fprintf(stderr, "pagehost: no method %s\n", name.c_str());
+        return;
+    }
+    com::TVariant arg;
+    uint32_t argCount = 0;
+    if (blank != std::string::npos) {
+        arg = com::TVariant{com::TVariant::kText, pagehost::Utf8ToUtf16(line.substr(blank + 1))};
+        argCount = 1;
+    }
+    com::TVariant result;
+    control->Invoke(dispId, &arg, argCount, &result);
+}
+
+// Input not yet run: the start of an unfinished line, or the rest of an over-long one.
+struct TInputLines {
+    std::string mPending;
+    bool mSkipping = false; // inside an over-long line, dropped up to its end
+};
+
+// Takes the complete lines out of the input and runs them.
+void RunLines(com::IDispatch* control, TInputLines& input)
+{
+    std::string& pending = input.mPending;
+    std::size_t start = 0;
+    for (std::size_t end = pending.find('\n'); end != std::string::npos; end = pending.find('\n', start)) {
+        std::string line = pending.substr(start, end - start);
+        start = end + 1;
+        if (input.mSkipping) {
+            input.mSkipping = false;
+            continue;
+        }
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty())
+            CallMethod(control, line);
+    }
+    pending.erase(0, start);
+    if (pending.size() > kMaxLineLength) {
+        pending.clear();
+        input.mSkipping = true;
+    }
+}
+
+// The page thread's loop: input lines, the control's messages and the page window's events.
+void RunPage(com::IDispatch* control, com::IMessageSource* source, pagehost::THostWindow& window)
+{
+    TInputLines input;
+    for (;;) {
+        source->DispatchMessages();
+        if (!window.DispatchEvents())
+            return;
+        pollfd fds[3] = {{STDIN_FILENO, POLLIN, 0}, {source->GetWaitFd(), POLLIN, 0}, {window.ConnectionFd(), POLLIN, 0}};
+        if (poll(fds, 3, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        if (fds[0].revents == 0)
+            continue;
+        char buffer[kReadChunk];
+        const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return;
+        input.mPending.append(buffer, static_cast<std::size_t>(got));
+        RunLines(control, input);
+    }
+}
+
+// What the page would run, one line per call (line breaks inside it become blanks).
+void PrintScript(const std::string& code)
+{
+    std::string line = code;
+    for (char& c : line)
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    std::fprintf(stdout, "%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: pagehost CONTROL [Name=Value ...]\n");
+    return kExitUsage;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2)
+        return Usage();
+    TComPtr<pagehost::TPageBag> bag = TComPtr<pagehost::TPageBag>::Attach(new pagehost::TPageBag());
+    for (int i = 2; i < argc; ++i)
+        if (!bag->AddAssignment(argv[i]))
+            return Usage();
+
+    // Loaded by absolute path only, so no library search is involved.
+    char path[PATH_MAX];
+    if (!realpath(argv[1], path)) {
+        std::fprintf(stderr, "pagehost: no control at %s\n", argv[1]);
+        return kExitNoControl;
+    }
+    void* module = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    const auto getClassObject = module ? reinterpret_cast<TDllGetClassObject>(dlsym(module, "DllGetClassObject")) : nullptr;
+    if (!getClassObject) {
+        std::fprintf(stderr, "pagehost: %s is no control: %s\n", path, dlerror());
+        return kExitNoControl;
+    }
+    TComPtr<com::IClassFactory> factory;
+    TComPtr<com::IOleObject> control;
+    if (!com::Succeeded(getClassObject(quorvelctl::CLSID_QuillfenQuorvelControl, com::IID_IClassFactory,
+                                       factory.ReceiveVoid()))
+        || !com::Succeeded(factory->CreateInstance(nullptr, com::IID_IOleObject, control.ReceiveVoid()))) {
+        std::fprintf(stderr, "pagehost: the control cannot be created\n");
+        return kExitNoControl;
+    }
+    const auto persist = control.As<com::IPersistPropertyBag>(com::IID_IPersistPropertyBag);
+    const auto dispatch = control.As<com::IDispatch>(com::IID_IDispatch);
+    const auto source = control.As<com::IMessageSource>(com::IID_IMessageSource);
+    if (!persist || !dispatch || !source) {
+        std::fprintf(stderr, "pagehost: the control lacks an interface a page needs\n");
+        return kExitNoControl;
+    }
+    persist->Load(bag.Get(), nullptr);
+
+    {
+        pagehost::THostWindow window;
+        const com::WindowHandle parent = window.Open() ? window.Handle() : 0;
+        const com::TRect rect{0, 0, pagehost::kPageWidth, pagehost::kPageHeight};
+        auto site = TComPtr<pagehost::TPageSite>::Attach(new pagehost::TPageSite(PrintScript));
+        control->SetClientSite(site.Get());
+        control->DoVerb(com::OLEIVERB_INPLACEACTIVATE, site.Get(), parent, &rect);
+        RunPage(dispatch.Get(), source.Get(), window);
+        control->Close();
+    }
+    return 0;
+}

@@ -1,0 +1,493 @@
+// The string library: lengths, substrings, case, repetition, bytes, dump,
+// pattern matching (find, gfind, gsub), format and lualex. Its table becomes
+// the per-type table of strings, so every string has these as methods.
+// Compiled once the runtime core is in the tree (a static library member with
+// unresolved calls must not be linked in before then).
+#if __has_include("lvm.cpp")
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "lauxlib.h"
+#include "libstrformat.h"
+#include "libstring.h"
+#include "libstrmatch.h"
+#include "libsupport.h"
+#include "lua.h"
+#include "lualib.h"
+
+namespace qflua {
+namespace {
+
+constexpr int kMaxFormatSpec = 20;  // '%', flags, width, precision and the option
+constexpr const char* kFormatFlags = "-+ #0";
+
+// 1-based position from a possibly negative one (counted from the end).
+long RelativePosition(long pos, size_t len) {
+  return pos >= 0 ? pos : static_cast<long>(len) + pos + 1;
+}
+
+long CheckLong(lua_State* L, int arg) { return SaturatedInt(luaL_checknumber(L, arg)); }
+long OptLong(lua_State* L, int arg, long def) {
+  return lua_isnoneornil(L, arg) ? def : CheckLong(L, arg);
+}
+
+void PushString(lua_State* L, const std::string& s) { lua_pushlstring(L, s.data(), s.size()); }
+
+int StrLen(lua_State* L) {
+  size_t l;
+  luaL_checklstring(L, 1, &l);
+  lua_pushnumber(L, static_cast<lua_Number>(l));
+  return 1;
+}
+
+int StrSub(lua_State* L) {
+  size_t l;
+  const char* s = luaL_checklstring(L, 1, &l);
+  long start = RelativePosition(CheckLong(L, 2), l);
+  long end = RelativePosition(OptLong(L, 3, -1), l);
+  if (start < 1) start = 1;
+  if (end > static_cast<long>(l)) end = static_cast<long>(l);
+  if (start <= end)
+    lua_pushlstring(L, s + start - 1, static_cast<size_t>(end - start + 1));
+  else
+    lua_pushlstring(L, "", 0);
+  return 1;
+}
+
+template <int (*Convert)(int)>
+int StrCase(lua_State* L) {
+  size_t l;
+  const char* s = luaL_checklstring(L, 1, &l);
+  std::string out(s, l);
+  for (char& c : out) c = static_cast<char>(Convert(static_cast<unsigned char>(c)));
+  PushString(L, out);
+  return 1;
+}
+
+int StrRep(lua_State* L) {
+  size_t l;
+  const char* s = luaL_checklstring(L, 1, &l);
+  long n = CheckLong(L, 2);
+  std::string out;
+  if (n > 0 && l > 0) {
+    if (l > out.max_size() / static_cast<size_t>(n)) luaL_error(L, "string size overflow");
+    out.reserve(l * static_cast<size_t>(n));
+  }
+  for (; n > 0; n--) out.append(s, l);
+  PushString(L, out);
+  return 1;
+}
+
+int StrByte(lua_State* L) {
+  size_t l;
+  const char* s = luaL_checklstring(L, 1, &l);
+  long pos = RelativePosition(OptLong(L, 2, 1), l);
+  if (pos <= 0 || static_cast<size_t>(pos) > l) return 0;
+  lua_pushnumber(L, static_cast<unsigned char>(s[pos - 1]));
+  return 1;
+}
+
+int StrChar(lua_State* L) {
+  int n = lua_gettop(L);
+  std::string out;
+  out.reserve(static_cast<size_t>(n));
+  for (int i = 1; i <= n; i++) {
+    int c = SaturatedInt(luaL_checknumber(L, i));
+    luaL_argcheck(L, static_cast<unsigned char>(c) == c, i, "invalid value");
+    out += static_cast<char>(c);
+  }
+  PushString(L, out);
+  return 1;
+}
+
+int DumpWriter(lua_State*, const void* p, size_t size, void* ud) {
+  static_cast<std::string*>(ud)->append(static_cast<const char*>(p), size);
+  return 1;
+}
+
+int StrDump(lua_State* L) {
+  luaL_checktype(L, 1, LUA_TFUNCTION);
+  lua_settop(L, 1);
+  std::string out;
+  if (!lua_dump(L, DumpWriter, &out)) luaL_error(L, "unable to dump given function");
+  PushString(L, out);
+  return 1;
+}
+
+// ---- pattern matching ----
+
+[[noreturn]] void MatchFail(void* context, const char* message) {
+  luaL_error(static_cast<lua_State*>(context), "%s", message);
+  throw message;  // not reached: the runtime unwinds
+}
+
+void PushOneCapture(lua_State* L, TPatternMatch& ms, int i) {
+  ptrdiff_t l = ms.CaptureLength(i);
+  if (l == kCapUnfinished) luaL_error(L, "unfinished capture");
+  if (l == kCapPosition)
+    lua_pushnumber(L, static_cast<lua_Number>(ms.CaptureStart(i) - ms.SubjectStart() + 1));
+  else
+    lua_pushlstring(L, ms.CaptureStart(i), static_cast<size_t>(l));
+}
+
+// Pushes the captures, or the whole match [s, e) when there are none.
+int PushCaptures(lua_State* L, TPatternMatch& ms, const char* s, const char* e) {
+  int level = ms.Level();
+  luaL_checkstack(L, level, "too many captures");
+  if (level == 0 && s) {
+    lua_pushlstring(L, s, static_cast<size_t>(e - s));
+    return 1;
+  }
+  for (int i = 0; i < level; i++) PushOneCapture(L, ms, i);
+  return level;
+}
+
+int StrFind(lua_State* L) {
+  size_t l1, l2;
+  const char* s = luaL_checklstring(L, 1, &l1);
+  const char* p = luaL_checklstring(L, 2, &l2);
+  long init = RelativePosition(OptLong(L, 3, 1), l1) - 1;
+  if (init < 0)
+    init = 0;
+  else if (static_cast<size_t>(init) > l1)
+    init = static_cast<long>(l1);
+  if (lua_toboolean(L, 4) || PatternIsPlain(p, l2)) {
+    const char* found = FindPlain(s + init, l1 - static_cast<size_t>(init), p, l2);
+    if (found) {
+      lua_pushnumber(L, static_cast<lua_Number>(found - s + 1));
+      lua_pushnumber(L, static_cast<lua_Number>(found - s + l2));
+      return 2;
+    }
+  } else {
+    const char* pend = p + std::strlen(p);
+    bool anchor = (*p == '^');
+    if (anchor) p++;
+    TPatternMatch ms(s, l1, MatchFail, L);
+    const char* s1 = s + init;
+    do {
+      const char* e = ms.MatchAt(s1, p, pend);
+      if (e) {
+        lua_pushnumber(L, static_cast<lua_Number>(s1 - s + 1));
+        lua_pushnumber(L, static_cast<lua_Number>(e - s));
+        return PushCaptures(L, ms, nullptr, nullptr) + 2;
+      }
+    } while (s1++ < ms.SubjectEnd() && !anchor);
+  }
+  lua_pushnil(L);
+  return 1;
+}
+
+int GfindStep(lua_State* L) {
+  size_t ls, lp;
+  const char* s = lua_tostring(L, lua_upvalueindex(1));
+  ls = lua_strlen(L, lua_upvalueindex(1));
+  const char* p = lua_tostring(L, lua_upvalueindex(2));
+  lp = lua_strlen(L, lua_upvalueindex(2));
+  const char* pend = p + std::strlen(p);
+  (void)lp;
+  TPatternMatch ms(s, ls, MatchFail, L);
+  double start = lua_tonumber(L, lua_upvalueindex(3));
+  for (const char* src = s + static_cast<size_t>(start); src <= ms.SubjectEnd(); src++) {
+    const char* e = ms.MatchAt(src, p, pend);
+    if (e) {
+      ptrdiff_t next = e - s;
+      if (e == src) next++;  // an empty match moves on by one
+      lua_pushnumber(L, static_cast<lua_Number>(next));
+      lua_replace(L, lua_upvalueindex(3));
+      return PushCaptures(L, ms, src, e);
+    }
+  }
+  return 0;
+}
+
+int StrGfind(lua_State* L) {
+  luaL_checkstring(L, 1);
+  luaL_checkstring(L, 2);
+  lua_settop(L, 2);
+  lua_pushnumber(L, 0);
+  lua_pushcclosure(L, GfindStep, 3);
+  return 1;
+}
+
+// Appends the replacement of one match [s, e) to out.
+void AddReplacement(lua_State* L, TPatternMatch& ms, std::string& out, const char* s, const char* e) {
+  int type = lua_type(L, 3);
+  if (type == LUA_TSTRING || type == LUA_TNUMBER) {
+    size_t l;
+    const char* news = lua_tostring(L, 3);
+    l = lua_strlen(L, 3);
+    for (size_t i = 0; i < l; i++) {
+      if (news[i] != '%') {
+        out += news[i];
+        continue;
+      }
+      i++;  // skip the escape; at the end this reads the terminating zero, as the text always has one
+      unsigned char c = static_cast<unsigned char>(news[i]);
+      if (!std::isdigit(c)) {
+        if (i < l) out += news[i];
+        continue;
+      }
+      int level = ms.CheckCapture(c);
+      PushOneCapture(L, ms, level);
+      size_t cl;
+      const char* cs = lua_tostring(L, -1);
+      cl = lua_strlen(L, -1);
+      out.append(cs, cl);
+      lua_pop(L, 1);
+    }
+    return;
+  }
+  lua_pushvalue(L, 3);
+  int n = PushCaptures(L, ms, s, e);
+  lua_call(L, n, 1);
+  int rtype = lua_type(L, -1);
+  if (rtype == LUA_TSTRING || rtype == LUA_TNUMBER) {
+    size_t rl;
+    const char* r = lua_tostring(L, -1);
+    rl = lua_strlen(L, -1);
+    out.append(r, rl);
+  }
+  lua_pop(L, 1);  // a result that is not a string replaces the match by nothing
+}
+
+int StrGsub(lua_State* L) {
+  size_t srcl, lp;
+  const char* src = luaL_checklstring(L, 1, &srcl);
+  const char* p = luaL_checklstring(L, 2, &lp);
+  int rtype = lua_type(L, 3);
+  luaL_argcheck(L, rtype == LUA_TSTRING || rtype == LUA_TNUMBER || rtype == LUA_TFUNCTION, 3,
+                "string or function expected");
+  long maxN = OptLong(L, 4, static_cast<long>(srcl) + 1);
+  const char* pend = p + std::strlen(p);
+  bool anchor = (*p == '^');
+  if (anchor) p++;
+  TPatternMatch ms(src, srcl, MatchFail, L);
+  std::string out;
+  long n = 0;
+  while (n < maxN) {
+    const char* e = ms.MatchAt(src, p, pend);
+    if (e) {
+      n++;
+      AddReplacement(L, ms, out, src, e);
+    }
+    if (e && e > src)
+      src = e;
+    else if (src < ms.SubjectEnd())
+      out += *src++;
+    else
+      break;
+    if (anchor) break;
+  }
+  out.append(src, static_cast<size_t>(ms.SubjectEnd() - src));
+  PushString(L, out);
+  lua_pushnumber(L, static_cast<lua_Number>(n));
+  return 2;
+}
+
+// ---- format ----
+
+// A C conversion spec: '%', flags, width, precision, the option and a zero.
+struct TFormatSpec {
+  char text[kMaxFormatSpec + 1];
+  size_t length;
+  void SetOption(char option) {
+    text[length] = option;
+    text[length + 1] = '\0';
+  }
+};
+
+// Reads flags, width and precision after '%' into spec and returns the
+// position of the option.
+const char* ScanFormat(lua_State* L, const char* p, const char* end, TFormatSpec& spec, bool& hasPrecision) {
+  const char* start = p;
+  while (p < end && *p != '\0' && std::strchr(kFormatFlags, *p)) p++;
+  auto digit = [&](const char* q) { return q < end && std::isdigit(static_cast<unsigned char>(*q)); };
+  if (digit(p)) p++;
+  if (digit(p)) p++;
+  if (p < end && *p == '.') {
+    p++;
+    hasPrecision = true;
+    if (digit(p)) p++;
+    if (digit(p)) p++;
+  }
+  if (digit(p)) luaL_error(L, "invalid format (width or precision too long)");
+  size_t n = static_cast<size_t>(p - start);
+  if (n + 2 > static_cast<size_t>(kMaxFormatSpec)) luaL_error(L, "invalid format (too long)");
+  spec.text[0] = '%';
+  std::memcpy(spec.text + 1, start, n);
+  spec.length = n + 1;
+  return p;
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+template <typename T>
+void AppendFormatted(std::string& out, TFormatSpec& spec, char option, T value) {
+  spec.SetOption(option);
+  const char* form = spec.text;
+  char buf[512];
+  int n = std::snprintf(buf, sizeof buf, form, value);
+  if (n < 0) return;
+  if (static_cast<size_t>(n) < sizeof buf) {
+    out.append(buf, static_cast<size_t>(n));  // by length: %c of 0 is one byte
+    return;
+  }
+  std::string big(static_cast<size_t>(n) + 1, '\0');
+  std::snprintf(big.data(), big.size(), form, value);
+  out.append(big.data(), static_cast<size_t>(n));
+}
+#pragma GCC diagnostic pop
+
+template <typename T>
+void AppendLittleEndian(std::string& out, T value) {
+  unsigned char bytes[sizeof(T)];
+  std::memcpy(bytes, &value, sizeof(T));
+  if (!kLittleEndianHost) {
+    for (size_t i = 0; i < sizeof(T) / 2; i++) std::swap(bytes[i], bytes[sizeof(T) - 1 - i]);
+  }
+  out.append(reinterpret_cast<const char*>(bytes), sizeof(T));
+}
+
+void AppendBinary(lua_State* L, std::string& out, int arg, char sub) {
+  double value = luaL_checknumber(L, arg);
+  switch (sub) {
+    case 'F': AppendLittleEndian(out, value); break;
+    case 'f': AppendLittleEndian(out, static_cast<float>(value)); break;
+    case 'd': AppendLittleEndian(out, IntegerView(value)); break;
+    case 'w': AppendLittleEndian(out, static_cast<uint16_t>(IntegerView(value))); break;
+    case 'b': out += static_cast<char>(IntegerView(value) & 0xFF); break;
+    default: break;  // unknown sub-options consume the argument and write nothing
+  }
+}
+
+void AppendQuotedArg(lua_State* L, std::string& out, int arg) {
+  if (lua_type(L, arg) == LUA_TWSTRING) {
+    const lua_WChar* units = lua_towstring(L, arg);
+    AppendQuotedUnits(out, units, lua_strlen(L, arg));
+    return;
+  }
+  size_t l;
+  const char* s = luaL_checklstring(L, arg, &l);
+  AppendQuotedBytes(out, s, l);
+}
+
+void AppendPublishedQuoted(lua_State* L, std::string& out, int arg) {
+  size_t l;
+  const char* s = luaL_checklstring(L, arg, &l);
+  out += '"';
+  for (size_t i = 0; i < l; i++) {
+    switch (s[i]) {
+      case '"': case '\\': case '\n':
+        out += '\\';
+        out += s[i];
+        break;
+      case '\0':
+        out.append("\\000", 4);
+        break;
+      default:
+        out += s[i];
+    }
+  }
+  out += '"';
+}
+
+int StrFormat(lua_State* L) {
+  size_t sfl;
+  const char* fmt = luaL_checklstring(L, 1, &sfl);
+  const char* end = fmt + sfl;
+  int arg = 1;
+  std::string out;
+  TFormatSpec spec;
+  while (fmt < end) {
+    if (*fmt != '%') {
+      out += *fmt++;
+      continue;
+    }
+    if (++fmt < end && *fmt == '%') {
+      out += *fmt++;
+      continue;
+    }
+    if (fmt + 1 < end && std::isdigit(static_cast<unsigned char>(*fmt)) && fmt[1] == '$')
+      luaL_error(L, "obsolete option (d$) to `format'");
+    arg++;
+    bool hasPrecision = false;
+    fmt = ScanFormat(L, fmt, end, spec, hasPrecision);
+    if (fmt >= end) luaL_error(L, "invalid option to `format'");
+    char option = *fmt++;
+    switch (option) {
+      case 'c': case 'd': case 'i':
+        AppendFormatted(out, spec, option, static_cast<int>(static_cast<int32_t>(IntegerView(luaL_checknumber(L, arg)))));
+        break;
+      case 'o': case 'u': case 'x': case 'X':
+        AppendFormatted(out, spec, option, static_cast<unsigned>(IntegerView(luaL_checknumber(L, arg))));
+        break;
+      case 'e': case 'E': case 'f': case 'g': case 'G':
+        AppendFormatted(out, spec, option, luaL_checknumber(L, arg));
+        break;
+      case 'q':
+        AppendPublishedQuoted(L, out, arg);
+        break;
+      case 'Q':
+        AppendQuotedArg(L, out, arg);
+        break;
+      case 'B': {
+        int t = lua_type(L, arg);
+        if (t != LUA_TBOOLEAN && t != LUA_TNIL) luaL_typerror(L, arg, "boolean");
+        out += lua_toboolean(L, arg) ? "true" : "false";
+        break;
+      }
+      case 'b':
+        if (fmt >= end) luaL_error(L, "invalid option to `format'");
+        AppendBinary(L, out, arg, *fmt++);
+        break;
+      case 's': {
+        size_t l;
+        const char* s = luaL_checklstring(L, arg, &l);
+        if (!hasPrecision && l >= 100)
+          out.append(s, l);  // too long to format: kept whole
+        else
+          AppendFormatted(out, spec, option, s);
+        break;
+      }
+      default:
+        luaL_error(L, "invalid option to `format'");
+    }
+  }
+  PushString(L, out);
+  return 1;
+}
+
+int StrLualex(lua_State* L) {
+  size_t l;
+  const char* s = luaL_checklstring(L, 1, &l);
+  bool wide = luaL_checknumber(L, 2) != 0;
+  PushString(L, DecodeEscapes(s, l, wide));
+  return 1;
+}
+
+int ToLowerByte(int c) { return std::tolower(c); }
+int ToUpperByte(int c) { return std::toupper(c); }
+
+const luaL_reg kStringFunctions[] = {
+    {"len", StrLen},       {"sub", StrSub},     {"lower", StrCase<ToLowerByte>},
+    {"upper", StrCase<ToUpperByte>},            {"char", StrChar},
+    {"rep", StrRep},       {"byte", StrByte},   {"format", StrFormat},
+    {"dump", StrDump},     {"find", StrFind},   {"gfind", StrGfind},
+    {"gsub", StrGsub},     {"lualex", StrLualex}, {nullptr, nullptr}};
+
+const luaL_reg kPackFunctions[] = {{"pack", StrPack}, {"unpack", StrUnpack}, {nullptr, nullptr}};
+
+}  // namespace
+}  // namespace qflua
+
+int luaopen_string(lua_State* L) {
+  luaL_openlib(L, LUA_STRLIBNAME, qflua::kStringFunctions, 0);
+  lua_pushvalue(L, -1);
+  lua_settypemetatable(L, LUA_TSTRING);
+  lua_pop(L, 1);
+  luaL_openlib(L, LUA_STRLIBNAME, qflua::kPackFunctions, 0);
+  return 1;
+}
+#endif

@@ -1,0 +1,256 @@
+// The table library: concat, foreach, foreachi, getn, setn, sort, insert, remove.
+// Compiled once the runtime core is in the tree (a static library member with
+// unresolved calls must not be linked in before then).
+#if __has_include("lvm.cpp")
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "lauxlib.h"
+#include "libsupport.h"
+#include "lua.h"
+#include "lualib.h"
+
+namespace qflua {
+namespace {
+
+int CheckedSize(lua_State* L, int arg) {
+  luaL_checktype(L, arg, LUA_TTABLE);
+  return luaL_getn(L, arg);
+}
+
+int OptInt(lua_State* L, int arg, int def) {
+  return lua_isnoneornil(L, arg) ? def : SaturatedInt(luaL_checknumber(L, arg));
+}
+
+int TabForeachi(lua_State* L) {
+  int n = CheckedSize(L, 1);
+  luaL_checktype(L, 2, LUA_TFUNCTION);
+  for (int i = 1; i <= n; i++) {
+    lua_pushvalue(L, 2);
+    lua_pushnumber(L, i);
+    lua_rawgeti(L, 1, i);
+    lua_call(L, 2, 1);
+    if (!lua_isnil(L, -1)) return 1;
+    lua_pop(L, 1);
+  }
+  return 0;
+}
+
+int TabForeach(lua_State* L) {
+  luaL_checktype(L, 1, LUA_TTABLE);
+  luaL_checktype(L, 2, LUA_TFUNCTION);
+  lua_pushnil(L);
+  while (lua_next(L, 1)) {
+    lua_pushvalue(L, 2);
+    lua_pushvalue(L, -3);
+    lua_pushvalue(L, -3);
+    lua_call(L, 2, 1);
+    if (!lua_isnil(L, -1)) return 1;
+    lua_pop(L, 2);  // the value and the result; the key stays for the next step
+  }
+  return 0;
+}
+
+int TabGetn(lua_State* L) {
+  lua_pushnumber(L, CheckedSize(L, 1));
+  return 1;
+}
+
+int TabSetn(lua_State* L) {
+  luaL_checktype(L, 1, LUA_TTABLE);
+  luaL_setn(L, 1, SaturatedInt(luaL_checknumber(L, 2)));
+  return 0;
+}
+
+int TabInsert(lua_State* L) {
+  int v = lua_gettop(L);
+  int n = CheckedSize(L, 1) + 1;
+  int pos;
+  if (v == 2) {
+    pos = n;  // append
+  } else {
+    pos = SaturatedInt(luaL_checknumber(L, 2));
+    if (pos > n) n = pos;  // grows the array
+    v = 3;
+  }
+  luaL_setn(L, 1, n);
+  while (--n >= pos) {
+    lua_rawgeti(L, 1, n);
+    lua_rawseti(L, 1, n + 1);
+  }
+  lua_pushvalue(L, v);
+  lua_rawseti(L, 1, pos);
+  return 0;
+}
+
+int TabRemove(lua_State* L) {
+  int n = CheckedSize(L, 1);
+  int pos = OptInt(L, 2, n);
+  if (n <= 0) return 0;
+  luaL_setn(L, 1, n - 1);
+  lua_rawgeti(L, 1, pos);
+  for (; pos < n; pos++) {
+    lua_rawgeti(L, 1, pos + 1);
+    lua_rawseti(L, 1, pos);
+  }
+  lua_pushnil(L);
+  lua_rawseti(L, 1, n);
+  return 1;
+}
+
+int TabConcat(lua_State* L) {
+  size_t lsep;
+  const char* sep = luaL_optlstring(L, 2, "", &lsep);
+  int i = OptInt(L, 3, 1);
+  int n = OptInt(L, 4, 0);
+  luaL_checktype(L, 1, LUA_TTABLE);
+  if (n == 0) n = luaL_getn(L, 1);
+  std::string out;
+  for (; i <= n; i++) {
+    lua_rawgeti(L, 1, i);
+    int t = lua_type(L, -1);
+    luaL_argcheck(L, t == LUA_TSTRING || t == LUA_TNUMBER, 1, "table contains non-strings");
+    const char* s = lua_tostring(L, -1);
+    out.append(s, lua_strlen(L, -1));
+    lua_pop(L, 1);
+    if (i != n) out.append(sep, lsep);
+  }
+  lua_pushlstring(L, out.data(), out.size());
+  return 1;
+}
+
+// ---- sort ----
+
+void Set2(lua_State* L, int i, int j) {
+  lua_rawseti(L, 1, i);
+  lua_rawseti(L, 1, j);
+}
+
+// True when the value at a sorts before the one at b (the order function or "<").
+bool SortLess(lua_State* L, int a, int b) {
+  if (lua_isnil(L, 2)) return lua_lessthan(L, a, b);
+  lua_pushvalue(L, 2);
+  lua_pushvalue(L, a - 1);  // -1 compensates for the function
+  lua_pushvalue(L, b - 2);  // -2 for the function and a
+  lua_call(L, 2, 1);
+  bool res = lua_toboolean(L, -1);
+  lua_pop(L, 1);
+  return res;
+}
+
+void AuxSort(lua_State* L, int l, int u) {
+  while (l < u) {  // loops on the larger half
+    // order a[l], a[(l+u)/2] and a[u]
+    lua_rawgeti(L, 1, l);
+    lua_rawgeti(L, 1, u);
+    if (SortLess(L, -1, -2))
+      Set2(L, l, u);
+    else
+      lua_pop(L, 2);
+    if (u - l == 1) break;
+    int i = l + (u - l) / 2;
+    lua_rawgeti(L, 1, i);
+    lua_rawgeti(L, 1, l);
+    if (SortLess(L, -2, -1)) {
+      Set2(L, i, l);
+    } else {
+      lua_pop(L, 1);
+      lua_rawgeti(L, 1, u);
+      if (SortLess(L, -1, -2))
+        Set2(L, i, u);
+      else
+        lua_pop(L, 2);
+    }
+    if (u - l == 2) break;
+    lua_rawgeti(L, 1, i);  // the pivot
+    lua_pushvalue(L, -1);
+    lua_rawgeti(L, 1, u - 1);
+    Set2(L, i, u - 1);
+    // a[l] <= P == a[u-1] <= a[u]: partition l+1 .. u-2
+    i = l;
+    int j = u - 1;
+    for (;;) {
+      while (lua_rawgeti(L, 1, ++i), SortLess(L, -1, -2)) {
+        if (i > u) luaL_error(L, "invalid order function for sorting");
+        lua_pop(L, 1);
+      }
+      while (lua_rawgeti(L, 1, --j), SortLess(L, -3, -1)) {
+        if (j < l) luaL_error(L, "invalid order function for sorting");
+        lua_pop(L, 1);
+      }
+      if (j < i) {
+        lua_pop(L, 3);
+        break;
+      }
+      Set2(L, i, j);
+    }
+    lua_rawgeti(L, 1, u - 1);
+    lua_rawgeti(L, 1, i);
+    Set2(L, u - 1, i);
+    // recurse into the smaller half, loop on the larger
+    if (i - l < u - i) {
+      j = l;
+      i = i - 1;
+      l = i + 2;
+    } else {
+      j = i + 1;
+      i = u;
+      u = j - 2;
+    }
+    AuxSort(L, j, i);
+  }
+}
+
+// Sorts a[1..n] natively when every element is a number (none NaN) or every
+// element is a string and no order function is given: the result is the
+// same as the general sort's, since equal elements cannot be told apart.
+bool SortPlainValues(lua_State* L, int n) {
+  int first = lua_type(L, -1);
+  (void)first;
+  lua_rawgeti(L, 1, 1);
+  int type = lua_type(L, -1);
+  lua_pop(L, 1);
+  if (type == LUA_TNUMBER) {
+    std::vector<double> values(static_cast<size_t>(n));
+    for (int i = 1; i <= n; i++) {
+      lua_rawgeti(L, 1, i);
+      bool ok = lua_type(L, -1) == LUA_TNUMBER;
+      double v = ok ? lua_tonumber(L, -1) : 0;
+      lua_pop(L, 1);
+      if (!ok || v != v) return false;
+      values[static_cast<size_t>(i - 1)] = v;
+    }
+    std::sort(values.begin(), values.end());
+    for (int i = 1; i <= n; i++) {
+      lua_pushnumber(L, values[static_cast<size_t>(i - 1)]);
+      lua_rawseti(L, 1, i);
+    }
+    return true;
+  }
+  return false;
+}
+
+int TabSort(lua_State* L) {
+  int n = CheckedSize(L, 1);
+  luaL_checkstack(L, 40, "");  // the recursion depth stays below 40 frames of 3 slots
+  if (!lua_isnoneornil(L, 2)) luaL_checktype(L, 2, LUA_TFUNCTION);
+  lua_settop(L, 2);
+  if (n > 1 && lua_isnil(L, 2) && SortPlainValues(L, n)) return 0;
+  AuxSort(L, 1, n);
+  return 0;
+}
+
+const luaL_reg kTableFunctions[] = {{"concat", TabConcat}, {"foreach", TabForeach}, {"foreachi", TabForeachi},
+                                    {"getn", TabGetn},     {"setn", TabSetn},       {"sort", TabSort},
+                                    {"insert", TabInsert}, {"remove", TabRemove},   {nullptr, nullptr}};
+
+}  // namespace
+}  // namespace qflua
+
+int luaopen_table(lua_State* L) {
+  luaL_openlib(L, LUA_TABLIBNAME, qflua::kTableFunctions, 0);
+  return 1;
+}
+#endif
