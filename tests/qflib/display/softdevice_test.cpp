@@ -377,3 +377,35 @@ TEST(SoftRaster, VectorAndScalarRoutinesAgree)
 }
 
 } // namespace
+
+namespace {
+
+TEST(SoftRaster, WildCoordinatesAreClippedOrRefused)
+{
+    auto target = TSurface::Create(8, 8, sys::TPixelFormat::kArgb8888, sys::kSurfaceRenderTarget);
+    auto tex = TSurface::Create(4, 4, sys::TPixelFormat::kArgb8888, sys::kSurfaceTexture);
+    sys::ColorFill(*tex, nullptr, 0xFFFFFFFFu);
+    sys::TSoftDevice device;
+    device.SetRenderTarget(target);
+    sys::UseSpriteStates(device.State());
+    device.SetTexture(tex);
+    device.BeginScene();
+    TVertex2d q[4];
+    Quad(q, -1e30f, -1e30f, 1e30f, 1e30f);
+    EXPECT_EQ(device.DrawPrimitive(sys::TPrimitive::kTriangleFan, q, 4), sys::kResultOk);
+    EXPECT_EQ(target->GetPixel(4, 4), 0xFFFFFFFFu);  // covers the whole target
+    sys::ColorFill(*target, nullptr, 0);
+    q[2].x = NAN;
+    device.DrawPrimitive(sys::TPrimitive::kTriangleFan, q, 4);
+    device.SetTexture(nullptr);
+    TVertex2d line[2];
+    line[0].x = -1e9f;
+    line[0].y = -1e9f;
+    line[1].x = 1e9f;
+    line[1].y = 1e9f;  // the diagonal through the target
+    device.DrawPrimitive(sys::TPrimitive::kLineList, line, 2);
+    EXPECT_EQ(target->GetPixel(3, 3), 0xFFFFFFFFu);
+    EXPECT_EQ(target->GetPixel(3, 4), 0u);
+}
+
+} // namespace

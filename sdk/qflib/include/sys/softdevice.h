@@ -50,7 +50,8 @@ class TSurface {
 public:
     virtual ~TSurface() = default;
 
-    // A new surface of the given size, zero-filled; null when a side is outside 1..kMaxSurfaceSide.
+    // A new surface of the given size, zero-filled; null when a side is outside 1..kMaxSurfaceSide
+    // or memory runs out.
     static std::shared_ptr<TSurface> Create(int width, int height, TPixelFormat format, uint32_t caps);
 
     int Width() const { return mWidth; }

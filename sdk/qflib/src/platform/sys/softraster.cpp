@@ -586,6 +586,19 @@ TEdge MakeEdge(const TVertex2d& a, const TVertex2d& b)
     return e;
 }
 
+// ceil(v) limited to [lo, hi], safe for any finite value.
+int CeilWithin(double v, int lo, int hi)
+{
+    return static_cast<int>(std::clamp(std::ceil(v), static_cast<double>(lo), static_cast<double>(hi)));
+}
+
+// A texel coordinate or step in 16.16, limited to what the span arithmetic can hold.
+int32_t ToFixed(double texels)
+{
+    constexpr double kLimit = 1 << 30;
+    return static_cast<int32_t>(std::llround(std::clamp(texels * kFixedOne, -kLimit, kLimit)));
+}
+
 // Narrows [lo, hi) to the steps i for which 0 <= a + d * i < limit.
 void InsideRange(int64_t a, int64_t d, int64_t limit, int& lo, int& hi)
 {
@@ -614,6 +627,11 @@ void RasterPolygon(TSurface& target, const TIntRect& clip, const TSurface* textu
 {
     if (count < 3 || count > 4 || clip.IsEmpty())
         return;
+    for (int i = 0; i < count; ++i) {
+        const TVertex2d& v = vertices[i];
+        if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.u) || !std::isfinite(v.v))
+            return;
+    }
     const TVertex2d& v0 = vertices[0];
     const TVertex2d& v1 = vertices[1];
     const TVertex2d& v2 = vertices[2];
@@ -631,8 +649,8 @@ void RasterPolygon(TSurface& target, const TIntRect& clip, const TSurface* textu
         minY = std::min(minY, static_cast<double>(vertices[i].y));
         maxY = std::max(maxY, static_cast<double>(vertices[i].y));
     }
-    const int rowStart = std::max(clip.top, static_cast<int>(std::ceil(minY)));
-    const int rowEnd = std::min(clip.bottom, static_cast<int>(std::ceil(maxY)));
+    const int rowStart = CeilWithin(minY, clip.top, clip.bottom);
+    const int rowEnd = CeilWithin(maxY, clip.top, clip.bottom);
     if (rowStart >= rowEnd)
         return;
 
@@ -662,8 +680,8 @@ void RasterPolygon(TSurface& target, const TIntRect& clip, const TSurface* textu
     const bool magnified = dudx * dudx + dvdx * dvdx <= 1.0 + 1e-9;
     drawPipe.filter = magnified ? state.magFilter : state.minFilter;
     const int32_t shift = drawPipe.filter == TFilter::kLinear ? kFixedHalf : 0;
-    const int32_t du = static_cast<int32_t>(std::llround(dudx * kFixedOne));
-    const int32_t dv = static_cast<int32_t>(std::llround(dvdx * kFixedOne));
+    const int32_t du = ToFixed(dudx);
+    const int32_t dv = ToFixed(dvdx);
     const bool linear = drawPipe.filter == TFilter::kLinear;
     const bool unitStep = !linear && du == kFixedOne && dv == 0;
     // Spans that stay inside the texture take the routine without clamping (for point sampling,
@@ -683,8 +701,8 @@ void RasterPolygon(TSurface& target, const TIntRect& clip, const TSurface* textu
         }
         if (left > right)
             continue;
-        const int xs = std::max(clip.left, static_cast<int>(std::ceil(left)));
-        const int xe = std::min(clip.right, static_cast<int>(std::ceil(right)));
+        const int xs = CeilWithin(left, clip.left, clip.right);
+        const int xe = CeilWithin(right, clip.left, clip.right);
         if (xs >= xe)
             continue;
         uint32_t* row = target.Row(y);
@@ -694,8 +712,7 @@ void RasterPolygon(TSurface& target, const TIntRect& clip, const TSurface* textu
         }
         const double dx = xs - static_cast<double>(v0.x), dy = y - static_cast<double>(v0.y);
         TSpanArgs args{row + xs, xe - xs,
-                       static_cast<int32_t>(std::llround((u0 + dudx * dx + dudy * dy) * kFixedOne)) - shift,
-                       static_cast<int32_t>(std::llround((vv0 + dvdx * dx + dvdy * dy) * kFixedOne)) - shift, du, dv};
+                       ToFixed(u0 + dudx * dx + dudy * dy) - shift, ToFixed(vv0 + dvdx * dx + dvdy * dy) - shift, du, dv};
         if (!fast) {
             general(args, tex, drawPipe);
             continue;
