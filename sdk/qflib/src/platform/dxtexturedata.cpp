@@ -260,4 +260,6 @@ void TDxTextureData::Clear()
     }
     if (sys::Failed(hr))
         DX_LOG_ERROR(hr);
+    else if (mSurface->MipCount() > 1)
+        mSurface->BuildMipChain();
 }
