@@ -586,6 +586,19 @@ TEdge MakeEdge(const TVertex2d& a, const TVertex2d& b)
     return e;
 }
 
+// ceil(v) limited to [lo, hi], safe for any finite value.
+int CeilWithin(double v, int lo, int hi)
+{
+    return static_cast<int>(std::clamp(std::ceil(v), static_cast<double>(lo), static_cast<double>(hi)));
+}
+
+// A texel coordinate or step in 16.16, limited to what the span arithmetic can hold.
+int32_t ToFixed(double texels)
+{
+    constexpr double kLimit = 1 << 30;
+    return static_cast<int32_t>(std::llround(std::clamp(texels * kFixedOne, -kLimit, kLimit)));
+}
+
 // Narrows [lo, hi) to the steps i for which 0 <= a + d * i < limit.
 void InsideRange(int64_t a, int64_t d, int64_t limit, int& lo, int& hi)
 {
@@ -614,6 +627,11 @@ void RasterPolygon(TSurface& target, const TIntRect& clip, const TSurface* textu
 {
     if (count < 3 || count > 4 || clip.IsEmpty())
         return;
+    for (int i = 0; i < count; ++i) {
+        const TVertex2d& v = vertices[i];
+        if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.u) || !std::isfinite(v.v))
+            return;
+    }
     const TVertex2d& v0 = vertices[0];
     const TVertex2d& v1 = vertices[1];
     const TVertex2d& v2 = vertices[2];
@@ -631,8 +649,8 @@ void RasterPolygon(TSurface& target, const TIntRect& clip, const TSurface* textu
         minY = std::min(minY, static_cast<double>(vertices[i].y));
         maxY = std::max(maxY, static_cast<double>(vertices[i].y));
     }
-    const int rowStart = std::max(clip.top, static_cast<int>(std::ceil(minY)));
-    const int rowEnd = std::min(clip.bottom, static_cast<int>(std::ceil(maxY)));
+    const int rowStart = CeilWithin(minY, clip.top, clip.bottom);
+    const int rowEnd = CeilWithin(maxY, clip.top, clip.bottom);
     if (rowStart >= rowEnd)
         return;
 
@@ -640,21 +658,33 @@ void RasterPolygon(TSurface& target, const TIntRect& clip, const TSurface* textu
     for (int i = 0; i < count; ++i)
         edges[i] = MakeEdge(vertices[i], vertices[(i + 1) % count]);
 
-    // Texture coordinates as an affine function of the position, in texels.
+    // Texture coordinates as an affine function of the position, in texels of the level drawn:
+    // minified drawing of a texture with a mip chain takes the nearest level.
     TTexInfo tex;
     double dudx = 0, dudy = 0, dvdx = 0, dvdy = 0, u0 = 0, vv0 = 0;
     if (texture) {
-        tex.pixels = texture->Pixels();
-        tex.width = texture->Width();
-        tex.height = texture->Height();
-        tex.pitch = texture->Pitch();
+        const double du1 = static_cast<double>(v1.u) - v0.u, du2 = static_cast<double>(v2.u) - v0.u;
+        const double dv1 = static_cast<double>(v1.v) - v0.v, dv2 = static_cast<double>(v2.v) - v0.v;
+        const double gux = (du1 * by - du2 * ay) / det, guy = (du2 * ax - du1 * bx) / det;
+        const double gvx = (dv1 * by - dv2 * ay) / det, gvy = (dv2 * ax - dv1 * bx) / det;
+        const TSurface* level = texture;
+        if (texture->MipCount() > 1) {
+            const double w = texture->Width(), h = texture->Height();
+            const double rho = std::max(std::hypot(gux * w, gvx * h), std::hypot(guy * w, gvy * h));
+            if (rho > 1.0) {
+                const int nearest = static_cast<int>(std::floor(std::log2(rho) + 0.5));
+                level = &texture->Mip(std::min(nearest, texture->MipCount() - 1));
+            }
+        }
+        tex.pixels = level->Pixels();
+        tex.width = level->Width();
+        tex.height = level->Height();
+        tex.pitch = level->Pitch();
         const double w = tex.width, h = tex.height;
-        const double du1 = (static_cast<double>(v1.u) - v0.u) * w, du2 = (static_cast<double>(v2.u) - v0.u) * w;
-        const double dv1 = (static_cast<double>(v1.v) - v0.v) * h, dv2 = (static_cast<double>(v2.v) - v0.v) * h;
-        dudx = (du1 * by - du2 * ay) / det;
-        dudy = (du2 * ax - du1 * bx) / det;
-        dvdx = (dv1 * by - dv2 * ay) / det;
-        dvdy = (dv2 * ax - dv1 * bx) / det;
+        dudx = gux * w;
+        dudy = guy * w;
+        dvdx = gvx * h;
+        dvdy = gvy * h;
         u0 = static_cast<double>(v0.u) * w;
         vv0 = static_cast<double>(v0.v) * h;
     }
@@ -662,8 +692,8 @@ void RasterPolygon(TSurface& target, const TIntRect& clip, const TSurface* textu
     const bool magnified = dudx * dudx + dvdx * dvdx <= 1.0 + 1e-9;
     drawPipe.filter = magnified ? state.magFilter : state.minFilter;
     const int32_t shift = drawPipe.filter == TFilter::kLinear ? kFixedHalf : 0;
-    const int32_t du = static_cast<int32_t>(std::llround(dudx * kFixedOne));
-    const int32_t dv = static_cast<int32_t>(std::llround(dvdx * kFixedOne));
+    const int32_t du = ToFixed(dudx);
+    const int32_t dv = ToFixed(dvdx);
     const bool linear = drawPipe.filter == TFilter::kLinear;
     const bool unitStep = !linear && du == kFixedOne && dv == 0;
     // Spans that stay inside the texture take the routine without clamping (for point sampling,
@@ -683,8 +713,8 @@ void RasterPolygon(TSurface& target, const TIntRect& clip, const TSurface* textu
         }
         if (left > right)
             continue;
-        const int xs = std::max(clip.left, static_cast<int>(std::ceil(left)));
-        const int xe = std::min(clip.right, static_cast<int>(std::ceil(right)));
+        const int xs = CeilWithin(left, clip.left, clip.right);
+        const int xe = CeilWithin(right, clip.left, clip.right);
         if (xs >= xe)
             continue;
         uint32_t* row = target.Row(y);
@@ -694,8 +724,7 @@ void RasterPolygon(TSurface& target, const TIntRect& clip, const TSurface* textu
         }
         const double dx = xs - static_cast<double>(v0.x), dy = y - static_cast<double>(v0.y);
         TSpanArgs args{row + xs, xe - xs,
-                       static_cast<int32_t>(std::llround((u0 + dudx * dx + dudy * dy) * kFixedOne)) - shift,
-                       static_cast<int32_t>(std::llround((vv0 + dvdx * dx + dvdy * dy) * kFixedOne)) - shift, du, dv};
+                       ToFixed(u0 + dudx * dx + dudy * dy) - shift, ToFixed(vv0 + dvdx * dx + dvdy * dy) - shift, du, dv};
         if (!fast) {
             general(args, tex, drawPipe);
             continue;
