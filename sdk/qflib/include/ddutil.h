@@ -17,22 +17,22 @@ void DxLogError(sys::DisplayResult code, const char* file, int line);
 #define DX_LOG_ERROR(code) DxLogError((code), __FILE__, __LINE__)
 
 // Pixel format flags of TDxPixelFormat.
-constexpr uint32_t kDxPixelAlphaPixels = 0x00000001;  // the format has an alpha channel
-constexpr uint32_t kDxPixelAlphaOnly = 0x00000002;    // the surface holds only alpha
-constexpr uint32_t kDxPixelFourCc = 0x00000004;       // a four-character code names the format
-constexpr uint32_t kDxPixelPalette8 = 0x00000020;     // 8-bit indices into a palette
-constexpr uint32_t kDxPixelRgb = 0x00000040;          // red, green and blue masks are valid
-constexpr uint32_t kDxPixelZBuffer = 0x00000400;      // depth values
+constexpr uint32_t kDxPixelAlphaPixels = 0x00000001; // the format has an alpha channel
+constexpr uint32_t kDxPixelAlphaOnly = 0x00000002;   // the surface holds only alpha
+constexpr uint32_t kDxPixelFourCc = 0x00000004;      // a four-character code names the format
+constexpr uint32_t kDxPixelPalette8 = 0x00000020;    // 8-bit indices into a palette
+constexpr uint32_t kDxPixelRgb = 0x00000040;         // red, green and blue masks are valid
+constexpr uint32_t kDxPixelZBuffer = 0x00000400;     // depth values
 
 struct TDxPixelFormat {
-  uint32_t flags = 0;
-  uint32_t fourCc = 0;
-  int bitCount = 0;
-  uint32_t redMask = 0;
-  uint32_t greenMask = 0;
-  uint32_t blueMask = 0;
-  uint32_t alphaMask = 0;
-  int alphaBitDepth = 0;
+    uint32_t flags = 0;
+    uint32_t fourCc = 0;
+    int bitCount = 0;
+    uint32_t redMask = 0;
+    uint32_t greenMask = 0;
+    uint32_t blueMask = 0;
+    uint32_t alphaMask = 0;
+    int alphaBitDepth = 0;
 };
 
 // Surface capability bits of TDxSurface.
@@ -58,23 +58,23 @@ constexpr uint32_t kDxSurfaceHasColorKey = 0x00010000;
 constexpr uint32_t kDxSurfaceHasPixelFormat = 0x00001000;
 
 struct TDxSurface {
-  uint32_t valid = 0;
-  int width = 0;
-  int height = 0;
-  int pitch = 0;
-  int backBufferCount = 0;
-  uint32_t colorKey = 0;
-  uint32_t caps = 0;
-  TDxPixelFormat format;
+    uint32_t valid = 0;
+    int width = 0;
+    int height = 0;
+    int pitch = 0;
+    int backBufferCount = 0;
+    uint32_t colorKey = 0;
+    uint32_t caps = 0;
+    TDxPixelFormat format;
 };
 
 // Capability words of the drawing device, each rendered as its group of flags.
 struct TDxDevice {
-  uint32_t deviceCaps = 0;
-  uint32_t miscCaps = 0;
-  uint32_t rasterCaps = 0;
-  uint32_t textureCaps = 0;
-  uint32_t blendCaps = 0;
+    uint32_t deviceCaps = 0;
+    uint32_t miscCaps = 0;
+    uint32_t rasterCaps = 0;
+    uint32_t textureCaps = 0;
+    uint32_t blendCaps = 0;
 };
 
 // "DDPF_RGB: Bits: n (R:..) (G:..) (B:..) (A:..)" and a line per further flag.

@@ -17,10 +17,10 @@ constexpr int kRestartGame = 8;
 constexpr int kSessionStart = 9;
 constexpr int kCustomReturn = 10;
 
-constexpr int kTextRelayChunk = 8;         // bytes per message to the control
-constexpr int kTextRelayBufferSize = 1024;  // the control's buffer, terminator included
-constexpr int kScoreTextSize = 256;         // score texts are built in a buffer of this size
-constexpr uint32_t kScoreBroadcastIntervalMs = 1000;  // at most one score change a second
+constexpr int kTextRelayChunk = 8;                   // bytes per message to the control
+constexpr int kTextRelayBufferSize = 1024;           // the control's buffer, terminator included
+constexpr int kScoreTextSize = 256;                  // score texts are built in a buffer of this size
+constexpr uint32_t kScoreBroadcastIntervalMs = 1000; // at most one score change a second
 
 // The page's play time: stopped during page pauses and the game's own pauses.
 extern TClock gHostClock;

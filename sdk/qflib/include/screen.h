@@ -5,6 +5,6 @@
 
 class TScreen : public TWindow {
 public:
-  TScreen() = default;
-  ~TScreen() override = default;
+    TScreen() = default;
+    ~TScreen() override = default;
 };

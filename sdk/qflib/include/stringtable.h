@@ -4,8 +4,8 @@
 
 class TStringTable {
 public:
-  TStringTable() = default;
-  virtual ~TStringTable() = default;
-  // Empties the table; false when the file cannot be opened for reading.
-  bool Load(const char* path);
+    TStringTable() = default;
+    virtual ~TStringTable() = default;
+    // Empties the table; false when the file cannot be opened for reading.
+    bool Load(const char* path);
 };

@@ -5,20 +5,20 @@
 
 class TWindow {
 public:
-  TWindow() = default;
-  virtual ~TWindow() = default;
-  TWindow(const TWindow&) = delete;
-  TWindow& operator=(const TWindow&) = delete;
+    TWindow() = default;
+    virtual ~TWindow() = default;
+    TWindow(const TWindow&) = delete;
+    TWindow& operator=(const TWindow&) = delete;
 
-  // Right = left + width, bottom = top + height; the whole window becomes dirty.
-  void SetSize(int width, int height);
-  // Marks the rectangle (null: the whole window) for drawing.
-  void Invalidate(const TRect* rect = nullptr);
+    // Right = left + width, bottom = top + height; the whole window becomes dirty.
+    void SetSize(int width, int height);
+    // Marks the rectangle (null: the whole window) for drawing.
+    void Invalidate(const TRect* rect = nullptr);
 
-  const TRect& GetRect() const { return mRect; }
-  bool IsDirty() const { return mDirty; }
+    const TRect& GetRect() const { return mRect; }
+    bool IsDirty() const { return mDirty; }
 
 protected:
-  TRect mRect;
-  bool mDirty = false;
+    TRect mRect;
+    bool mDirty = false;
 };

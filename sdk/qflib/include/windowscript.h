@@ -4,8 +4,8 @@
 
 class TWindowScript {
 public:
-  TWindowScript() = default;
-  virtual ~TWindowScript() = default;
-  TWindowScript(const TWindowScript&) = delete;
-  TWindowScript& operator=(const TWindowScript&) = delete;
+    TWindowScript() = default;
+    virtual ~TWindowScript() = default;
+    TWindowScript(const TWindowScript&) = delete;
+    TWindowScript& operator=(const TWindowScript&) = delete;
 };

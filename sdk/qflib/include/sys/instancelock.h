@@ -7,19 +7,19 @@ namespace sys {
 
 class TInstanceLock {
 public:
-  ~TInstanceLock();
-  TInstanceLock(const TInstanceLock&) = delete;
-  TInstanceLock& operator=(const TInstanceLock&) = delete;
+    ~TInstanceLock();
+    TInstanceLock(const TInstanceLock&) = delete;
+    TInstanceLock& operator=(const TInstanceLock&) = delete;
 
-  enum class TOutcome { kAcquired, kHeldElsewhere, kFailed };
-  // Locks folder/name.lock (created without following links, mode 0600). kHeldElsewhere when
-  // another holder has it; the lock lasts as long as the returned object.
-  static std::unique_ptr<TInstanceLock> Acquire(const std::string& folder, const std::string& name,
-                                                TOutcome* outcome);
+    enum class TOutcome { kAcquired, kHeldElsewhere, kFailed };
+    // Locks folder/name.lock (created without following links, mode 0600). kHeldElsewhere when
+    // another holder has it; the lock lasts as long as the returned object.
+    static std::unique_ptr<TInstanceLock> Acquire(const std::string& folder, const std::string& name,
+                                                  TOutcome* outcome);
 
 private:
-  explicit TInstanceLock(int fd) : mFd(fd) {}
-  int mFd;
+    explicit TInstanceLock(int fd) : mFd(fd) {}
+    int mFd;
 };
 
 } // namespace sys

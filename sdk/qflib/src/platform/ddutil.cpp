@@ -7,8 +7,8 @@
 namespace {
 
 struct TErrorText {
-  sys::DisplayResult code;
-  const char* text;
+    sys::DisplayResult code;
+    const char* text;
 };
 
 // Our own one-sentence descriptions, each ending with ". ".
@@ -45,9 +45,9 @@ constexpr TErrorText kErrorTexts[] = {
 };
 
 struct TFlagText {
-  uint32_t bit;
-  const char* name;
-  const char* text;
+    uint32_t bit;
+    const char* name;
+    const char* text;
 };
 
 constexpr TFlagText kPixelFlags[] = {
@@ -72,87 +72,99 @@ constexpr TFlagText kSurfaceCaps[] = {
 };
 
 struct TDeviceGroup {
-  const char* member;
-  uint32_t TDxDevice::*word;
+    const char* member;
+    uint32_t TDxDevice::*word;
 };
 
 constexpr TDeviceGroup kDeviceGroups[] = {
-    {"dwDevCaps", &TDxDevice::deviceCaps},   {"dwMiscCaps", &TDxDevice::miscCaps},
+    {"dwDevCaps", &TDxDevice::deviceCaps},    {"dwMiscCaps", &TDxDevice::miscCaps},
     {"dwRasterCaps", &TDxDevice::rasterCaps}, {"dwTextureCaps", &TDxDevice::textureCaps},
     {"dwBlendCaps", &TDxDevice::blendCaps},
 };
 
-void AppendFlagLines(TString& out, uint32_t bits, const TFlagText* table, size_t count) {
-  for (size_t i = 0; i < count; ++i) {
-    if (bits & table[i].bit) out += TString::FormatString("%s: %s\n", table[i].name, table[i].text);
-  }
+void AppendFlagLines(TString& out, uint32_t bits, const TFlagText* table, size_t count)
+{
+    for (size_t i = 0; i < count; ++i) {
+        if (bits & table[i].bit) out += TString::FormatString("%s: %s\n", table[i].name, table[i].text);
+    }
 }
 
 } // namespace
 
-const char* DxErrorName(sys::DisplayResult code) {
-  for (const TErrorText& entry : kErrorTexts) {
-    if (entry.code == code) return entry.text;
-  }
-  return "Unknown Error Code";
-}
-
-void DxLogError(sys::DisplayResult code, const char* file, int line) {
-  if (code == sys::kErrOutOfVideoMemory) {
-    if (TPlatform* platform = GetPlatform()) platform->TagOutOfVideoMemory();
-  }
-  DebugLog("DX Error: %s, File %s, Line %d", DxErrorName(code), file ? file : "", line);
-}
-
-TString DxPixelFormatText(const TDxPixelFormat& format) {
-  TString out;
-  if (format.flags & kDxPixelRgb) out += TString("DDPF_RGB: ");
-  out += TString::FormatString("Bits: %d ", format.bitCount);
-  if (!(format.flags & kDxPixelPalette8)) {
-    out += TString::FormatString("(R:%08x) (G:%08x) (B:%08x) ", format.redMask, format.greenMask, format.blueMask);
-  }
-  if (format.flags & kDxPixelAlphaPixels) out += TString::FormatString("(A:%08x)", format.alphaMask);
-  out += TString("\n");
-  AppendFlagLines(out, format.flags, kPixelFlags, std::size(kPixelFlags));
-  if (format.flags & kDxPixelAlphaOnly) out += TString::FormatString("DDPF_ALPHA: dwAlphaBitDepth: %d\n", format.alphaBitDepth);
-  if (format.flags & kDxPixelFourCc) {
-    char code[5] = {static_cast<char>(format.fourCc), static_cast<char>(format.fourCc >> 8),
-                    static_cast<char>(format.fourCc >> 16), static_cast<char>(format.fourCc >> 24), 0};
-    out += TString::FormatString("dwFourCC: %s\n", code);
-  }
-  return out;
-}
-
-TString DxSurfaceCapsText(uint32_t caps) {
-  TString out;
-  AppendFlagLines(out, caps, kSurfaceCaps, std::size(kSurfaceCaps));
-  return out;
-}
-
-TString DxSurfaceText(const TDxSurface& surface) {
-  TString out = TString::FormatString("DDSURFACE: (%dx%d) ", surface.width, surface.height);
-  out += TString("Format: ") + DxPixelFormatText(surface.format);
-  if (surface.valid & kDxSurfaceHasWidth) out += TString::FormatString("The dwWidth member is valid. dwWidth: %d\n", surface.width);
-  if (surface.valid & kDxSurfaceHasHeight) out += TString::FormatString("The dwHeight member is valid. dwHeight: %d\n", surface.height);
-  if (surface.valid & kDxSurfaceHasPitch) out += TString::FormatString("The lPitch member is valid. lPitch: %d\n", surface.pitch);
-  if (surface.valid & kDxSurfaceHasBackBufferCount) {
-    out += TString::FormatString("The dwBackBufferCount member is valid. dwBackBufferCount: %d\n", surface.backBufferCount);
-  }
-  if (surface.valid & kDxSurfaceHasColorKey) {
-    out += TString::FormatString("The source colour key is valid. Key: %08x\n", surface.colorKey);
-  }
-  if (surface.valid & kDxSurfaceHasCaps) out += DxSurfaceCapsText(surface.caps);
-  return out;
-}
-
-TString DxDeviceText(const TDxDevice& device) {
-  TString out;
-  for (const TDeviceGroup& group : kDeviceGroups) {
-    uint32_t word = device.*group.word;
-    out += TString::FormatString("  %s \n", group.member);
-    for (int bit = 0; bit < 32; ++bit) {
-      if (word & (1u << bit)) out += TString::FormatString("    0x%08x\n", 1u << bit);
+const char* DxErrorName(sys::DisplayResult code)
+{
+    for (const TErrorText& entry : kErrorTexts) {
+        if (entry.code == code) return entry.text;
     }
-  }
-  return out;
+    return "Unknown Error Code";
+}
+
+void DxLogError(sys::DisplayResult code, const char* file, int line)
+{
+    if (code == sys::kErrOutOfVideoMemory) {
+        if (TPlatform* platform = GetPlatform()) platform->TagOutOfVideoMemory();
+    }
+    DebugLog("DX Error: %s, File %s, Line %d", DxErrorName(code), file ? file : "", line);
+}
+
+TString DxPixelFormatText(const TDxPixelFormat& format)
+{
+    TString out;
+    if (format.flags & kDxPixelRgb) out += TString("DDPF_RGB: ");
+    out += TString::FormatString("Bits: %d ", format.bitCount);
+    if (!(format.flags & kDxPixelPalette8)) {
+        out += TString::FormatString("(R:%08x) (G:%08x) (B:%08x) ", format.redMask, format.greenMask, format.blueMask);
+    }
+    if (format.flags & kDxPixelAlphaPixels) out += TString::FormatString("(A:%08x)", format.alphaMask);
+    out += TString("\n");
+    AppendFlagLines(out, format.flags, kPixelFlags, std::size(kPixelFlags));
+    if (format.flags & kDxPixelAlphaOnly)
+        out += TString::FormatString("DDPF_ALPHA: dwAlphaBitDepth: %d\n", format.alphaBitDepth);
+    if (format.flags & kDxPixelFourCc) {
+        char code[5] = {static_cast<char>(format.fourCc), static_cast<char>(format.fourCc >> 8),
+                        static_cast<char>(format.fourCc >> 16), static_cast<char>(format.fourCc >> 24), 0};
+        out += TString::FormatString("dwFourCC: %s\n", code);
+    }
+    return out;
+}
+
+TString DxSurfaceCapsText(uint32_t caps)
+{
+    TString out;
+    AppendFlagLines(out, caps, kSurfaceCaps, std::size(kSurfaceCaps));
+    return out;
+}
+
+TString DxSurfaceText(const TDxSurface& surface)
+{
+    TString out = TString::FormatString("DDSURFACE: (%dx%d) ", surface.width, surface.height);
+    out += TString("Format: ") + DxPixelFormatText(surface.format);
+    if (surface.valid & kDxSurfaceHasWidth)
+        out += TString::FormatString("The dwWidth member is valid. dwWidth: %d\n", surface.width);
+    if (surface.valid & kDxSurfaceHasHeight)
+        out += TString::FormatString("The dwHeight member is valid. dwHeight: %d\n", surface.height);
+    if (surface.valid & kDxSurfaceHasPitch)
+        out += TString::FormatString("The lPitch member is valid. lPitch: %d\n", surface.pitch);
+    if (surface.valid & kDxSurfaceHasBackBufferCount) {
+        out += TString::FormatString("The dwBackBufferCount member is valid. dwBackBufferCount: %d\n",
+                                     surface.backBufferCount);
+    }
+    if (surface.valid & kDxSurfaceHasColorKey) {
+        out += TString::FormatString("The source colour key is valid. Key: %08x\n", surface.colorKey);
+    }
+    if (surface.valid & kDxSurfaceHasCaps) out += DxSurfaceCapsText(surface.caps);
+    return out;
+}
+
+TString DxDeviceText(const TDxDevice& device)
+{
+    TString out;
+    for (const TDeviceGroup& group : kDeviceGroups) {
+        uint32_t word = device.*group.word;
+        out += TString::FormatString("  %s \n", group.member);
+        for (int bit = 0; bit < 32; ++bit) {
+            if (word & (1u << bit)) out += TString::FormatString("    0x%08x\n", 1u << bit);
+        }
+    }
+    return out;
 }

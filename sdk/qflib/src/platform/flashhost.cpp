@@ -12,42 +12,55 @@ std::atomic<bool> gUnsupportedLogged{false};
 
 TFlashHost::TFlashHost(const char* moviePath) : mMoviePath(moviePath ? moviePath : "") {}
 
-TFlashHost::~TFlashHost() { Stop(); }
-
-bool TFlashHost::Play(bool loop) {
-  (void)loop;
-  if (!gUnsupportedLogged.exchange(true)) DebugLog("TFlashHost: movies are not supported on this platform");
-  return false;
+TFlashHost::~TFlashHost()
+{
+    Stop();
 }
 
-bool TFlashHost::IsPlaying() { return false; }
-
-void TFlashHost::Stop() {
-  TPlatform* platform = GetPlatform();
-  if (platform != nullptr && platform->GetWindowManager() != nullptr) platform->GetWindowManager()->SetMoviePlaying(false);
+bool TFlashHost::Play(bool loop)
+{
+    (void)loop;
+    if (!gUnsupportedLogged.exchange(true)) DebugLog("TFlashHost: movies are not supported on this platform");
+    return false;
 }
 
-bool TFlashHost::SetProperty(const char* name, const char* text) {
-  (void)name;
-  (void)text;
-  return false;
+bool TFlashHost::IsPlaying()
+{
+    return false;
 }
 
-bool TFlashHost::SetProperty(const char* name, bool value) {
-  (void)name;
-  (void)value;
-  return false;
+void TFlashHost::Stop()
+{
+    TPlatform* platform = GetPlatform();
+    if (platform != nullptr && platform->GetWindowManager() != nullptr)
+        platform->GetWindowManager()->SetMoviePlaying(false);
 }
 
-bool TFlashHost::SetProperty(const char* name, int value) {
-  (void)name;
-  (void)value;
-  return false;
+bool TFlashHost::SetProperty(const char* name, const char* text)
+{
+    (void)name;
+    (void)text;
+    return false;
 }
 
-bool TFlashHost::GetProperty(const char* name, bool* boolValue, int* intValue) {
-  (void)name;
-  (void)boolValue;
-  (void)intValue;
-  return false;
+bool TFlashHost::SetProperty(const char* name, bool value)
+{
+    (void)name;
+    (void)value;
+    return false;
+}
+
+bool TFlashHost::SetProperty(const char* name, int value)
+{
+    (void)name;
+    (void)value;
+    return false;
+}
+
+bool TFlashHost::GetProperty(const char* name, bool* boolValue, int* intValue)
+{
+    (void)name;
+    (void)boolValue;
+    (void)intValue;
+    return false;
 }
