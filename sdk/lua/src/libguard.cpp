@@ -1,5 +1,4 @@
 // Size checks shared by the libraries that build results natively.
-#if __has_include("lvm.cpp")  // with the runtime core, as the libraries
 #include "libguard.h"
 
 #include "lauxlib.h"
@@ -11,4 +10,3 @@ void CheckResultSize(lua_State* L, size_t size) {
 }
 
 }  // namespace qflua
-#endif

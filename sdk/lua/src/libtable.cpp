@@ -1,7 +1,4 @@
 // The table library: concat, foreach, foreachi, getn, setn, sort, insert, remove.
-// Compiled once the runtime core is in the tree (a static library member with
-// unresolved calls must not be linked in before then).
-#if __has_include("lvm.cpp")
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -252,4 +249,3 @@ int luaopen_table(lua_State* L) {
   luaL_openlib(L, LUA_TABLIBNAME, qflua::kTableFunctions, 0);
   return 1;
 }
-#endif
