@@ -6,31 +6,20 @@
 #include "lauxlib.h"
 #include "lua.h"
 #include "lualib.h"
+#include "opened_state.h"
 
 namespace {
 
-class OpenedState : public ::testing::Test {
+class RegistryTest : public OpenedState {
  protected:
-  void SetUp() override {
-    L = lua_open();
-    ASSERT_NE(L, nullptr);
-    luaopen_base(L);
-    luaopen_string(L);
-    luaopen_table(L);
-    lua_settop(L, 0);
-  }
-  void TearDown() override { lua_close(L); }
-
   // Pushes registry[name].
   void PushRegistry(const char* name) {
     lua_pushstring(L, name);
     lua_rawget(L, LUA_REGISTRYINDEX);
   }
-
-  lua_State* L = nullptr;
 };
 
-TEST_F(OpenedState, RegistryNamesThePerTypeTablesAsTheyWereWhenBaseOpened) {
+TEST_F(RegistryTest, RegistryNamesThePerTypeTablesAsTheyWereWhenBaseOpened) {
   const char* names[] = {nullptr, "_boolean", "_lightuserdata", "_number", "_string",
                          "_table", "_function", "_userdata", "_thread", "_wstring"};
   for (int tag = 1; tag < LUA_NUMTAGS; tag++) {
@@ -47,7 +36,7 @@ TEST_F(OpenedState, RegistryNamesThePerTypeTablesAsTheyWereWhenBaseOpened) {
   EXPECT_TRUE(lua_rawequal(L, -1, -2));
 }
 
-TEST_F(OpenedState, StringMethodsWorkThroughThePerTypeTable) {
+TEST_F(RegistryTest, StringMethodsWorkThroughThePerTypeTable) {
   const char* script = "return ('ab'):upper(), getmetatable('') == string, string.pack ~= nil";
   ASSERT_EQ(luaL_loadbuffer(L, script, std::char_traits<char>::length(script), "=m"), 0);
   ASSERT_EQ(lua_pcall(L, 0, 3, 0), 0) << lua_tostring(L, -1);
@@ -56,7 +45,7 @@ TEST_F(OpenedState, StringMethodsWorkThroughThePerTypeTable) {
   EXPECT_TRUE(lua_toboolean(L, 3));
 }
 
-TEST_F(OpenedState, TostringOfABoxedPointerShowsThePointerItHolds) {
+TEST_F(RegistryTest, TostringOfABoxedPointerShowsThePointerItHolds) {
   static int target;
   lua_getglobal(L, "tostring");
   lua_pushboxedpointer(L, &target);
