@@ -125,6 +125,23 @@ TEST_F(DrawingTest, RotationAboutTheAnchor)
     EXPECT_GE(box.top, 199);
 }
 
+TEST_F(DrawingTest, TransformShearsAboutTheTopLeft)
+{
+    auto t = Numbered(8, 8);
+    TMatrix2 stretch;
+    stretch.m[0][0] = 2.0f;  // x doubles
+    stretch.m[1][1] = 1.0f;
+    const TVector2 pos{20, 20}, anchor{0, 0};
+    t->mData->DrawSprite(pos, 1.0f, 1.0f, 0.0f, &anchor, 0, &stretch);
+    EXPECT_EQ(Drawn(), (TRect{20, 20, 36, 28}));
+    // A flip about the anchor mirrors the image to the other side of it.
+    display.env.in2d = true;
+    h.FillRect(0, 0, 800, 600, {0, 0, 0, 0}, nullptr);
+    t->DrawSprite(&pos, 1.0f, 1.0f, 0.0f, &anchor, kFlipHorizontal);
+    EXPECT_EQ(Drawn(), (TRect{12, 20, 20, 28}));
+    EXPECT_EQ(At(19, 20), Texel(0, 0));
+}
+
 TEST_F(DrawingTest, NegativeAlphaIgnoresTheImageAlpha)
 {
     auto t = TTexture::Create(4, 4, true);
@@ -167,11 +184,17 @@ TEST_F(DrawingTest, DrawFastCopiesAndChecksAlpha)
     std::stringstream text;
     text << in.rdbuf();
     EXPECT_NE(text.str().find("DrawFast to the screen must be done from a surface without alpha."), std::string::npos);
-    // Outside the 2D bracket nothing is drawn.
+    // Outside the 2D bracket nothing is drawn, and the call is logged.
     display.env.in2d = false;
     Numbered(4, 4, false)->DrawFast(400, 400, nullptr, nullptr);
+    Numbered(4, 4, false)->DrawSprite({400, 400}, 1.0f, 1.0f, 0.0f, 0);
     EXPECT_EQ(At(400, 400), kBackground);
     display.env.in2d = true;
+    std::ifstream again(GetLogPath().CStr());
+    std::stringstream all;
+    all << again.rdbuf();
+    EXPECT_NE(all.str().find("Attempt to call TTexture::DrawFast outside of Begin2d/End2d"), std::string::npos);
+    EXPECT_NE(all.str().find("Attempt to call TTexture::DrawSprite outside of Begin2d/End2d"), std::string::npos);
 }
 
 TEST_F(DrawingTest, FillRectUsesTheSurfaceFormat)
@@ -247,6 +270,61 @@ TEST(DisplayHandler, TwoDimensionalHandlerRefusesThreeDimensionalWork)
     display.handler.TagOutOfVideoMemory();
     EXPECT_TRUE(display.handler.mData->m16BitMode);
     EXPECT_FALSE(display.handler.IsReady());
+}
+
+} // namespace
+
+namespace {
+
+TEST(DisplayHandler, DeviceLossPaths)
+{
+    fixtures::TDisplayFixture display;
+    TDxDisplayHandler& h = display.handler;
+    auto target = TTexture::CreateRenderTarget(16, 16);
+    ASSERT_TRUE(target);
+    // A render target whose frame cannot begin undoes its switch: the screen stays current.
+    h.mData->mDevice->InjectFailure(sys::kErrSurfaceLost);
+    EXPECT_FALSE(h.BeginRenderTarget(target));
+    EXPECT_TRUE(h.IsDrawingToScreen());
+    EXPECT_EQ(h.mData->mDevice->GetRenderTarget(), h.mData->mDxContext->GetBackBuffer());
+    h.mData->mDevice->InjectFailure(sys::kResultOk);
+    EXPECT_FALSE(h.IsReady());  // the lost surface asked for a restore
+    h.Restore();
+    ASSERT_TRUE(h.IsReady());
+    // A copy onto a lost surface asks for a restore instead of drawing.
+    ASSERT_TRUE(h.BeginDraw(false));
+    display.env.in2d = true;
+    auto source = TTexture::Create(4, 4, false);
+    display.Back().MarkLost();
+    source->DrawFast(0, 0, nullptr, nullptr);
+    EXPECT_FALSE(h.IsReady());
+}
+
+} // namespace
+
+namespace {
+
+TEST(DisplayHandler, PretransformedLinesDrawAsSpans)
+{
+    fixtures::TDisplayFixture display(true, 2.0f);  // embedded at twice the size: scaled
+    TDxDisplayHandler& h = display.handler;
+    ASSERT_TRUE(h.BeginDraw(false));
+    h.Begin2d();
+    h.SetTexture(nullptr);
+    sys::TVertex2d line[2];
+    line[0].x = 10.0f;
+    line[1].x = 13.0f;
+    line[0].y = line[1].y = 5.25f;
+    line[0].diffuse = line[1].diffuse = 0xFF20A040u;
+    h.DrawPrimitive(kPrimitiveLineList, {kPretransformedVertexFormat, line, 2});
+    h.DrawPrimitive(kPrimitiveLineList, {0x142, line, 2});  // another format: not this handler's
+    const sys::TSurface& back = display.Back();
+    EXPECT_EQ(back.GetPixel(19, 10), 0xFF000000u);
+    EXPECT_EQ(back.GetPixel(20, 10), 0xFF20A040u);
+    EXPECT_EQ(back.GetPixel(25, 10), 0xFF20A040u);
+    EXPECT_EQ(back.GetPixel(26, 10), 0xFF000000u);
+    h.End2d();
+    h.EndDraw(true);
 }
 
 } // namespace

@@ -377,3 +377,68 @@ TEST(SoftRaster, VectorAndScalarRoutinesAgree)
 }
 
 } // namespace
+
+namespace {
+
+TEST(SoftRaster, WildCoordinatesAreClippedOrRefused)
+{
+    auto target = TSurface::Create(8, 8, sys::TPixelFormat::kArgb8888, sys::kSurfaceRenderTarget);
+    auto tex = TSurface::Create(4, 4, sys::TPixelFormat::kArgb8888, sys::kSurfaceTexture);
+    sys::ColorFill(*tex, nullptr, 0xFFFFFFFFu);
+    sys::TSoftDevice device;
+    device.SetRenderTarget(target);
+    sys::UseSpriteStates(device.State());
+    device.SetTexture(tex);
+    device.BeginScene();
+    TVertex2d q[4];
+    Quad(q, -1e30f, -1e30f, 1e30f, 1e30f);
+    EXPECT_EQ(device.DrawPrimitive(sys::TPrimitive::kTriangleFan, q, 4), sys::kResultOk);
+    EXPECT_EQ(target->GetPixel(4, 4), 0xFFFFFFFFu);  // covers the whole target
+    sys::ColorFill(*target, nullptr, 0);
+    q[2].x = NAN;
+    device.DrawPrimitive(sys::TPrimitive::kTriangleFan, q, 4);
+    device.SetTexture(nullptr);
+    TVertex2d line[2];
+    line[0].x = -1e9f;
+    line[0].y = -1e9f;
+    line[1].x = 1e9f;
+    line[1].y = 1e9f;  // the diagonal through the target
+    device.DrawPrimitive(sys::TPrimitive::kLineList, line, 2);
+    EXPECT_EQ(target->GetPixel(3, 3), 0xFFFFFFFFu);
+    EXPECT_EQ(target->GetPixel(3, 4), 0u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(SoftRaster, MinifiedDrawingTakesTheNearestMipLevel)
+{
+    auto tex = TSurface::Create(4, 4, sys::TPixelFormat::kArgb8888, sys::kSurfaceTexture);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            tex->Row(y)[x] = (x + y) % 2 ? 0xFFFFFFFFu : 0xFF000000u;
+    for (bool chain : {false, true}) {
+        if (chain)
+            tex->BuildMipChain();
+        auto target = TSurface::Create(2, 2, sys::TPixelFormat::kXrgb8888, sys::kSurfaceRenderTarget);
+        sys::TSoftDevice device;
+        device.SetRenderTarget(target);
+        sys::UseSpriteStates(device.State());
+        device.State().minFilter = device.State().magFilter = sys::TFilter::kPoint;
+        device.SetTexture(tex);
+        device.BeginScene();
+        TVertex2d q[4];
+        Quad(q, 0, 0, 1, 1);  // four texels in each direction onto one pixel
+        device.DrawPrimitive(sys::TPrimitive::kTriangleFan, q, 4);
+        const uint32_t p = target->GetPixel(0, 0) & 0xFFu;
+        if (chain) {
+            EXPECT_EQ(tex->MipCount(), 3);
+            EXPECT_EQ(p, 0x80u);  // the 1 x 1 level averages the checker
+        } else {
+            EXPECT_TRUE(p == 0 || p == 0xFF);
+        }
+    }
+}
+
+} // namespace

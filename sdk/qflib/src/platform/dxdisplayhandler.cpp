@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "ddutil.h"
 #include "debug.h"
@@ -218,6 +219,47 @@ void TDxDisplayHandler::EndRenderTarget()
     const sys::TSurfacePtr popped = mData->mRenderTargetData.back()->surface;
     mData->mRenderTargetData.pop_back();
     SwitchRenderTarget(popped, CurrentTargetSurface());
+}
+
+void TDxDisplayHandler::DrawPrimitive(int kind, const TVertexData& vertices)
+{
+    static_assert(sizeof(sys::TVertex2d) == 32, "pre-transformed vertices are 32 bytes");
+    if (!mData->mDevice || vertices.format != kPretransformedVertexFormat || !vertices.vertices || vertices.count <= 0 ||
+        vertices.count > sys::kMaxPrimitiveVertices)
+        return;
+    std::vector<sys::TVertex2d> v(static_cast<const sys::TVertex2d*>(vertices.vertices),
+                                  static_cast<const sys::TVertex2d*>(vertices.vertices) + vertices.count);
+    const TDisplayEnvironment& env = DisplayEnvironment();
+    if (env.IsEmbedded()) {
+        const float scale = env.GetDisplayScale();
+        for (sys::TVertex2d& p : v) {
+            p.x *= scale;
+            p.y *= scale;
+        }
+    }
+    // Strips become lists of their own lines and triangles.
+    std::vector<sys::TVertex2d> list;
+    sys::TPrimitive primitive = sys::TPrimitive::kTriangleList;
+    switch (kind) {
+    case kPrimitiveLineList: primitive = sys::TPrimitive::kLineList; break;
+    case kPrimitiveTriangleList: break;
+    case kPrimitiveTriangleFan: primitive = sys::TPrimitive::kTriangleFan; break;
+    case kPrimitiveLineStrip:
+        primitive = sys::TPrimitive::kLineList;
+        for (size_t i = 0; i + 1 < v.size(); ++i)
+            list.insert(list.end(), {v[i], v[i + 1]});
+        v.swap(list);
+        break;
+    case kPrimitiveTriangleStrip:
+        for (size_t i = 0; i + 2 < v.size(); ++i)
+            list.insert(list.end(), {v[i], v[i + 1], v[i + 2]});
+        v.swap(list);
+        break;
+    default: return;  // points are not drawn
+    }
+    const sys::DisplayResult hr = mData->mDevice->DrawPrimitive(primitive, v.data(), static_cast<int>(v.size()));
+    if (sys::Failed(hr))
+        LogError(hr, __FILE__, __LINE__);
 }
 
 bool TDxDisplayHandler::IsDrawingToScreen()

@@ -3,6 +3,7 @@
 #include "vectorfont.h"
 
 #include "mvecformat.h"
+#include "platform/displayenv.h"
 #include "spanrenderer.h"
 
 #include <algorithm>
@@ -284,4 +285,11 @@ void DrawGlyphScaled(TSpanRenderer* renderer, const TVectorFont* font, uint32_t 
     builder.Run(glyph.commands, glyph.commandLength);
     if (!edgesOnly)
         FillRows(renderer, builder.Colours(), rows, x, y, italic);
+}
+
+void DrawGlyph(TSpanRenderer* renderer, const TVectorFont* font, uint32_t code, int x, int y, float scaleX,
+               float scaleY, bool italic, bool edgesOnly)
+{
+    DrawGlyphScaled(renderer, font, code, x, y, scaleX, scaleY, italic, edgesOnly,
+                    DisplayEnvironment().GetDisplayScale());
 }
