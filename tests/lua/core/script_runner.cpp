@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "lauxlib.h"
+#include "lualib.h"
 
 namespace qftest {
 
@@ -98,25 +99,13 @@ static int gc(lua_State* L) {
   return 0;
 }
 
-static int typeofvalue(lua_State* L) {
-  lua_pushstring(L, lua_typename(L, lua_type(L, 1)));
-  return 1;
-}
-
-static int geterror(lua_State* L) {
-  // pcall-like helper: returns the status and the error message or results
-  int n = lua_gettop(L);
-  int status = lua_pcall(L, n - 1, LUA_MULTRET, 0);
-  lua_pushboolean(L, status == 0);
-  lua_insert(L, 1);
-  return lua_gettop(L);
-}
-
 void InstallTestGlobals(lua_State* L) {
   lua_register(L, "tostr", tostr);
   lua_register(L, "gc", gc);
-  lua_register(L, "type", typeofvalue);
-  lua_register(L, "pcall", geterror);
+  luaopen_base(L);
+  luaopen_string(L);
+  luaopen_table(L);
+  lua_settop(L, 0);
 }
 
 RunResult RunScript(const std::string& source, const char* chunkname) {

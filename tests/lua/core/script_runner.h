@@ -33,8 +33,8 @@ struct RunResult {
   std::string error;  // the error message when status != 0
 };
 
-// Helpers registered as globals in every state: tostr(x) (number or string to string),
-// gc() (full collection), type(x).
+// Opens the libraries and registers the helpers tostr(x) (a number as the interface converts
+// it) and gc() (a full collection).
 void InstallTestGlobals(lua_State* L);
 
 // Loads and runs the text in a fresh state; returns every result.
