@@ -19,22 +19,9 @@ struct ErrorCase {
   const char* message;  // the whole message, with the chunk name "test"
 };
 
-void ExpectResults(const ScriptCase& c) {
-  SCOPED_TRACE(c.source);
-  RunResult r = RunScript(c.source);
-  ASSERT_EQ(r.status, 0) << r.error;
-  ASSERT_EQ(r.values.size(), c.expected.size());
-  for (size_t i = 0; i < c.expected.size(); i++) {
-    EXPECT_EQ(r.values[i], c.expected[i]) << "result " << i + 1 << ": " << Describe(r.values[i]);
-  }
-}
+void ExpectResults(const ScriptCase& c) { ExpectScript(c.source, c.expected); }
 
-void ExpectError(const ErrorCase& c, int status) {
-  SCOPED_TRACE(c.source);
-  RunResult r = RunScript(c.source);
-  EXPECT_EQ(r.status, status);
-  EXPECT_EQ(r.error, c.message);
-}
+void ExpectError(const ErrorCase& c, int status) { ExpectScriptError(c.source, status, c.message); }
 
 }  // namespace
 

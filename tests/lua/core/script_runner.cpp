@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include <gtest/gtest.h>
+
 #include "lauxlib.h"
 #include "lualib.h"
 
@@ -119,6 +121,23 @@ RunResult RunScript(const std::string& source, const char* chunkname) {
   if (r.status != 0 && n > 0 && lua_type(L, -1) == LUA_TSTRING) r.error = lua_tostring(L, -1);
   lua_close(L);
   return r;
+}
+
+void ExpectScript(const std::string& source, const std::vector<Value>& expected) {
+  SCOPED_TRACE(source);
+  RunResult r = RunScript(source);
+  ASSERT_EQ(r.status, 0) << r.error;
+  ASSERT_EQ(r.values.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); i++) {
+    EXPECT_EQ(r.values[i], expected[i]) << "result " << i + 1 << ": " << Describe(r.values[i]);
+  }
+}
+
+void ExpectScriptError(const std::string& source, int status, const std::string& message) {
+  SCOPED_TRACE(source);
+  RunResult r = RunScript(source);
+  EXPECT_EQ(r.status, status);
+  EXPECT_EQ(r.error, message);
 }
 
 }  // namespace qftest

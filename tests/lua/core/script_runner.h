@@ -43,6 +43,10 @@ RunResult RunScript(const std::string& source, const char* chunkname = "=test");
 // Reads the value at the index.
 Value Read(lua_State* L, int idx);
 
+// Test expectations: the script returns exactly these values, or fails with this status and message.
+void ExpectScript(const std::string& source, const std::vector<Value>& expected);
+void ExpectScriptError(const std::string& source, int status, const std::string& message);
+
 }  // namespace qftest
 
 #endif
