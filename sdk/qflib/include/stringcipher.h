@@ -11,6 +11,7 @@ constexpr int kBlowfishBlockBytes = 8;
 constexpr int kBlowfishMinKeyBytes = 1;   // the key schedule needs at least one byte
 constexpr int kBlowfishMaxKeyBytes = 56;  // 448 bits: the most the published algorithm takes
 constexpr int kBlowfishRounds = 16;
+constexpr int kMaxStringCipherBytes = 256 << 20;  // keeps every size of the int interface in range
 
 // The Blowfish state: the P-array and four S-boxes, from the digits of pi until keyed.
 class TBlowfish {

@@ -177,6 +177,15 @@ TEST_F(HiscoreClient, SubmitSendsTheEncipheredRecordAndMarksOnlyThatEntry)
     ASSERT_EQ(PollToEnd(*client).result, kHiscorePollDone);
     EXPECT_FALSE(client->GetPlayerScore(kHiscorePlayerLocal, &score, &rank, data, sizeof data));
     EXPECT_FALSE(client->SubmitScore("Ann", nullptr, false));
+
+    // A score that does not make the table comes back without the echo.
+    for (int i = 0; i < THiscoreService::kMadeTheTable; ++i)
+        mService.AddRow("EndlessShiftEasy", "Zed", 1000 + i, "z" + std::to_string(i));
+    client->AddLocalScore(5, "web");
+    ASSERT_TRUE(client->SubmitScore("Ann", nullptr, false));
+    const TPollResult low = PollToEnd(*client);
+    EXPECT_EQ(low.result, kHiscorePollDone);
+    EXPECT_FALSE(low.echo);
 }
 
 TEST_F(HiscoreClient, ScoresArrivingDuringASubmitDoNotConfuseTheMark)

@@ -206,3 +206,33 @@ TEST(HttpRequest, AnswerToAFile)
 }
 
 } // namespace
+
+#ifdef QF_TLS_SERVER
+#include <cstdio>
+
+namespace {
+
+// A server whose certificate no authority signed is refused during the handshake.
+TEST(HttpRequestTls, SelfSignedCertificateIsRefused)
+{
+    const std::string command = std::string(QF_PYTHON3) + " " + QF_TLS_SERVER + " " + QF_TLS_CERT + " " + QF_TLS_KEY;
+    FILE* server = popen(command.c_str(), "r");
+    ASSERT_NE(server, nullptr);
+    char line[256] = {};
+    ASSERT_NE(std::fgets(line, sizeof line, server), nullptr);
+    const int port = std::atoi(line);
+    ASSERT_GT(port, 0);
+    THttpRequest request;
+    request.Open(("https://127.0.0.1:" + std::to_string(port) + "/go/hiscore").c_str(), false, nullptr);
+    request.Send(0);
+    EXPECT_EQ(WaitForEnd(request), kHttpError);
+    std::string outcome;
+    while (std::fgets(line, sizeof line, server))
+        outcome += line;
+    pclose(server);
+    // The client, not the server, broke off: it did not trust the certificate.
+    EXPECT_NE(outcome.find("refused TLSV1_ALERT_UNKNOWN_CA"), std::string::npos) << outcome;
+}
+
+} // namespace
+#endif

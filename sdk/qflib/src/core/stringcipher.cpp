@@ -293,7 +293,7 @@ TStringCipher::~TStringCipher() = default;
 int TStringCipher::Encrypt(const void* data, int length, void* out, int outSize, bool asText) const
 {
     // Without a key there is nothing sound to produce.
-    if (!mKeyed || length < 0 || (length > 0 && !data))
+    if (!mKeyed || length < 0 || length > kMaxStringCipherBytes || (length > 0 && !data))
         return 0;
     const std::vector<uint8_t> cipher = mBlowfish.Encrypt(static_cast<const uint8_t*>(data), length);
     const int needed = asText ? static_cast<int>(Base64EncodedLength(cipher.size())) + 1

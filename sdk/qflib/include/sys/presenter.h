@@ -1,0 +1,39 @@
+// Presenters show the back buffer's picture somewhere: in a window, or (the null presenter) in
+// memory, from where tests and tools can read it or write it as a PNG file.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "sys/softdevice.h"
+
+namespace sys {
+
+class TPresenter {
+public:
+    virtual ~TPresenter() = default;
+    // Shows the source rectangle of the back buffer in the destination rectangle of the output.
+    virtual DisplayResult Present(const TSurface& back, const TIntRect& source, const TIntRect& destination) = 0;
+};
+
+// Keeps the last presented frame in memory.
+class TNullPresenter : public TPresenter {
+public:
+    // Copies the source rectangle of the back buffer as the new frame (destination ignored).
+    DisplayResult Present(const TSurface& back, const TIntRect& source, const TIntRect& destination) override;
+
+    // The last frame, or null before the first present.
+    const TSurface* Frame() const { return mFrame.get(); }
+    // Frames presented so far.
+    uint32_t FrameCount() const { return mFrameCount; }
+    // Writes the last frame as a PNG file; false when there is none or it cannot be written.
+    bool WritePng(const std::string& path) const;
+
+private:
+    TSurfacePtr mFrame;
+    uint32_t mFrameCount = 0;
+};
+
+// Encodes the surface as PNG bytes (RGBA when it has alpha, else RGB). False on failure.
+bool EncodePng(const TSurface& surface, std::string& out);
+
+} // namespace sys

@@ -1,0 +1,229 @@
+// The software drawing device: surfaces in memory and a rasteriser for what the display code
+// draws (textured quads, untextured spans, fills and copies), with result codes that keep the
+// meanings the display code tests for.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "sys/displayresult.h"
+
+namespace sys {
+
+// Results the software device gives besides those of displayresult.h.
+constexpr DisplayResult kErrCurrentlyNotAvail = MakeResult(0x88760028u);
+constexpr DisplayResult kErrNoPaletteAttached = MakeResult(0x8876023Cu);
+
+constexpr int kMaxSurfaceSide = 8192;  // beyond any texture or back buffer the engine makes
+
+// Integer rectangle, right and bottom exclusive.
+struct TIntRect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    int Width() const { return right - left; }
+    int Height() const { return bottom - top; }
+    bool IsEmpty() const { return right <= left || bottom <= top; }
+};
+
+// Every surface holds 32-bit pixels 0xAARRGGBB; the format says whether alpha is meaningful.
+enum class TPixelFormat : uint8_t {
+    kArgb8888,  // textures and render targets with alpha
+    kXrgb8888,  // back buffer and opaque surfaces: the alpha byte is not part of the picture
+};
+
+// The description of a pixel format as the display code reads it (bit count and channel masks).
+struct TPixelFormatDesc {
+    int bits = 32;
+    uint32_t alphaMask = 0, redMask = 0, greenMask = 0, blueMask = 0;
+    bool alphaPixels = false;
+};
+TPixelFormatDesc DescribeFormat(TPixelFormat format);
+
+// Capability bits of a surface (what it was made for).
+constexpr uint32_t kSurfaceTexture = 0x01;
+constexpr uint32_t kSurfaceRenderTarget = 0x02;
+constexpr uint32_t kSurfaceOffscreen = 0x04;
+constexpr uint32_t kSurfaceSystemMemory = 0x08;
+constexpr uint32_t kSurfaceZBuffer = 0x10;
+
+// A rectangle of pixels in memory. Lost surfaces refuse every operation until restored.
+class TSurface {
+public:
+    virtual ~TSurface() = default;
+
+    // A new surface of the given size, zero-filled; null when a side is outside 1..kMaxSurfaceSide.
+    static std::shared_ptr<TSurface> Create(int width, int height, TPixelFormat format, uint32_t caps);
+
+    int Width() const { return mWidth; }
+    int Height() const { return mHeight; }
+    // Pixels from one row to the next.
+    int Pitch() const { return mWidth; }
+    // Bytes from one row to the next (what the display code counts as texture memory).
+    int PitchBytes() const { return mWidth * 4; }
+    TPixelFormat Format() const { return mFormat; }
+    TPixelFormatDesc FormatDesc() const { return DescribeFormat(mFormat); }
+    bool HasAlpha() const { return mFormat == TPixelFormat::kArgb8888; }
+    uint32_t Caps() const { return mCaps; }
+
+    uint32_t* Row(int y) { return mPixels.data() + static_cast<size_t>(y) * mWidth; }
+    const uint32_t* Row(int y) const { return mPixels.data() + static_cast<size_t>(y) * mWidth; }
+    uint32_t* Pixels() { return mPixels.data(); }
+    const uint32_t* Pixels() const { return mPixels.data(); }
+
+    // The pixel at (x, y) as the picture holds it (alpha forced opaque on XRGB surfaces); 0 outside.
+    uint32_t GetPixel(int x, int y) const;
+
+    bool IsLost() const { return mLost; }
+    // Marks the surface lost (device loss, tests); its content becomes undefined.
+    void MarkLost() { mLost = true; }
+    // Brings a lost surface back, zero-filled.
+    DisplayResult Restore();
+
+    // The surface attached to this one (a render target's z-buffer), or null.
+    std::shared_ptr<TSurface> Attached() const { return mAttached; }
+    void Attach(std::shared_ptr<TSurface> surface) { mAttached = std::move(surface); }
+
+protected:
+    TSurface(int width, int height, TPixelFormat format, uint32_t caps);
+
+private:
+    int mWidth;
+    int mHeight;
+    TPixelFormat mFormat;
+    uint32_t mCaps;
+    bool mLost = false;
+    std::vector<uint32_t> mPixels;
+    std::shared_ptr<TSurface> mAttached;
+};
+
+using TSurfacePtr = std::shared_ptr<TSurface>;
+
+// Fills the rectangle (null: the whole surface) with the raw value, clipped to the surface.
+DisplayResult ColorFill(TSurface& surface, const TIntRect* rect, uint32_t value);
+
+// Copies the source rectangle (null: the whole source) to (x, y) of the destination without
+// blending, clipped to both surfaces. Source and destination may be the same surface.
+DisplayResult CopyRect(TSurface& dst, int x, int y, const TSurface& src, const TIntRect* srcRect);
+
+// Copies the source rectangle stretched onto the destination rectangle (point sampling); with a
+// colour key, source pixels equal to it (compared without alpha) are left out.
+DisplayResult StretchCopy(TSurface& dst, const TIntRect& dstRect, const TSurface& src, const TIntRect& srcRect,
+                    const uint32_t* colourKey);
+
+// ---- drawing states ----
+
+enum class TFilter : uint8_t { kPoint, kLinear };
+enum class TBlendFactor : uint8_t { kZero, kOne, kSrcAlpha, kInvSrcAlpha, kSrcColour, kInvSrcColour };
+enum class TTextureOp : uint8_t { kDisable, kSelectArg1, kSelectArg2, kModulate, kSubtract };
+enum class TTextureArg : uint8_t { kTexture, kDiffuse, kCurrent, kFactor };
+enum class TShadeMode : uint8_t { kFlat, kGouraud };
+enum class TCullMode : uint8_t { kNone, kClockwise, kCounterClockwise };
+
+// The state the rasteriser draws with; read once per draw call.
+struct TDrawState {
+    TFilter minFilter = TFilter::kLinear;
+    TFilter magFilter = TFilter::kLinear;
+    TTextureOp colourOp = TTextureOp::kModulate;
+    TTextureArg colourArg1 = TTextureArg::kTexture;
+    TTextureArg colourArg2 = TTextureArg::kCurrent;
+    TTextureOp alphaOp = TTextureOp::kSelectArg1;
+    TTextureArg alphaArg1 = TTextureArg::kTexture;
+    TTextureArg alphaArg2 = TTextureArg::kCurrent;
+    uint32_t textureFactor = 0xFFFFFFFFu;
+    bool blendEnable = false;
+    TBlendFactor srcBlend = TBlendFactor::kOne;
+    TBlendFactor dstBlend = TBlendFactor::kZero;
+    bool alphaTestEnable = false;
+    uint8_t alphaRef = 0;  // with the test on, pixels whose alpha is below this are not drawn
+    // States kept for the 3D drawing code; the 2D rasteriser does not read them.
+    bool zEnable = false;
+    bool zWrite = false;
+    bool specular = false;
+    bool lighting = false;
+    bool textureWrap = false;
+    uint32_t ambient = 0;
+    TShadeMode shadeMode = TShadeMode::kGouraud;
+    TCullMode cullMode = TCullMode::kCounterClockwise;
+};
+
+// A pre-transformed vertex: x, y in target pixels (integer coordinates are pixel centres).
+struct TVertex2d {
+    float x = 0, y = 0, z = 0, rhw = 1;
+    uint32_t diffuse = 0xFFFFFFFFu;
+    uint32_t specular = 0;
+    float u = 0, v = 0;
+};
+
+// Device viewport in target pixels.
+struct TDeviceViewport {
+    uint32_t x = 0, y = 0, width = 0, height = 0;
+    float minZ = 0.0f, maxZ = 1.0f;
+};
+
+enum class TPrimitive : uint8_t { kLineList, kTriangleList, kTriangleFan };
+
+constexpr int kMaxPrimitiveVertices = 65536;  // one call's vertices, far above what the engine batches
+
+// The device: a render target, a bound texture, the drawing state and the viewport.
+class TSoftDevice {
+public:
+    TSoftDevice() = default;
+    virtual ~TSoftDevice() = default;
+
+    // Makes the surface the target of drawing; the viewport becomes the whole surface.
+    DisplayResult SetRenderTarget(TSurfacePtr target);
+    TSurfacePtr GetRenderTarget() const { return mTarget; }
+
+    // The clip rectangle of drawing; refused (kErrInvalidParams) when it leaves the target.
+    DisplayResult SetViewport(const TDeviceViewport& viewport);
+    TDeviceViewport GetViewport() const { return mViewport; }
+
+    // Binds a texture to the one texture stage (null: untextured drawing).
+    DisplayResult SetTexture(TSurfacePtr texture);
+    TSurfacePtr GetTexture() const { return mTexture; }
+
+    TDrawState& State() { return mState; }
+    const TDrawState& State() const { return mState; }
+
+    // Scene bracket: drawing outside it is refused.
+    DisplayResult BeginScene();
+    DisplayResult EndScene();
+    bool InScene() const { return mInScene; }
+
+    // Draws pre-transformed primitives. Triangles are textured affine (the colour of the first
+    // vertex for the whole primitive); lines must be horizontal (spans) and are drawn untextured.
+    DisplayResult DrawPrimitive(TPrimitive kind, const TVertex2d* vertices, int count);
+
+    // Clears the viewport's part of the target to the colour (z-buffer clears are accepted and
+    // ignored: the 2D rasteriser keeps no depth).
+    DisplayResult Clear(bool target, uint32_t colour, bool zbuffer);
+
+    // Makes the next calls fail with the code (device loss, out of memory in tests); 0 clears it.
+    void InjectFailure(DisplayResult hr) { mInjected = hr; }
+
+private:
+    DisplayResult CheckDraw() const;
+
+    TSurfacePtr mTarget;
+    TSurfacePtr mTexture;
+    TDrawState mState;
+    TDeviceViewport mViewport;
+    bool mInScene = false;
+    DisplayResult mInjected = kResultOk;
+};
+
+// ---- rasteriser (used by the device; callable directly by benchmarks and tests) ----
+
+// Draws a convex polygon of 3 or 4 vertices with affine texture coordinates, clipped to the clip
+// rectangle (which the caller has already cut to the target).
+void RasterPolygon(TSurface& target, const TIntRect& clip, const TSurface* texture, const TDrawState& state,
+                   const TVertex2d* vertices, int count);
+
+// Draws a horizontal untextured span of pixels x0..x1-1 on row y in the colour (blended by state).
+void RasterSpan(TSurface& target, const TIntRect& clip, const TDrawState& state, int y, int x0, int x1,
+                uint32_t colour);
+
+// Switches the vector span routines on or off (on by default); tests check them against the
+// scalar routines, which give the same pixels.
+void EnableVectorSpans(bool on);
+
+} // namespace sys

@@ -1,0 +1,180 @@
+// The software device: render target, viewport, texture stage, scene bracket and primitives.
+#include "sys/softdevice.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sys {
+
+namespace {
+
+// Signed doubled area; positive is clockwise on the screen (y grows downwards).
+double Winding(const TVertex2d& a, const TVertex2d& b, const TVertex2d& c)
+{
+    return (static_cast<double>(b.x) - a.x) * (static_cast<double>(c.y) - a.y) -
+           (static_cast<double>(c.x) - a.x) * (static_cast<double>(b.y) - a.y);
+}
+
+bool Culled(TCullMode mode, const TVertex2d& a, const TVertex2d& b, const TVertex2d& c)
+{
+    const double w = Winding(a, b, c);
+    if (mode == TCullMode::kClockwise)
+        return w > 0;
+    if (mode == TCullMode::kCounterClockwise)
+        return w < 0;
+    return false;
+}
+
+// A fan of four whose opposite corners and texture coordinates balance is one parallelogram.
+bool IsParallelogram(const TVertex2d* v)
+{
+    constexpr float kEps = 1e-3f;
+    return std::fabs(v[0].x + v[2].x - v[1].x - v[3].x) < kEps && std::fabs(v[0].y + v[2].y - v[1].y - v[3].y) < kEps &&
+           std::fabs(v[0].u + v[2].u - v[1].u - v[3].u) < 1e-6f && std::fabs(v[0].v + v[2].v - v[1].v - v[3].v) < 1e-6f;
+}
+
+// Rows whose centre lies in [y - 0.5, y + 0.5) and columns whose centre lies in [x0, x1).
+void RasterLine(TSurface& target, const TIntRect& clip, const TDrawState& state, const TVertex2d& a,
+                const TVertex2d& b)
+{
+    if (std::fabs(a.y - b.y) < 1e-6f) {
+        const int row = static_cast<int>(std::ceil(a.y - 0.5f));
+        const float x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x);
+        RasterSpan(target, clip, state, row, static_cast<int>(std::ceil(x0)), static_cast<int>(std::ceil(x1)),
+                   a.diffuse);
+        return;
+    }
+    // Other lines: one pixel per step along the longer axis, last point left out.
+    const double dx = static_cast<double>(b.x) - a.x, dy = static_cast<double>(b.y) - a.y;
+    const int steps = static_cast<int>(std::ceil(std::max(std::fabs(dx), std::fabs(dy))));
+    for (int i = 0; i < steps; ++i) {
+        const double t = static_cast<double>(i) / steps;
+        const int x = static_cast<int>(std::lround(a.x + dx * t));
+        const int y = static_cast<int>(std::lround(a.y + dy * t));
+        RasterSpan(target, clip, state, y, x, x + 1, a.diffuse);
+    }
+}
+
+} // namespace
+
+DisplayResult TSoftDevice::SetRenderTarget(TSurfacePtr target)
+{
+    if (mInjected != kResultOk)
+        return mInjected;
+    if (!target)
+        return kErrInvalidParams;
+    if (target->IsLost())
+        return kErrSurfaceLost;
+    mTarget = std::move(target);
+    mViewport = {0, 0, static_cast<uint32_t>(mTarget->Width()), static_cast<uint32_t>(mTarget->Height()), 0.0f, 1.0f};
+    return kResultOk;
+}
+
+DisplayResult TSoftDevice::SetViewport(const TDeviceViewport& viewport)
+{
+    if (mInjected != kResultOk)
+        return mInjected;
+    if (!mTarget)
+        return kErrInvalidObject;
+    const uint64_t right = static_cast<uint64_t>(viewport.x) + viewport.width;
+    const uint64_t bottom = static_cast<uint64_t>(viewport.y) + viewport.height;
+    if (right > static_cast<uint64_t>(mTarget->Width()) || bottom > static_cast<uint64_t>(mTarget->Height()))
+        return kErrInvalidParams;
+    mViewport = viewport;
+    return kResultOk;
+}
+
+DisplayResult TSoftDevice::SetTexture(TSurfacePtr texture)
+{
+    if (mInjected != kResultOk)
+        return mInjected;
+    mTexture = std::move(texture);
+    return kResultOk;
+}
+
+DisplayResult TSoftDevice::BeginScene()
+{
+    if (mInjected != kResultOk)
+        return mInjected;
+    if (!mTarget)
+        return kErrInvalidObject;
+    if (mTarget->IsLost())
+        return kErrSurfaceLost;
+    if (mInScene)
+        return kErrInvalidParams;
+    mInScene = true;
+    return kResultOk;
+}
+
+DisplayResult TSoftDevice::EndScene()
+{
+    if (!mInScene)
+        return kErrInvalidParams;
+    mInScene = false;
+    return mInjected;
+}
+
+DisplayResult TSoftDevice::CheckDraw() const
+{
+    if (mInjected != kResultOk)
+        return mInjected;
+    if (!mTarget || !mInScene)
+        return kErrInvalidParams;
+    if (mTarget->IsLost() || (mTexture && mTexture->IsLost()))
+        return kErrSurfaceLost;
+    return kResultOk;
+}
+
+DisplayResult TSoftDevice::DrawPrimitive(TPrimitive kind, const TVertex2d* vertices, int count)
+{
+    const DisplayResult check = CheckDraw();
+    if (Failed(check))
+        return check;
+    if (!vertices || count < 0 || count > kMaxPrimitiveVertices)
+        return kErrInvalidParams;
+    const TIntRect clip{static_cast<int>(mViewport.x), static_cast<int>(mViewport.y),
+                        static_cast<int>(mViewport.x + mViewport.width), static_cast<int>(mViewport.y + mViewport.height)};
+    TSurface& target = *mTarget;
+    const TSurface* texture = mTexture.get();
+    auto triangle = [&](const TVertex2d& a, const TVertex2d& b, const TVertex2d& c) {
+        if (Culled(mState.cullMode, a, b, c))
+            return;
+        const TVertex2d tri[3] = {a, b, c};
+        RasterPolygon(target, clip, texture, mState, tri, 3);
+    };
+    switch (kind) {
+    case TPrimitive::kLineList:
+        for (int i = 0; i + 1 < count; i += 2)
+            RasterLine(target, clip, mState, vertices[i], vertices[i + 1]);
+        break;
+    case TPrimitive::kTriangleList:
+        for (int i = 0; i + 2 < count; i += 3)
+            triangle(vertices[i], vertices[i + 1], vertices[i + 2]);
+        break;
+    case TPrimitive::kTriangleFan:
+        if (count == 4 && IsParallelogram(vertices) && !Culled(mState.cullMode, vertices[0], vertices[1], vertices[2])) {
+            RasterPolygon(target, clip, texture, mState, vertices, 4);
+            break;
+        }
+        for (int i = 1; i + 1 < count; ++i)
+            triangle(vertices[0], vertices[i], vertices[i + 1]);
+        break;
+    }
+    return kResultOk;
+}
+
+DisplayResult TSoftDevice::Clear(bool target, uint32_t colour, bool zbuffer)
+{
+    (void)zbuffer;
+    if (mInjected != kResultOk)
+        return mInjected;
+    if (!mTarget)
+        return kErrInvalidObject;
+    if (!target)
+        return kResultOk;
+    const TIntRect rect{static_cast<int>(mViewport.x), static_cast<int>(mViewport.y),
+                        static_cast<int>(mViewport.x + mViewport.width), static_cast<int>(mViewport.y + mViewport.height)};
+    return ColorFill(*mTarget, &rect, colour);
+}
+
+} // namespace sys
