@@ -99,15 +99,7 @@ double RunOurs(const TScene& scene, int frames, std::vector<uint32_t>* firstFram
     sys::TSoftDevice device;
     device.SetRenderTarget(back);
     auto& st = device.State();
-    st.colourOp = sys::TTextureOp::kSelectArg1;
-    st.alphaOp = sys::TTextureOp::kModulate;
-    st.alphaArg2 = sys::TTextureArg::kDiffuse;
-    st.blendEnable = true;
-    st.srcBlend = sys::TBlendFactor::kSrcAlpha;
-    st.dstBlend = sys::TBlendFactor::kInvSrcAlpha;
-    st.alphaTestEnable = true;
-    st.alphaRef = 1;
-    st.cullMode = sys::TCullMode::kNone;
+    sys::UseSpriteStates(st);
     std::vector<sys::TVertex2d> lines(kSpanBatch * 2);
 
     const auto start = Clock::now();

@@ -18,8 +18,10 @@ public:
     // Creates the window inside `parent` at `rect` (in the parent's pixels). False without a
     // display or a parent; the control then works without a visible window.
     bool Create(com::WindowHandle parent, const com::TRect& rect);
+    // Destroys the window and closes its display connection.
     void Destroy();
     bool Exists() const;
+    // The window's X11 id, or 0 without a window.
     com::WindowHandle Handle() const;
     // The display connection's descriptor to wait on, or -1.
     int ConnectionFd() const;

@@ -27,7 +27,9 @@ public:
     // Starts the launcher thread, which takes over `channelFd` (the game's end). `onEnded`
     // runs on that thread once the game has ended or could not start.
     void Start(std::string program, std::vector<std::string> args, int channelFd, std::function<void()> onEnded);
+    // True from `Start` until `Stop` joined the thread.
     bool IsStarted() const { return mThread.joinable(); }
+    // Set by the launcher thread once the game has ended or could not start; readable anywhere.
     bool HasGameEnded() const { return mGameEnded; }
     // Waits for the game to end, at most `timeoutMs`, then ends it by force; joins the thread.
     void Stop(int timeoutMs);

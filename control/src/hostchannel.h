@@ -36,12 +36,15 @@ public:
     // Makes a new pair; returns the game's end (never descriptor 3, so that handing it over
     // as 3 always clears its close-on-exec flag), or -1.
     int Open();
+    // Open from `Open` until `Close` or the game's end went away.
     bool IsOpen() const { return mFd >= 0; }
+    // Our end's descriptor to wait on, or -1.
     int Fd() const { return mFd; }
     // Sends one record without blocking; false when it could not go.
     bool Send(const TChannelRecord& record);
     // Takes the next record without blocking; records of another size are skipped.
     EReceive Receive(TChannelRecord& record);
+    // Closes our end; the game then reads the end of the channel.
     void Close();
 
 private:

@@ -20,6 +20,7 @@ public:
     // Appends the word's bytes, lowest first; true when a zero byte ended the text.
     bool AppendTextWord(uint32_t word);
 
+    // Bytes of the unfinished text held so far.
     std::size_t Length() const { return mLength; }
 
 private:

@@ -98,7 +98,9 @@ public:
     void StopGame();
     // Whether the control serves the second portal (adds -kintra); off unless set.
     void SetSecondPortal(bool on) { mSecondPortal = on; }
+    // The parameters as the page's bag gave them.
     const TControlParams& Params() const { return mParams; }
+    // True once the launcher has seen the game end (or fail to start).
     bool HasGameEnded() const { return mLauncher.HasGameEnded(); }
     // The text painted while the game does not cover the window.
     static const char* StatusText(bool gameEnded) { return gameEnded ? kStatusCannotRun : kStatusLoading; }

@@ -24,6 +24,7 @@ public:
     void SetValue(const std::string& key, const std::string& name, const std::string& value);
     // Removes the key and every key below it.
     void DeleteTree(const std::string& key);
+    // True for a key that was created or holds a value.
     bool HasKey(const std::string& key) const { return mKeys.count(key) != 0; }
     // The value, or empty when it is missing.
     std::string Value(const std::string& key, const std::string& name) const;

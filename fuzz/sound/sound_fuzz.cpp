@@ -1,10 +1,12 @@
 // Sound loading from arbitrary bytes must fail cleanly or give playable data.
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "debug.h"
 #include "sounddata.h"
 
 namespace {
@@ -33,6 +35,12 @@ void Drain(TSoundData& data, bool loop)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 {
+    // Failed loads log a line each: into a file that soon stops taking lines, not the terminal.
+    static const bool logging = [] {
+        StartLog((std::filesystem::temp_directory_path() / "qf_sound_fuzz").string().c_str());
+        return true;
+    }();
+    (void)logging;
     auto input = std::make_shared<const std::string>(reinterpret_cast<const char*>(bytes), size);
     {
         TSoundData decoded;

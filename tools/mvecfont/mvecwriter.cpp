@@ -6,17 +6,7 @@
 namespace mvec {
 namespace {
 
-enum Opcode : uint8_t {
-    kNewShape = 1,
-    kLeftFill = 2,
-    kRightFill = 3,
-    kMoveTo = 4,
-    kLineTo = 5,
-    kCurveTo = 6,
-    kDefineColour = 7,
-};
-
-constexpr int kGlyphBlockHeader = 14;
+constexpr size_t kGlyphBlockHeader = kGlyphTableOffset;
 
 void Put16(std::vector<uint8_t>& out, unsigned value)
 {
@@ -40,7 +30,7 @@ void Set32(std::vector<uint8_t>& out, size_t at, uint32_t value)
 unsigned Fixed(double units)
 {
     const int whole = std::clamp(static_cast<int>(std::lround(units)), 0, kMaxUnit);
-    return static_cast<unsigned>(whole) << 7;
+    return static_cast<unsigned>(whole) << kFixedShift;
 }
 
 void PutPoint(std::vector<uint8_t>& out, const Point& p)
@@ -135,7 +125,7 @@ bool WriteFont(const Font& font, std::vector<uint8_t>& out, std::string& error)
         out.push_back(static_cast<uint8_t>(commands.size() >> 8));  // the one big-endian field
         out.push_back(static_cast<uint8_t>(commands.size() & 0xFF));
         Put16(out, Fixed(std::max(0.0, glyph.advance - kAdvanceBias)));
-        Put16(out, static_cast<unsigned>(GlyphRows(glyph)) << 7);
+        Put16(out, static_cast<unsigned>(GlyphRows(glyph)) << kFixedShift);
         out.insert(out.end(), commands.begin(), commands.end());
     }
     return true;

@@ -1,16 +1,15 @@
 // Writes glyph outlines in the engine's vector-font file format.
 #pragma once
+#include "mvecformat.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace mvec {
 
-constexpr int kMaxUnit = 511;        // coordinates are whole font units 0..511
-constexpr int kAdvanceBias = 24;     // the reader adds this to every stored advance
-constexpr int kMaxEdges = 512;       // the rasteriser ignores edges beyond this
-constexpr int kMaxShapes = 9;        // shape numbers 1..9 are drawn
-constexpr int kMaxCommandBytes = 32767;
+using namespace mvecformat;
+constexpr int kMaxShapes = kShapeLimit - 1;  // shape numbers 1..9 are drawn
 
 struct Point {
     double x = 0, y = 0;  // font units, y downward from the font's top line
@@ -43,6 +42,9 @@ struct Font {
     int emHeight = 0;
     int lineHeight = 0;
     std::vector<Glyph> glyphs;  // ascending codes
+    // Where the line came from in the source font's units (y upward): not written to the file.
+    double sourceTop = 0, sourceBottom = 0;
+    int sourceUnitsPerEm = 0;
 };
 
 // The number of edges the rasteriser makes of the glyph (a curve gives three).

@@ -228,6 +228,9 @@ bool ConvertFont(const std::string& path, const std::vector<uint32_t>& codes, co
     font = {};
     font.fullHeight = options.targetHeight;
     font.lineHeight = options.targetHeight;
+    font.sourceTop = top;
+    font.sourceBottom = bottom;
+    font.sourceUnitsPerEm = face.face->units_per_EM;
     font.emHeight = std::min(options.targetHeight, static_cast<int>(std::lround(face.face->units_per_EM * factor)));
     for (Loaded& item : loaded) {
         Glyph glyph;

@@ -1,5 +1,8 @@
 // The base library (with the coroutine library it opens): errors, metatables,
 // environments, iteration, conversions, protected calls, loading and require.
+// Compiled once the runtime core is in the tree (a static library member with
+// unresolved calls must not be linked in before then).
+#if __has_include("lvm.cpp")
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -677,3 +680,4 @@ int luaopen_base(lua_State* L) {
   }
   return 0;
 }
+#endif

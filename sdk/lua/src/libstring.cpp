@@ -1,6 +1,9 @@
 // The string library: lengths, substrings, case, repetition, bytes, dump,
 // pattern matching (find, gfind, gsub), format and lualex. Its table becomes
 // the per-type table of strings, so every string has these as methods.
+// Compiled once the runtime core is in the tree (a static library member with
+// unresolved calls must not be linked in before then).
+#if __has_include("lvm.cpp")
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -487,3 +490,4 @@ int luaopen_string(lua_State* L) {
   luaL_openlib(L, LUA_STRLIBNAME, qflua::kPackFunctions, 0);
   return 1;
 }
+#endif

@@ -1,5 +1,8 @@
 // string.pack and string.unpack: binary records described by a format of
 // one-letter codes with counts, byte-order marks and fixed-width fields.
+// Compiled once the runtime core is in the tree (a static library member with
+// unresolved calls must not be linked in before then).
+#if __has_include("lvm.cpp")
 #include <cstring>
 #include <string>
 #include <vector>
@@ -384,3 +387,4 @@ int StrUnpack(lua_State* L) {
 }
 
 }  // namespace qflua
+#endif

@@ -1,4 +1,7 @@
 // The table library: concat, foreach, foreachi, getn, setn, sort, insert, remove.
+// Compiled once the runtime core is in the tree (a static library member with
+// unresolved calls must not be linked in before then).
+#if __has_include("lvm.cpp")
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -250,3 +253,4 @@ int luaopen_table(lua_State* L) {
   luaL_openlib(L, LUA_TABLIBNAME, qflua::kTableFunctions, 0);
   return 1;
 }
+#endif

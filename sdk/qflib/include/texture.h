@@ -70,6 +70,9 @@ public:
     TTextureData* mData = nullptr;  // owned
 
 private:
+    // The texture cached under the key, else a new one registered under it and loaded.
+    static std::shared_ptr<TTexture> LoadCached(const TString& key, uint8_t flags, const TString& name,
+                                                const TString& maskName);
     // Registers a blank texture under its own key, sets the flags and makes the surface.
     static std::shared_ptr<TTexture> MakeBlank(int width, int height, uint8_t flags);
     // Logs the assertion and returns false outside the 2D bracket.

@@ -53,16 +53,8 @@ struct TDeviceFixture : ::testing::Test {
         target = MakeSurface(w, h, alpha);
         ASSERT_EQ(device.SetRenderTarget(target), sys::kResultOk);
         auto& st = device.State();
-        st.colourOp = sys::TTextureOp::kSelectArg1;
-        st.alphaOp = sys::TTextureOp::kModulate;
-        st.alphaArg2 = sys::TTextureArg::kDiffuse;
-        st.blendEnable = true;
-        st.srcBlend = sys::TBlendFactor::kSrcAlpha;
-        st.dstBlend = sys::TBlendFactor::kInvSrcAlpha;
-        st.alphaTestEnable = true;
-        st.alphaRef = 1;
+        sys::UseSpriteStates(st);
         st.minFilter = st.magFilter = sys::TFilter::kPoint;
-        st.cullMode = sys::TCullMode::kNone;
         ASSERT_EQ(device.BeginScene(), sys::kResultOk);
     }
     void Draw(const TVertex2d* v)
@@ -363,17 +355,9 @@ TEST(SoftRaster, VectorAndScalarRoutinesAgree)
             sys::TSoftDevice device;
             device.SetRenderTarget(out[pass]);
             auto& st = device.State();
-            st.colourOp = sys::TTextureOp::kSelectArg1;
-            st.alphaOp = sys::TTextureOp::kModulate;
-            st.alphaArg2 = sys::TTextureArg::kDiffuse;
-            st.blendEnable = true;
-            st.srcBlend = sys::TBlendFactor::kSrcAlpha;
-            st.dstBlend = sys::TBlendFactor::kInvSrcAlpha;
-            st.alphaTestEnable = true;
-            st.alphaRef = 1;
+            sys::UseSpriteStates(st);
             sys::EnableVectorSpans(pass == 0);
             st.minFilter = st.magFilter = c.filter;
-            st.cullMode = sys::TCullMode::kNone;
             device.SetTexture(tex);
             device.BeginScene();
             TVertex2d q[4];
@@ -390,6 +374,38 @@ TEST(SoftRaster, VectorAndScalarRoutinesAgree)
         for (int i = 0; i < 48 * 48; ++i)
             ASSERT_EQ(out[0]->Pixels()[i], out[1]->Pixels()[i]) << "angle " << c.angle << " pixel " << i;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(SoftRaster, WildCoordinatesAreClippedOrRefused)
+{
+    auto target = TSurface::Create(8, 8, sys::TPixelFormat::kArgb8888, sys::kSurfaceRenderTarget);
+    auto tex = TSurface::Create(4, 4, sys::TPixelFormat::kArgb8888, sys::kSurfaceTexture);
+    sys::ColorFill(*tex, nullptr, 0xFFFFFFFFu);
+    sys::TSoftDevice device;
+    device.SetRenderTarget(target);
+    sys::UseSpriteStates(device.State());
+    device.SetTexture(tex);
+    device.BeginScene();
+    TVertex2d q[4];
+    Quad(q, -1e30f, -1e30f, 1e30f, 1e30f);
+    EXPECT_EQ(device.DrawPrimitive(sys::TPrimitive::kTriangleFan, q, 4), sys::kResultOk);
+    EXPECT_EQ(target->GetPixel(4, 4), 0xFFFFFFFFu);  // covers the whole target
+    sys::ColorFill(*target, nullptr, 0);
+    q[2].x = NAN;
+    device.DrawPrimitive(sys::TPrimitive::kTriangleFan, q, 4);
+    device.SetTexture(nullptr);
+    TVertex2d line[2];
+    line[0].x = -1e9f;
+    line[0].y = -1e9f;
+    line[1].x = 1e9f;
+    line[1].y = 1e9f;  // the diagonal through the target
+    device.DrawPrimitive(sys::TPrimitive::kLineList, line, 2);
+    EXPECT_EQ(target->GetPixel(3, 3), 0xFFFFFFFFu);
+    EXPECT_EQ(target->GetPixel(3, 4), 0u);
 }
 
 } // namespace

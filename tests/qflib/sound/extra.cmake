@@ -17,3 +17,9 @@ if(TARGET qfsynth)
   target_compile_definitions(${QF_TEST_TARGET} PRIVATE QF_SOUND_FIXTURES="${_fixtures}")
   target_link_libraries(${QF_TEST_TARGET} PRIVATE qfsynth_core)
 endif()
+
+# Playing a sound from start to end through the desktop output path (SDL's silent driver here).
+if(TARGET qfplay AND TARGET qfsynth)
+  add_test(NAME tools.qfplay.smoke COMMAND qfplay ${_fixtures}/music_stereo.ogg --stream)
+  set_tests_properties(tools.qfplay.smoke PROPERTIES LABELS tools ENVIRONMENT SDL_AUDIODRIVER=dummy TIMEOUT 60)
+endif()

@@ -8,11 +8,20 @@ namespace sys {
 
 using DisplayResult = int32_t;
 
-constexpr DisplayResult MakeResult(uint32_t bits) { return static_cast<DisplayResult>(bits); }
+constexpr DisplayResult MakeResult(uint32_t bits)
+{
+    return static_cast<DisplayResult>(bits);
+}
 
 // True for every success and information code.
-constexpr bool Succeeded(DisplayResult result) { return result >= 0; }
-constexpr bool Failed(DisplayResult result) { return result < 0; }
+constexpr bool Succeeded(DisplayResult result)
+{
+    return result >= 0;
+}
+constexpr bool Failed(DisplayResult result)
+{
+    return result < 0;
+}
 
 constexpr DisplayResult kResultOk = 0;
 constexpr DisplayResult kResultFalse = 1;

@@ -50,7 +50,8 @@ class TSurface {
 public:
     virtual ~TSurface() = default;
 
-    // A new surface of the given size, zero-filled; null when a side is outside 1..kMaxSurfaceSide.
+    // A new surface of the given size, zero-filled; null when a side is outside 1..kMaxSurfaceSide
+    // or memory runs out.
     static std::shared_ptr<TSurface> Create(int width, int height, TPixelFormat format, uint32_t caps);
 
     int Width() const { return mWidth; }
@@ -144,6 +145,10 @@ struct TDrawState {
     TShadeMode shadeMode = TShadeMode::kGouraud;
     TCullMode cullMode = TCullMode::kCounterClockwise;
 };
+
+// Sets the states of alpha-blended textured 2D drawing: the texture's colour, its alpha times
+// the diffuse alpha, source alpha over inverse source alpha, pixels of alpha 0 left out, no culling.
+void UseSpriteStates(TDrawState& state);
 
 // A pre-transformed vertex: x, y in target pixels (integer coordinates are pixel centres).
 struct TVertex2d {

@@ -95,25 +95,32 @@ void TTexture::DrawFast(int x, int y, const TRect* source, const std::shared_ptr
     mData->DrawFast(x, y, source, target);
 }
 
-std::shared_ptr<TTexture> TTexture::Get(const TString& name, int flags)
+std::shared_ptr<TTexture> TTexture::LoadCached(const TString& key, uint8_t flags, const TString& name,
+                                               const TString& maskName)
 {
-    const TString key = TextureAssetKey(name, flags);
     if (std::shared_ptr<TTexture> found = GetAssetRegistry()->FindAs<TTexture>(key))
         return found;
     auto texture = std::make_shared<TTexture>();
+    // Registered before loading: a texture that fails to load expires at once.
     GetAssetRegistry()->Register(key, texture);
     if (!texture->mData)
         return nullptr;
-    uint8_t& f = texture->mData->mFlags;
-    if (flags & kGetAlpha)
-        f |= kTextureAlpha;
-    else if (!(flags & kGetNoAlpha))
-        f |= kTextureAlphaFromFile;
-    if (flags & kGetMipmaps)
-        f |= kTextureMipmaps;
-    if (!texture->mData->Load(name, TString()))
+    texture->mData->mFlags |= flags;
+    if (!texture->mData->Load(name, maskName))
         return nullptr;
     return texture;
+}
+
+std::shared_ptr<TTexture> TTexture::Get(const TString& name, int flags)
+{
+    uint8_t dataFlags = 0;
+    if (flags & kGetAlpha)
+        dataFlags |= kTextureAlpha;
+    else if (!(flags & kGetNoAlpha))
+        dataFlags |= kTextureAlphaFromFile;
+    if (flags & kGetMipmaps)
+        dataFlags |= kTextureMipmaps;
+    return LoadCached(TextureAssetKey(name, flags), dataFlags, name, TString());
 }
 
 std::shared_ptr<TTexture> TTexture::GetMasked(const TString& name, const TString& maskName, int flags)
@@ -122,33 +129,13 @@ std::shared_ptr<TTexture> TTexture::GetMasked(const TString& name, const TString
     if (flags & kGetMipmaps)
         key += TString(":m");
     key += TString(":tex");
-    if (std::shared_ptr<TTexture> found = GetAssetRegistry()->FindAs<TTexture>(key))
-        return found;
-    auto texture = std::make_shared<TTexture>();
-    GetAssetRegistry()->Register(key, texture);
-    if (!texture->mData)
-        return nullptr;
-    texture->mData->mFlags |= kTextureAlpha;
-    if (flags & kGetMipmaps)
-        texture->mData->mFlags |= kTextureMipmaps;
-    if (!texture->mData->Load(name, maskName))
-        return nullptr;
-    return texture;
+    const uint8_t dataFlags = kTextureAlpha | ((flags & kGetMipmaps) ? kTextureMipmaps : 0);
+    return LoadCached(key, dataFlags, name, maskName);
 }
 
 std::shared_ptr<TTexture> TTexture::GetSimple(const TString& name)
 {
-    const TString key = name + TString(":s:tex");
-    if (std::shared_ptr<TTexture> found = GetAssetRegistry()->FindAs<TTexture>(key))
-        return found;
-    auto texture = std::make_shared<TTexture>();
-    GetAssetRegistry()->Register(key, texture);
-    if (!texture->mData)
-        return nullptr;
-    texture->mData->mFlags |= kTextureSimple | kTextureAlphaFromFile;
-    if (!texture->mData->Load(name, TString()))
-        return nullptr;
-    return texture;
+    return LoadCached(name + TString(":s:tex"), kTextureSimple | kTextureAlphaFromFile, name, TString());
 }
 
 std::shared_ptr<TTexture> TTexture::MakeBlank(int width, int height, uint8_t flags)

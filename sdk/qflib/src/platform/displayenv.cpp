@@ -1,27 +1,45 @@
-// The display environment: by default the platform's answers.
+// The display environment: by default the platform's answers; without a platform (tools,
+// tests) those of a stand-alone game with no display.
 #include "platform/displayenv.h"
 
+#include "platform.h"
 #include "sys/file.h"
 
 namespace {
 
-// Known gap: stands in until the platform object is wired in; answers as a stand-alone game.
-class TStandaloneEnvironment : public TDisplayEnvironment {
+class TPlatformEnvironment : public TDisplayEnvironment {
 public:
-    bool IsEmbedded() const override { return false; }
-    float GetDisplayScale() const override { return 1.0f; }
-    bool IsIn2d() const override { return false; }
-    int32_t GetTime() const override { return 0; }
-    bool IsApplicationActive() const override { return true; }
+    bool IsEmbedded() const override { return GetPlatform() && GetPlatform()->IsEmbedded(); }
+    float GetDisplayScale() const override { return GetPlatform() ? GetPlatform()->GetDisplayScale() : 1.0f; }
+    bool IsIn2d() const override { return GetPlatform() && GetPlatform()->IsIn2d(); }
+    int32_t GetTime() const override { return GetPlatform() ? GetPlatform()->GetTime() : 0; }
+    bool IsApplicationActive() const override { return !GetPlatform() || GetPlatform()->IsApplicationActive(); }
     TString FindFile(const char* name) const override
     {
+        if (GetPlatform())
+            return GetPlatform()->FindFile(name);
         std::string bytes;
         return name && sys::ReadBinaryFile(name, bytes) ? TString(name) : TString();
     }
-    void ReleaseAssets() override {}
-    void RestoreAssets() override {}
-    void SetDisplayResetPending() override {}
-    TDisplayHandler* GetDisplayHandler() const override { return nullptr; }
+    void ReleaseAssets() override
+    {
+        if (GetPlatform())
+            GetPlatform()->ReleaseAssets();
+    }
+    void RestoreAssets() override
+    {
+        if (GetPlatform())
+            GetPlatform()->RestoreAssets();
+    }
+    void SetDisplayResetPending() override
+    {
+        if (GetPlatform())
+            GetPlatform()->SetDisplayResetPending();
+    }
+    TDisplayHandler* GetDisplayHandler() const override
+    {
+        return GetPlatform() ? GetPlatform()->GetDisplayHandler() : nullptr;
+    }
 };
 
 TDisplayEnvironment* gOverride = nullptr;
@@ -30,8 +48,8 @@ TDisplayEnvironment* gOverride = nullptr;
 
 TDisplayEnvironment& DisplayEnvironment()
 {
-    static TStandaloneEnvironment standalone;
-    return gOverride ? *gOverride : standalone;
+    static TPlatformEnvironment platform;
+    return gOverride ? *gOverride : platform;
 }
 
 void SetDisplayEnvironment(TDisplayEnvironment* environment)

@@ -4,29 +4,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
+#include "ddutil.h"
 #include "debug.h"
 #include "platform/displayenv.h"
 #include "platform/dxtexturedata.h"
 #include "texture.h"
 
 namespace {
-
-const char* ResultName(sys::DisplayResult result)
-{
-    switch (result) {
-    case sys::kErrGeneric: return "DDERR_GENERIC";
-    case sys::kErrInvalidParams: return "DDERR_INVALIDPARAMS";
-    case sys::kErrInvalidObject: return "DDERR_INVALIDOBJECT";
-    case sys::kErrInvalidPointer: return "E_POINTER";
-    case sys::kErrOutOfMemory: return "DDERR_OUTOFMEMORY";
-    case sys::kErrOutOfVideoMemory: return "DDERR_OUTOFVIDEOMEMORY";
-    case sys::kErrSurfaceLost: return "DDERR_SURFACELOST";
-    case sys::kErrWasStillDrawing: return "DDERR_WASSTILLDRAWING";
-    case sys::kErrCurrentlyNotAvail: return "DDERR_CURRENTLYNOTAVAIL";
-    default: return "Unknown Error";
-    }
-}
 
 uint32_t ScaleValue(uint32_t value, float scale)
 {
@@ -64,7 +50,7 @@ TDxDisplayHandler::~TDxDisplayHandler()
 
 void TDxDisplayHandler::LogError(sys::DisplayResult result, const char* file, int line)
 {
-    DebugLog("DX Error: %s, File %s, Line %d", ResultName(result), file, line);
+    DxLogError(result, file, line);
 }
 
 sys::TSurfacePtr TDxDisplayHandler::CurrentTargetSurface() const
@@ -233,6 +219,47 @@ void TDxDisplayHandler::EndRenderTarget()
     const sys::TSurfacePtr popped = mData->mRenderTargetData.back()->surface;
     mData->mRenderTargetData.pop_back();
     SwitchRenderTarget(popped, CurrentTargetSurface());
+}
+
+void TDxDisplayHandler::DrawPrimitive(int kind, const TVertexData& vertices)
+{
+    static_assert(sizeof(sys::TVertex2d) == 32, "pre-transformed vertices are 32 bytes");
+    if (!mData->mDevice || vertices.format != kPretransformedVertexFormat || !vertices.vertices || vertices.count <= 0 ||
+        vertices.count > sys::kMaxPrimitiveVertices)
+        return;
+    std::vector<sys::TVertex2d> v(static_cast<const sys::TVertex2d*>(vertices.vertices),
+                                  static_cast<const sys::TVertex2d*>(vertices.vertices) + vertices.count);
+    const TDisplayEnvironment& env = DisplayEnvironment();
+    if (env.IsEmbedded()) {
+        const float scale = env.GetDisplayScale();
+        for (sys::TVertex2d& p : v) {
+            p.x *= scale;
+            p.y *= scale;
+        }
+    }
+    // Strips become lists of their own lines and triangles.
+    std::vector<sys::TVertex2d> list;
+    sys::TPrimitive primitive = sys::TPrimitive::kTriangleList;
+    switch (kind) {
+    case kPrimitiveLineList: primitive = sys::TPrimitive::kLineList; break;
+    case kPrimitiveTriangleList: break;
+    case kPrimitiveTriangleFan: primitive = sys::TPrimitive::kTriangleFan; break;
+    case kPrimitiveLineStrip:
+        primitive = sys::TPrimitive::kLineList;
+        for (size_t i = 0; i + 1 < v.size(); ++i)
+            list.insert(list.end(), {v[i], v[i + 1]});
+        v.swap(list);
+        break;
+    case kPrimitiveTriangleStrip:
+        for (size_t i = 0; i + 2 < v.size(); ++i)
+            list.insert(list.end(), {v[i], v[i + 1], v[i + 2]});
+        v.swap(list);
+        break;
+    default: return;  // points are not drawn
+    }
+    const sys::DisplayResult hr = mData->mDevice->DrawPrimitive(primitive, v.data(), static_cast<int>(v.size()));
+    if (sys::Failed(hr))
+        LogError(hr, __FILE__, __LINE__);
 }
 
 bool TDxDisplayHandler::IsDrawingToScreen()

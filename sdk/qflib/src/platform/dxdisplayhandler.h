@@ -10,6 +10,10 @@
 #include "platform/dxcontext.h"
 #include "sys/softdevice.h"
 
+// Vertex format of pre-transformed, coloured, textured vertices: position with reciprocal w,
+// diffuse, specular, one texture coordinate pair.
+constexpr uint32_t kPretransformedVertexFormat = 0x1C4;
+
 // A clip rectangle in logical pixels.
 struct TDxViewport {
     uint32_t x = 0, y = 0, width = 0, height = 0;
@@ -79,6 +83,9 @@ public:
     void GetViewport(int* left, int* top, int* right, int* bottom) override;
     void PushViewport(int left, int top, int right, int bottom) override;
     void PopViewport() override;
+    // Draws pre-transformed vertices (format kPretransformedVertexFormat, the layout of
+    // sys::TVertex2d) in logical pixels; other formats are the 3D handler's.
+    void DrawPrimitive(int kind, const TVertexData& vertices) override;
     bool BeginRenderTarget(const std::shared_ptr<TTexture>& texture) override;
     void EndRenderTarget() override;
     bool IsDrawingToScreen() override;

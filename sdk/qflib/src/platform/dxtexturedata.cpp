@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 
+#include "ddutil.h"
 #include "debug.h"
 #include "platform/displayenv.h"
 #include "platform/dxdisplayhandler.h"
@@ -230,7 +231,7 @@ bool TDxTextureData::CreateSurface(int width, int height)
     mSurface = sys::TSurface::Create(width, height, alpha ? sys::TPixelFormat::kArgb8888 : sys::TPixelFormat::kXrgb8888,
                                      caps);
     if (!mSurface) {
-        DebugLog("DX Error: %s, File %s, Line %d", "DDERR_INVALIDPARAMS", __FILE__, __LINE__);
+        DX_LOG_ERROR(sys::kErrOutOfMemory);
         DebugLog("TDxTextureData::CreateSurface: failed for %dx%d", width, height);
         return false;
     }
@@ -252,9 +253,9 @@ void TDxTextureData::Clear()
     if (hr == sys::kErrSurfaceLost) {
         const sys::DisplayResult restored = mSurface->Restore();
         if (sys::Failed(restored))
-            DebugLog("DX Error: %s, File %s, Line %d", "DDERR_SURFACELOST", __FILE__, __LINE__);
+            DX_LOG_ERROR(restored);
         hr = sys::ColorFill(*mSurface, nullptr, 0);
     }
     if (sys::Failed(hr))
-        DebugLog("DX Error: %s, File %s, Line %d", "DDERR_GENERIC", __FILE__, __LINE__);
+        DX_LOG_ERROR(hr);
 }

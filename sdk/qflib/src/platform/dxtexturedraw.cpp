@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ddutil.h"
 #include "debug.h"
 #include "platform/displayenv.h"
 #include "platform/dxdisplayhandler.h"
@@ -85,8 +86,7 @@ void DrawQuad(TDxDisplayHandler& handler, const sys::TSurfacePtr& surface, TQuad
     }
     const sys::DisplayResult hr = device->DrawPrimitive(sys::TPrimitive::kTriangleFan, q.v, 4);
     if (sys::Failed(hr))
-        DebugLog("DX Error: %s, File %s, Line %d", hr == sys::kErrSurfaceLost ? "DDERR_SURFACELOST" : "DDERR_GENERIC",
-                 __FILE__, __LINE__);
+        DX_LOG_ERROR(hr);
 }
 
 bool ScaledDisplay()
@@ -193,5 +193,5 @@ void TDxTextureData::DrawFast(int x, int y, const TRect* source, const std::shar
     if (hr == sys::kErrSurfaceLost)
         handler->RequestRestore();
     else if (sys::Failed(hr))
-        DebugLog("DX Error: %s, File %s, Line %d", "DDERR_GENERIC", __FILE__, __LINE__);
+        DX_LOG_ERROR(hr);
 }

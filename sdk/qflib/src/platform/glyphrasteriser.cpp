@@ -2,6 +2,8 @@
 // with a parity state per shape and the colour of the highest shape that is inside.
 #include "vectorfont.h"
 
+#include "mvecformat.h"
+#include "platform/displayenv.h"
 #include "spanrenderer.h"
 
 #include <algorithm>
@@ -10,23 +12,14 @@
 
 namespace {
 
-constexpr int kMaxEdges = 512;       // further edges of a glyph are ignored
-constexpr int kMaxShapes = 10;       // edges of shapes numbered 10 or more are ignored
+using namespace mvecformat;
+
+constexpr int kMaxShapes = kShapeLimit;
 constexpr int kColourSlots = 256;    // entry 0 is "no colour"
 constexpr int kMaxColours = 255;     // further colour definitions are ignored
 constexpr float kRowBoundaryNudge = 0.001f;
 constexpr int kItalicRowsPerStep = 3;
 constexpr float kMaxScale = 64.0f;   // 511 font units at this scale is the tallest glyph drawn
-
-enum Opcode : uint8_t {
-    kNewShape = 1,
-    kLeftFill = 2,
-    kRightFill = 3,
-    kMoveTo = 4,
-    kLineTo = 5,
-    kCurveTo = 6,
-    kDefineColour = 7,
-};
 
 struct TEdge {
     float x0, y0, x1, y1;  // scaled; y0 <= y1
@@ -67,8 +60,8 @@ public:
         size_t at = 0;
         TPoint pen{0, 0};
         auto point = [&](size_t offset) {
-            return TPoint{static_cast<float>(Read16(commands + offset) >> 7),
-                          static_cast<float>(Read16(commands + offset + 2) >> 7)};
+            return TPoint{static_cast<float>(Read16(commands + offset) >> kFixedShift),
+                          static_cast<float>(Read16(commands + offset + 2) >> kFixedShift)};
         };
         while (at < length) {
             const uint8_t opcode = commands[at];
@@ -292,4 +285,11 @@ void DrawGlyphScaled(TSpanRenderer* renderer, const TVectorFont* font, uint32_t 
     builder.Run(glyph.commands, glyph.commandLength);
     if (!edgesOnly)
         FillRows(renderer, builder.Colours(), rows, x, y, italic);
+}
+
+void DrawGlyph(TSpanRenderer* renderer, const TVectorFont* font, uint32_t code, int x, int y, float scaleX,
+               float scaleY, bool italic, bool edgesOnly)
+{
+    DrawGlyphScaled(renderer, font, code, x, y, scaleX, scaleY, italic, edgesOnly,
+                    DisplayEnvironment().GetDisplayScale());
 }

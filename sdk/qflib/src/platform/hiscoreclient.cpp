@@ -283,8 +283,7 @@ void THiscoreClientData::TakeTables(const TXmlNode& root)
     TString name;
     TXmlNode* child = nullptr;
     while (tables->NextChild(&name, &child)) {
-        bool quoted = false;
-        const TString id = child->GetAttribute("table", &quoted);
+        const TString id = child->GetAttribute("table");
         if (name != TString("table") || id.IsEmpty()) {
             complete = false;
             continue;
@@ -318,7 +317,6 @@ void THiscoreClientData::TakeScores(const TXmlNode& root)
         entry.mVer = child->GetAttribute("ver");
         entry.mGuid = child->GetAttribute("guid");
         entry.mAnonymous = child->GetAttribute("anonymous") == TString("true");
-        entry.mSubmitted = true;
         if (d.mPlayerRow < 0 && child->GetAttribute("account") == TString("true"))
             d.mPlayerRow = static_cast<int>(d.mDownloaded.size());
         d.mDownloaded.push_back(entry);

@@ -56,6 +56,9 @@ std::shared_ptr<TSound> TSound::Get(const TString& name, bool decodeAll, int gro
 
 int TSound::Play(bool loop)
 {
+    // A sound loaded before the manager existed plays on the platform's.
+    if (!mManager)
+        mManager = DefaultContext().manager;
     return mData->Play(mManager, loop);
 }
 

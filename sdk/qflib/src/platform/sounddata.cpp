@@ -138,7 +138,7 @@ int TSoundData::Play(TSoundManager* manager, bool loop)
     const int id = mNextId;
     auto* stream = new TSoundStream(manager, source, loop, mGroup, this);
     mInstances[id] = stream;
-    if (!stream->Create(mRate, mChannels, kSampleBits, 2.0f)) {
+    if (!stream->Create(mRate, mChannels, kSampleBits, static_cast<float>(TSoundStream::kBufferSeconds))) {
         // A stream without a buffer would never finish: release it now.
         stream->Stop();
         return -1;

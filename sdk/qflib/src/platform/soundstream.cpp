@@ -8,6 +8,13 @@
 #include "soundmanager.h"
 #include "sys/audio.h"
 
+namespace {
+
+// Hundredths of a decibel between full volume and volume 0+: volume 0.5 is -25 dB.
+constexpr float kVolumeRange = 5000.0f;
+
+} // namespace
+
 struct TSoundStreamData {
     std::unique_ptr<sys::TSoundBuffer> mDSB;
 };
@@ -144,7 +151,7 @@ void TSoundStream::SetVolume(float volume)
         return;
     }
     volume = std::clamp(volume, 0.0f, 1.0f);
-    const int32_t hundredths = volume == 0.0f ? sys::kVolumeSilent : static_cast<int32_t>(-(1.0f - volume) * 5000.0f);
+    const int32_t hundredths = volume == 0.0f ? sys::kVolumeSilent : static_cast<int32_t>(-(1.0f - volume) * kVolumeRange);
     const sys::AudioResult result = mData->mDSB->SetVolume(hundredths);
     if (result != sys::kAudioOk)
         LOG_SOUND_ERROR(result);

@@ -1,5 +1,6 @@
 #include "vectorfont.h"
 
+#include "mvecformat.h"
 #include "spanrenderer.h"
 
 #include <algorithm>
@@ -8,16 +9,13 @@
 
 namespace {
 
-constexpr char kHeaderTag[4] = {'M', 'V', 'C', '1'};
-constexpr size_t kHeaderSize = 8;          // tag and code count
-constexpr size_t kGlyphTableOffset = 14;   // offset table inside the glyph block
-constexpr size_t kGlyphHeaderSize = 6;     // command length, advance, height
+using namespace mvecformat;
+
 constexpr uint32_t kFirstPlainCode = 33;   // fonts without a code table cover 33..127
 constexpr uint32_t kLastPlainCode = 127;
 constexpr uint32_t kBlank = 32;
 constexpr uint32_t kLineFeed = 10;
 constexpr float kMissingAdvance = 96.0f;   // font units of a character without glyph
-constexpr int kAdvanceBias = 24;           // font units added to every stored advance
 
 uint16_t Read16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 uint32_t Read32(const uint8_t* p)
@@ -74,9 +72,9 @@ uint16_t TVectorFont::BlockWord(size_t offset) const
     return Read16(mData.data() + mBlock + offset);
 }
 
-int TVectorFont::GetFullHeight() const { return BlockWord(2) >> 7; }
-int TVectorFont::GetEmHeight() const { return BlockWord(6) >> 7; }
-int TVectorFont::GetLineHeight() const { return BlockWord(8) >> 7; }
+int TVectorFont::GetFullHeight() const { return BlockWord(2) >> kFixedShift; }
+int TVectorFont::GetEmHeight() const { return BlockWord(6) >> kFixedShift; }
+int TVectorFont::GetLineHeight() const { return BlockWord(8) >> kFixedShift; }
 
 bool TVectorFont::GetGlyph(uint32_t code, TGlyphView& glyph) const
 {
@@ -91,8 +89,8 @@ bool TVectorFont::GetGlyph(uint32_t code, TGlyphView& glyph) const
         return false;
     const uint8_t* p = mData.data() + start;
     const int16_t length = static_cast<int16_t>((p[0] << 8) | p[1]);
-    glyph.advance = Read16(p + 2) >> 7;
-    glyph.height = Read16(p + 4) >> 7;
+    glyph.advance = Read16(p + 2) >> kFixedShift;
+    glyph.height = Read16(p + 4) >> kFixedShift;
     glyph.commands = p + kGlyphHeaderSize;
     const size_t available = mData.size() - start - kGlyphHeaderSize;
     glyph.commandLength = length < 0 ? 0 : std::min(static_cast<size_t>(length), available);

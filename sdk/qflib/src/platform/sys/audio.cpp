@@ -14,6 +14,9 @@ namespace {
 // that the output may already have taken, so writing there would come too late.
 constexpr int kWriteLeadMs = 10;
 
+// Hundredths of a decibel for a factor of ten in amplitude (20 dB).
+constexpr float kHundredthsPerDecade = 2000.0f;
+
 bool IsValidFormat(const TWaveFormat& format)
 {
     return format.bits == 16 && (format.channels == 1 || format.channels == 2) &&
@@ -41,7 +44,7 @@ float VolumeToGain(int32_t hundredthsDb)
         return 0.0f;
     if (hundredthsDb >= kVolumeFull)
         return 1.0f;
-    return std::pow(10.0f, static_cast<float>(hundredthsDb) / 2000.0f);
+    return std::pow(10.0f, static_cast<float>(hundredthsDb) / kHundredthsPerDecade);
 }
 
 TVoice::TVoice(const TWaveFormat& format_, uint32_t bytes_)

@@ -33,29 +33,70 @@ bool IsParallelogram(const TVertex2d* v)
            std::fabs(v[0].u + v[2].u - v[1].u - v[3].u) < 1e-6f && std::fabs(v[0].v + v[2].v - v[1].v - v[3].v) < 1e-6f;
 }
 
-// Rows whose centre lies in [y - 0.5, y + 0.5) and columns whose centre lies in [x0, x1).
+constexpr double kFarOutside = 1e6;  // beyond every target: coordinates are limited to this
+
+int CeilLimited(double v)
+{
+    return static_cast<int>(std::ceil(std::clamp(v, -kFarOutside, kFarOutside)));
+}
+
+// Horizontal lines cover the row whose centre lies in [y - 0.5, y + 0.5) and the columns whose
+// centre lies in [x0, x1). Other lines step one pixel along the longer axis over the part that
+// lies inside the clip, the last point left out.
 void RasterLine(TSurface& target, const TIntRect& clip, const TDrawState& state, const TVertex2d& a,
                 const TVertex2d& b)
 {
+    if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y))
+        return;
     if (std::fabs(a.y - b.y) < 1e-6f) {
-        const int row = static_cast<int>(std::ceil(a.y - 0.5f));
-        const float x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x);
-        RasterSpan(target, clip, state, row, static_cast<int>(std::ceil(x0)), static_cast<int>(std::ceil(x1)),
-                   a.diffuse);
+        const double x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x);
+        RasterSpan(target, clip, state, CeilLimited(a.y - 0.5), CeilLimited(x0), CeilLimited(x1), a.diffuse);
         return;
     }
-    // Other lines: one pixel per step along the longer axis, last point left out.
-    const double dx = static_cast<double>(b.x) - a.x, dy = static_cast<double>(b.y) - a.y;
-    const int steps = static_cast<int>(std::ceil(std::max(std::fabs(dx), std::fabs(dy))));
-    for (int i = 0; i < steps; ++i) {
-        const double t = static_cast<double>(i) / steps;
-        const int x = static_cast<int>(std::lround(a.x + dx * t));
-        const int y = static_cast<int>(std::lround(a.y + dy * t));
+    const double ax = a.x, ay = a.y, dx = static_cast<double>(b.x) - ax, dy = static_cast<double>(b.y) - ay;
+    // The parameter range inside the clip (one pixel of margin), so long lines cost only their visible part.
+    double t0 = 0.0, t1 = 1.0;
+    auto cut = [&](double p, double q) {
+        if (p == 0.0)
+            return q >= 0.0;
+        const double t = q / p;
+        if (p < 0.0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+        return t0 <= t1;
+    };
+    if (!cut(-dx, ax - (clip.left - 1)) || !cut(dx, clip.right + 1 - ax) || !cut(-dy, ay - (clip.top - 1)) ||
+        !cut(dy, clip.bottom + 1 - ay))
+        return;
+    const double length = std::max(std::fabs(dx), std::fabs(dy));
+    // Inside the clip t spans at most a few hundred steps, so these fit whatever the length.
+    const int64_t first = static_cast<int64_t>(std::floor(t0 * length));
+    const int64_t last = static_cast<int64_t>(std::ceil(t1 * length));
+    for (int64_t i = first; i < last; ++i) {
+        const double t = static_cast<double>(i) / length;
+        const int x = static_cast<int>(std::lround(ax + dx * t));
+        const int y = static_cast<int>(std::lround(ay + dy * t));
         RasterSpan(target, clip, state, y, x, x + 1, a.diffuse);
     }
 }
 
 } // namespace
+
+void UseSpriteStates(TDrawState& st)
+{
+    st.colourOp = TTextureOp::kSelectArg1;
+    st.colourArg1 = TTextureArg::kTexture;
+    st.alphaOp = TTextureOp::kModulate;
+    st.alphaArg1 = TTextureArg::kTexture;
+    st.alphaArg2 = TTextureArg::kDiffuse;
+    st.blendEnable = true;
+    st.srcBlend = TBlendFactor::kSrcAlpha;
+    st.dstBlend = TBlendFactor::kInvSrcAlpha;
+    st.alphaTestEnable = true;
+    st.alphaRef = 1;
+    st.cullMode = TCullMode::kNone;
+}
 
 DisplayResult TSoftDevice::SetRenderTarget(TSurfacePtr target)
 {

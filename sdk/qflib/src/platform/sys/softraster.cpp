@@ -131,22 +131,6 @@ QF_INLINE uint32_t LinearBlend(const uint32_t c[4], int32_t u, int32_t v)
     const __m128i right = _mm_srli_si128(col, 8);
     const __m128i out = _mm_add_epi16(col, _mm_srai_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_sub_epi16(right, col), wx), round), 7));
     return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(out, zero)));
-}
-
-// The same sample as LinearBlend in the low four 16-bit lanes.
-QF_INLINE __m128i LinearBlend16(const uint32_t c[4], int32_t u, int32_t v)
-{
-    const int fx = static_cast<int>((static_cast<uint32_t>(u) >> 9) & 0x7Fu);
-    const int fy = static_cast<int>((static_cast<uint32_t>(v) >> 9) & 0x7Fu);
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i top = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(c)), zero);
-    const __m128i bottom = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(c + 2)), zero);
-    const __m128i round = _mm_set1_epi16(64);
-    const __m128i col = _mm_add_epi16(
-        top, _mm_srai_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_sub_epi16(bottom, top), _mm_set1_epi16(static_cast<short>(fy))), round), 7));
-    const __m128i right = _mm_srli_si128(col, 8);
-    return _mm_add_epi16(
-        col, _mm_srai_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_sub_epi16(right, col), _mm_set1_epi16(static_cast<short>(fx))), round), 7));
 #else
     uint32_t out = 0;
     for (int shift = 0; shift <= 24; shift += 8) {
@@ -296,23 +280,42 @@ QF_INLINE __m128i AlphaMultiplier(const TPipe& pipe)
 }
 
 // Bilinear, alpha-blended span, two pixels at a time; the caller has made sure every sample's
-// neighbours lie inside the texture.
+// neighbours lie inside the texture, so each pair of neighbours is one 8-byte load.
 template <TAlphaMode A>
 void LinearAlphaSpan(const TSpanArgs& args, const TTexInfo& tex, const TPipe& pipe)
 {
     uint32_t* dst = args.dst;
     int32_t u = args.u, v = args.v;
     const __m128i zero = _mm_setzero_si128();
+    const __m128i round = _mm_set1_epi16(64);
+    const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
     const __m128i mul = AlphaMultiplier(pipe);
+    const int pitch = tex.pitch;
+    auto load = [](const uint32_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); };
+    auto weight = [](int32_t f) { return static_cast<short>((static_cast<uint32_t>(f) >> 9) & 0x7Fu); };
     int i = 0;
     for (; i + 1 < args.count; i += 2) {
-        uint32_t c0[4], c1[4];
-        LinearTexels<false>(tex, u, v, c0);
         const int32_t u1 = u + args.du, v1 = v + args.dv;
-        LinearTexels<false>(tex, u1, v1, c1);
-        if (((c0[0] | c0[1] | c0[2] | c0[3] | c1[0] | c1[1] | c1[2] | c1[3]) >> 24) != 0) {
-            const __m128i src = ApplyAlpha16<A>(_mm_unpacklo_epi64(LinearBlend16(c0, u, v), LinearBlend16(c1, u1, v1)), mul);
-            const __m128i d = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(dst + i)), zero);
+        const uint32_t* p0 = tex.pixels + (v >> 16) * pitch + (u >> 16);
+        const uint32_t* p1 = tex.pixels + (v1 >> 16) * pitch + (u1 >> 16);
+        __m128i t0 = load(p0), b0 = load(p0 + pitch), t1 = load(p1), b1 = load(p1 + pitch);
+        const __m128i any = _mm_or_si128(_mm_unpacklo_epi64(t0, t1), _mm_unpacklo_epi64(b0, b1));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(any, alphaMask), zero)) != 0xFFFF) {
+            t0 = _mm_unpacklo_epi8(t0, zero);
+            b0 = _mm_unpacklo_epi8(b0, zero);
+            t1 = _mm_unpacklo_epi8(t1, zero);
+            b1 = _mm_unpacklo_epi8(b1, zero);
+            // Down each column first ([left | right] of one pixel), then across for both pixels.
+            const __m128i c0 = _mm_add_epi16(
+                t0, _mm_srai_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_sub_epi16(b0, t0), _mm_set1_epi16(weight(v))), round), 7));
+            const __m128i c1 = _mm_add_epi16(
+                t1, _mm_srai_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_sub_epi16(b1, t1), _mm_set1_epi16(weight(v1))), round), 7));
+            const __m128i left = _mm_unpacklo_epi64(c0, c1), right = _mm_unpackhi_epi64(c0, c1);
+            const short w0 = weight(u), w1 = weight(u1);
+            const __m128i wx = _mm_set_epi16(w1, w1, w1, w1, w0, w0, w0, w0);
+            __m128i src = _mm_add_epi16(left, _mm_srai_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_sub_epi16(right, left), wx), round), 7));
+            src = ApplyAlpha16<A>(src, mul);
+            const __m128i d = _mm_unpacklo_epi8(load(dst + i), zero);
             _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(BlendAlpha16(src, d), zero));
         }
         u = u1 + args.du;
@@ -583,6 +586,19 @@ TEdge MakeEdge(const TVertex2d& a, const TVertex2d& b)
     return e;
 }
 
+// ceil(v) limited to [lo, hi], safe for any finite value.
+int CeilWithin(double v, int lo, int hi)
+{
+    return static_cast<int>(std::clamp(std::ceil(v), static_cast<double>(lo), static_cast<double>(hi)));
+}
+
+// A texel coordinate or step in 16.16, limited to what the span arithmetic can hold.
+int32_t ToFixed(double texels)
+{
+    constexpr double kLimit = 1 << 30;
+    return static_cast<int32_t>(std::llround(std::clamp(texels * kFixedOne, -kLimit, kLimit)));
+}
+
 // Narrows [lo, hi) to the steps i for which 0 <= a + d * i < limit.
 void InsideRange(int64_t a, int64_t d, int64_t limit, int& lo, int& hi)
 {
@@ -611,6 +627,11 @@ void RasterPolygon(TSurface& target, const TIntRect& clip, const TSurface* textu
 {
     if (count < 3 || count > 4 || clip.IsEmpty())
         return;
+    for (int i = 0; i < count; ++i) {
+        const TVertex2d& v = vertices[i];
+        if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.u) || !std::isfinite(v.v))
+            return;
+    }
     const TVertex2d& v0 = vertices[0];
     const TVertex2d& v1 = vertices[1];
     const TVertex2d& v2 = vertices[2];
@@ -628,8 +649,8 @@ void RasterPolygon(TSurface& target, const TIntRect& clip, const TSurface* textu
         minY = std::min(minY, static_cast<double>(vertices[i].y));
         maxY = std::max(maxY, static_cast<double>(vertices[i].y));
     }
-    const int rowStart = std::max(clip.top, static_cast<int>(std::ceil(minY)));
-    const int rowEnd = std::min(clip.bottom, static_cast<int>(std::ceil(maxY)));
+    const int rowStart = CeilWithin(minY, clip.top, clip.bottom);
+    const int rowEnd = CeilWithin(maxY, clip.top, clip.bottom);
     if (rowStart >= rowEnd)
         return;
 
@@ -659,8 +680,8 @@ void RasterPolygon(TSurface& target, const TIntRect& clip, const TSurface* textu
     const bool magnified = dudx * dudx + dvdx * dvdx <= 1.0 + 1e-9;
     drawPipe.filter = magnified ? state.magFilter : state.minFilter;
     const int32_t shift = drawPipe.filter == TFilter::kLinear ? kFixedHalf : 0;
-    const int32_t du = static_cast<int32_t>(std::llround(dudx * kFixedOne));
-    const int32_t dv = static_cast<int32_t>(std::llround(dvdx * kFixedOne));
+    const int32_t du = ToFixed(dudx);
+    const int32_t dv = ToFixed(dvdx);
     const bool linear = drawPipe.filter == TFilter::kLinear;
     const bool unitStep = !linear && du == kFixedOne && dv == 0;
     // Spans that stay inside the texture take the routine without clamping (for point sampling,
@@ -680,8 +701,8 @@ void RasterPolygon(TSurface& target, const TIntRect& clip, const TSurface* textu
         }
         if (left > right)
             continue;
-        const int xs = std::max(clip.left, static_cast<int>(std::ceil(left)));
-        const int xe = std::min(clip.right, static_cast<int>(std::ceil(right)));
+        const int xs = CeilWithin(left, clip.left, clip.right);
+        const int xe = CeilWithin(right, clip.left, clip.right);
         if (xs >= xe)
             continue;
         uint32_t* row = target.Row(y);
@@ -691,8 +712,7 @@ void RasterPolygon(TSurface& target, const TIntRect& clip, const TSurface* textu
         }
         const double dx = xs - static_cast<double>(v0.x), dy = y - static_cast<double>(v0.y);
         TSpanArgs args{row + xs, xe - xs,
-                       static_cast<int32_t>(std::llround((u0 + dudx * dx + dudy * dy) * kFixedOne)) - shift,
-                       static_cast<int32_t>(std::llround((vv0 + dvdx * dx + dvdy * dy) * kFixedOne)) - shift, du, dv};
+                       ToFixed(u0 + dudx * dx + dudy * dy) - shift, ToFixed(vv0 + dvdx * dx + dvdy * dy) - shift, du, dv};
         if (!fast) {
             general(args, tex, drawPipe);
             continue;

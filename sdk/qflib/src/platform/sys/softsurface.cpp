@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace sys {
 
@@ -46,7 +47,11 @@ std::shared_ptr<TSurface> TSurface::Create(int width, int height, TPixelFormat f
 {
     if (width < 1 || height < 1 || width > kMaxSurfaceSide || height > kMaxSurfaceSide)
         return nullptr;
-    return std::shared_ptr<TSurface>(new TSurface(width, height, format, caps));
+    try {
+        return std::shared_ptr<TSurface>(new TSurface(width, height, format, caps));
+    } catch (const std::bad_alloc&) {
+        return nullptr;  // out of memory: the caller fails as for any refused surface
+    }
 }
 
 uint32_t TSurface::GetPixel(int x, int y) const

@@ -1,0 +1,44 @@
+// The game's end of the host channel: 12-byte records (message, first and second parameter,
+// each a little-endian 32-bit value) exchanged with the browser control over a socket.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace sys {
+
+constexpr int kHostRecordSize = 12;
+constexpr const char* kHostFdVariable = "QUORVEL_HOST_FD";
+
+struct THostRecord {
+    uint32_t message = 0;
+    uint32_t param1 = 0;
+    uint32_t param2 = 0;
+};
+
+class THostChannel {
+public:
+    // Takes ownership of an open socket.
+    explicit THostChannel(int fd);
+    virtual ~THostChannel();
+    // The channel the control gave this process (QUORVEL_HOST_FD), or null when none.
+    static std::unique_ptr<THostChannel> FromEnvironment();
+
+    // Writes one record; false when the channel is closed or the write fails.
+    bool Send(const THostRecord& record);
+    // Reads every record waiting, without blocking. Records of the wrong size are counted in
+    // malformed and dropped. False once the control has closed its end.
+    bool Receive(std::vector<THostRecord>* records, int* malformed);
+    // The socket, for waiting on input.
+    int Descriptor() const { return mFd; }
+
+private:
+    int mFd = -1;
+    bool mClosed = false;
+};
+
+// Packs and unpacks a record.
+void EncodeHostRecord(const THostRecord& record, uint8_t out[kHostRecordSize]);
+THostRecord DecodeHostRecord(const uint8_t in[kHostRecordSize]);
+
+} // namespace sys

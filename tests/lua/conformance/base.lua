@@ -1,0 +1,193 @@
+-- Base library: types, conversions, metatables, iteration, errors, loading.
+require "harness"
+
+-- type and the wide string
+eq(type(nil), "nil", "type nil")
+eq(type(L"w"), "wstring", "type of a wide string")
+eq(type(print), "function", "type function")
+eq(type(coroutine.create(function() end)), "thread", "type thread")
+fails(function() type() end, "bad argument #1 to `type' (value expected)")
+
+-- tostring
+eq(tostring(12), "12", "tostring number")
+eq(tostring(4294967295), "4294967295", "tostring of a large integer")
+eq(tostring(true), "true", "tostring true")
+eq(tostring(nil), "nil", "tostring nil")
+eq(tostring(L"ab"), "ab", "tostring wide")
+eq(tostring(L""), "", "tostring empty wide")
+eq(tostring(L"\x4142\x0043"), "BC", "tostring keeps the low bytes")
+check(string.find(tostring({}), "^table: "), "tostring table")
+check(string.find(tostring(print), "^function: "), "tostring function")
+check(string.find(tostring(coroutine.create(function() end)), "^thread: "), "tostring thread")
+do
+  local t = setmetatable({}, {__tostring = function() return "custom" end})
+  eq(tostring(t), "custom", "__tostring")
+end
+
+-- towstring
+eq(towstring(12), L"12", "towstring number")
+eq(towstring(12.5), L"12.5", "towstring fraction")
+eq(towstring("AB"), L"AB", "towstring string")
+eq(towstring(""), L"", "towstring empty")
+eq(string.format("%Q", towstring("\233")), "L\"\\x00e9\"", "towstring zero-extends bytes")
+eq(towstring(L"same"), L"same", "towstring wide")
+eq(towstring(nil), "nil", "towstring nil is the narrow text")
+check(type(towstring({})) == "wstring" and string.find(tostring(towstring({})), "^table: "), "towstring table")
+fails(function() towstring(true) end, "bad argument #1 to `towstring' (value expected)")
+fails(function() towstring() end, "value expected")
+do
+  local t = setmetatable({}, {__tostring = function() return "ignored" end})
+  check(tostring(towstring(t)) ~= "ignored", "towstring ignores __tostring")
+end
+
+-- tonumber
+eq(tonumber("10"), 10, "tonumber decimal")
+eq(tonumber("  16  "), 16, "tonumber with blanks")
+eq(tonumber("1e2"), 100, "tonumber exponent")
+eq(tonumber("abc"), nil, "tonumber of text")
+eq(tonumber({}), nil, "tonumber of a table")
+eq(tonumber(L"12"), 12, "tonumber wide")
+eq(tonumber(L"ff", 16), 255, "tonumber wide base 16")
+eq(tonumber("ff", 16), 255, "tonumber base 16")
+eq(tonumber("0xff", 16), 255, "tonumber base 16 with prefix")
+eq(tonumber("777", 8), 511, "tonumber base 8")
+eq(tonumber("zz", 36), 1295, "tonumber base 36")
+eq(tonumber("102", 2), nil, "tonumber invalid digit")
+eq(tonumber("11  ", 2), 3, "tonumber trailing blanks")
+eq(tonumber("", 2), nil, "tonumber no digit")
+eq(tonumber("ffffffff", 16), 4294967295, "tonumber 32-bit maximum")
+eq(tonumber("100000000", 16), 4294967295, "tonumber saturates at 32 bits")
+eq(tonumber("-1", 2), 4294967295, "tonumber negates modulo 2^32")
+do
+  local digits = string.rep("0", 99) .. "1"
+  eq(tonumber(towstring(digits)), 1, "100 wide digits take the base-10 path")
+  eq(tonumber(towstring(digits), 2), nil, "100 wide digits in base 2")
+  eq(tonumber(towstring(string.rep("1", 99)), 2), 4294967295, "99 wide digits in base 2")
+end
+fails(function() tonumber("1", 1) end, "base out of range")
+fails(function() tonumber("1", 37) end, "base out of range")
+fails(function() tonumber() end, "value expected")
+
+-- metatables and the per-type tables
+do
+  local mt = {}
+  local t = setmetatable({}, mt)
+  eq(getmetatable(t), mt, "getmetatable")
+  mt.__metatable = "locked"
+  eq(getmetatable(t), "locked", "__metatable hides the metatable")
+  fails(function() setmetatable(t, {}) end, "cannot change a protected metatable")
+  fails(function() setmetatable(t, 5) end, "nil or table expected")
+  eq(getmetatable("x"), string, "strings have the string library as metatable")
+  eq(type(getmetatable(1)), "table", "numbers have a per-type table")
+  eq(type(getmetatable(L"w")), "table", "wide strings have a per-type table")
+  eq(getmetatable(nil), nil, "nil has no per-type table")
+  eq(("ab"):upper(), "AB", "method call on a string")
+  fails(function() local w = L"ab"; return w:upper() end, "attempt to call")
+end
+
+-- raw access
+do
+  local t = setmetatable({}, {__index = function() return "meta" end, __newindex = function() end})
+  eq(t.x, "meta", "__index")
+  eq(rawget(t, "x"), nil, "rawget")
+  rawset(t, "x", 1)
+  eq(rawget(t, "x"), 1, "rawset")
+  check(rawequal(t, t) and not rawequal(t, {}), "rawequal")
+  fails(function() rawget(1, 2) end, "table expected, got number")
+end
+
+-- iteration
+do
+  local t = {10, 20, 30, x = 1}
+  local n, sum = 0, 0
+  for k, v in pairs(t) do n = n + 1; sum = sum + v end
+  eq(n, 4, "pairs count")
+  eq(sum, 61, "pairs sum")
+  local seen = ""
+  for i, v in ipairs({1, 2, nil, 4}) do seen = seen .. i .. "=" .. v .. ";" end
+  eq(seen, "1=1;2=2;", "ipairs stops at nil")
+  eq(next({}), nil, "next of an empty table")
+  local k, v = next({5})
+  check(k == 1 and v == 5, "next")
+end
+
+-- unpack
+eqall(pack(unpack({1, 2, 3})), {1, 2, 3}, "unpack")
+eq(table.getn(pack(unpack({}))), 0, "unpack empty")
+
+-- errors and protected calls
+do
+  local ok, msg = pcall(error, "plain", 0)
+  check(not ok and msg == "plain", "error level 0")
+  ok, msg = pcall(function() error("where") end)
+  check(string.find(msg, "^.*base.lua:%d+: where$"), "error adds the position: " .. tostring(msg))
+  local t = {}
+  ok, msg = pcall(error, t)
+  check(not ok and msg == t, "error with a table value")
+  ok, msg = pcall(function() error(L"wide") end)
+  check(not ok and msg == L"wide", "error with a wide string keeps it whole")
+  eqall(pack(pcall(function(a, b) return a + b, "x" end, 2, 3)), {true, 5, "x"}, "pcall results")
+  eqall(pack(xpcall(function() error("e", 0) end, function(m) return "handled " .. m end)), {false, "handled e"},
+        "xpcall handler")
+  eqall(pack(xpcall(function() return 1, 2 end, print)), {true, 1, 2}, "xpcall success")
+  fails(function() assert(false) end, "assertion failed!")
+  fails(function() assert(nil, "custom message") end, "custom message")
+  eq(assert(7, "unused"), 7, "assert returns its value")
+end
+
+-- environments
+do
+  local env = {x = "from env"}
+  local function f() return x end
+  setfenv(f, env)
+  eq(f(), "from env", "setfenv on a function")
+  eq(getfenv(f), env, "getfenv")
+  eq(getfenv(0), _G, "getfenv level 0")
+  env.__fenv = "protected"
+  eq(getfenv(f), "protected", "__fenv")
+  fails(function() setfenv(f, {}) end, "cannot change a protected environment")
+  fails(function() getfenv(-1) end, "level must be non-negative")
+  fails(function() getfenv(50) end, "invalid level")
+end
+
+-- loading
+do
+  local g = loadstring("return 2 * 21")
+  eq(g(), 42, "loadstring runs")
+  local h, msg = loadstring("return +", "=chunk")
+  check(h == nil and string.find(msg, "^chunk:1:"), "loadstring syntax error: " .. tostring(msg))
+  local i, m2 = loadfile("/nonexistent/file.lua")
+  check(i == nil and string.find(m2, "cannot read"), "loadfile of a missing file")
+  fails(function() dofile("/nonexistent/file.lua") end, "cannot read")
+end
+
+-- require
+do
+  LUA_PATH = "/nonexistent/?.lua"
+  fails(function() require "nothing_here" end, "could not load package `nothing_here' from path `/nonexistent/?.lua'")
+  LUA_PATH = nil
+  eq(require "harness", true, "require gives the stored result")
+  eq(_LOADED["harness"], true, "_LOADED holds loaded packages")
+  local saved = _LOADED
+  _LOADED = 1
+  fails(function() require "harness" end, "`_LOADED' is not a table")
+  _LOADED = saved
+end
+
+-- newproxy, gcinfo, collectgarbage, globals
+do
+  local p = newproxy(true)
+  eq(type(p), "userdata", "newproxy")
+  local mt = getmetatable(p)
+  mt.__index = function() return "proxied" end
+  eq(p.anything, "proxied", "newproxy metatable")
+  local q = newproxy(p)
+  eq(getmetatable(q), mt, "newproxy shares a valid metatable")
+  fails(function() newproxy({}) end, "boolean or proxy expected")
+  local used, limit = gcinfo()
+  check(type(used) == "number" and type(limit) == "number", "gcinfo")
+  collectgarbage()
+  eq(_G._G, _G, "_G")
+  eq(_VERSION, "Lua 5.0.2", "_VERSION")
+  eq(type(_LOADED), "table", "_LOADED")
+end

@@ -1,0 +1,4 @@
+-- print: wide strings go out as UTF-8, everything else through tostring; run
+-- by a test that matches the output.
+print(L"wide \x263a", 3.5, "narrow", nil, true)
+print()

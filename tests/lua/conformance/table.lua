@@ -1,0 +1,80 @@
+-- Table library: concat, foreach, foreachi, getn, setn, insert, remove, sort.
+require "harness"
+
+-- concat
+eq(table.concat({1, 2, 3}), "123", "concat")
+eq(table.concat({"a", "b", "c"}, ", "), "a, b, c", "concat with a separator")
+eq(table.concat({"a", "b", "c", "d"}, "-", 2, 3), "b-c", "concat of a range")
+eq(table.concat({}, "x"), "", "concat of nothing")
+eq(table.concat({1.5, "x"}), "1.5x", "numbers join as text")
+fails(function() table.concat({1, {}, 3}) end, "table contains non-strings")
+fails(function() table.concat({"a", L"w"}) end, "table contains non-strings")
+
+-- getn and setn
+eq(table.getn({1, 2, 3}), 3, "getn")
+eq(table.getn({n = 7}), 7, "getn from the n field")
+do
+  local t = {}
+  table.setn(t, 5)
+  eq(table.getn(t), 5, "setn")
+  eq(rawget(t, "n"), nil, "setn keeps n out of the table")
+end
+
+-- insert and remove
+do
+  local t = {1, 2, 3}
+  table.insert(t, 4)
+  table.insert(t, 1, 0)
+  eq(table.concat(t, ","), "0,1,2,3,4", "insert")
+  eq(table.remove(t), 4, "remove the last")
+  eq(table.remove(t, 1), 0, "remove the first")
+  eq(table.concat(t, ","), "1,2,3", "after removes")
+  eq(table.getn(t), 3, "size after removes")
+  eq(table.remove({}), nil, "remove from an empty table")
+  local g = {}
+  table.insert(g, 3, "x")
+  eq(table.getn(g), 3, "insert beyond the end grows the size")
+end
+
+-- foreach and foreachi
+do
+  local sum = 0
+  table.foreachi({5, 6, 7}, function(i, v) sum = sum + i * v end)
+  eq(sum, 38, "foreachi")
+  eq(table.foreachi({5, 6, 7}, function(i, v) if v == 6 then return i end end), 2, "foreachi stops on a result")
+  local keys = 0
+  table.foreach({a = 1, b = 2, 3}, function(k, v) keys = keys + 1 end)
+  eq(keys, 3, "foreach")
+  eq(table.foreach({a = 1}, function(k, v) return k .. v end), "a1", "foreach stops on a result")
+end
+
+-- sort
+do
+  local function sorted(t, cmp)
+    table.sort(t, cmp)
+    return table.concat(t, " ")
+  end
+  eq(sorted({5, 2, 8, 1, 9, 3}), "1 2 3 5 8 9", "sort numbers")
+  eq(sorted({"pear", "apple", "fig"}), "apple fig pear", "sort strings")
+  eq(sorted({5, 2, 8, 1}, function(a, b) return a > b end), "8 5 2 1", "sort with an order function")
+  eq(sorted({}), "", "sort empty")
+  eq(sorted({1}), "1", "sort one")
+  eq(sorted({2, 1}), "1 2", "sort two")
+  eq(sorted({3, 1, 2}), "1 2 3", "sort three")
+  local ok = true
+  local r = {}
+  for i = 1, 500 do r[i] = 501 - i end
+  table.sort(r)
+  for i = 1, 500 do if r[i] ~= i then ok = false end end
+  check(ok, "sort a reversed list")
+  local objs = {}
+  for i = 1, 50 do objs[i] = {key = 51 - i} end
+  table.sort(objs, function(a, b) return a.key < b.key end)
+  ok = true
+  for i = 1, 50 do if objs[i].key ~= i then ok = false end end
+  check(ok, "sort records")
+  fails(function() table.sort({1, "x", 2}) end, "attempt to compare")
+  fails(function() table.sort({3, 2, 1, 5, 4, 7, 6, 9, 8}, function(a, b) return true end) end,
+        "invalid order function for sorting")
+  fails(function() table.sort({1}, 5) end, "function expected")
+end

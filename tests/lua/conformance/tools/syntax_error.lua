@@ -1,0 +1,2 @@
+-- A syntax error for the compiler test.
+local = 1
