@@ -63,6 +63,7 @@ public:
 
     const sys::TSurfacePtr& GetFrontBuffer() const { return mFront; }
     const sys::TSurfacePtr& GetBackBuffer() const { return mBack; }
+    sys::TPresenter* GetPresenter() const { return mPresenter.get(); }
     bool IsOpen() const { return mOpen; }
     bool IsWindowed() const { return mWindowed; }
     int GetBitsPerPixel() const { return mBitsPerPixel; }

@@ -87,7 +87,7 @@ bool TDXContext::Create(uint64_t window, bool fullscreen, int width, int height,
             return false;
         }
     } else {
-        if (embedded) {
+        if (DisplayEnvironment().IsEmbedded()) {
             const float scale = DisplayEnvironment().GetDisplayScale();
             surfaceWidth = static_cast<int>(width * scale + 0.5f);
             surfaceHeight = static_cast<int>(height * scale + 0.5f);

@@ -47,6 +47,8 @@ public:
     sys::TSoftDevice* GetDevice() const { return mDevice.get(); }
     sys::TSurfacePtr GetBackBuffer() const { return mDisplay.GetBackBuffer(); }
     sys::TSurfacePtr GetFrontBuffer() const { return mDisplay.GetFrontBuffer(); }
+    // The presenter of the display, or null.
+    sys::TPresenter* GetPresenter() const { return mDisplay.GetPresenter(); }
     const TDeviceCaps& GetDeviceCaps() const { return mCaps; }
     int GetDisplayBits() const { return mDisplayBits; }
 
