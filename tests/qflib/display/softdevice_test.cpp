@@ -409,3 +409,36 @@ TEST(SoftRaster, WildCoordinatesAreClippedOrRefused)
 }
 
 } // namespace
+
+namespace {
+
+TEST(SoftRaster, MinifiedDrawingTakesTheNearestMipLevel)
+{
+    auto tex = TSurface::Create(4, 4, sys::TPixelFormat::kArgb8888, sys::kSurfaceTexture);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            tex->Row(y)[x] = (x + y) % 2 ? 0xFFFFFFFFu : 0xFF000000u;
+    for (bool chain : {false, true}) {
+        if (chain)
+            tex->BuildMipChain();
+        auto target = TSurface::Create(2, 2, sys::TPixelFormat::kXrgb8888, sys::kSurfaceRenderTarget);
+        sys::TSoftDevice device;
+        device.SetRenderTarget(target);
+        sys::UseSpriteStates(device.State());
+        device.State().minFilter = device.State().magFilter = sys::TFilter::kPoint;
+        device.SetTexture(tex);
+        device.BeginScene();
+        TVertex2d q[4];
+        Quad(q, 0, 0, 1, 1);  // four texels in each direction onto one pixel
+        device.DrawPrimitive(sys::TPrimitive::kTriangleFan, q, 4);
+        const uint32_t p = target->GetPixel(0, 0) & 0xFFu;
+        if (chain) {
+            EXPECT_EQ(tex->MipCount(), 3);
+            EXPECT_EQ(p, 0x80u);  // the 1 x 1 level averages the checker
+        } else {
+            EXPECT_TRUE(p == 0 || p == 0xFF);
+        }
+    }
+}
+
+} // namespace

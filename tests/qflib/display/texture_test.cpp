@@ -31,6 +31,8 @@ TEST_F(TextureTest, CacheKeysShareOrSeparateRequests)
     EXPECT_FALSE(Data(opaque).mFlags & kTextureAlpha);
     const auto mipAlpha = TTexture::Get("pic.png", kGetAlpha | kGetMipmaps);
     EXPECT_EQ(GetAssetRegistry()->Find("pic.png:a:m:tex"), mipAlpha);
+    EXPECT_EQ(Data(mipAlpha).mSurface->MipCount(), 2);
+    EXPECT_EQ(Data(a).mSurface->MipCount(), 1);
     const auto masked = TTexture::GetMasked("pic.png", "pic.png", 0);
     EXPECT_EQ(GetAssetRegistry()->Find("pic.png:pic.png:tex"), masked);
     const auto simple = TTexture::GetSimple("pic.png");

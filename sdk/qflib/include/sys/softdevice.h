@@ -79,6 +79,14 @@ public:
     // Brings a lost surface back, zero-filled.
     DisplayResult Restore();
 
+    // Makes the chain of smaller copies (each half the size, 2 x 2 averages, down to 1 x 1) that
+    // minified drawing samples; call again after the pixels change.
+    void BuildMipChain();
+    // Levels including this one (1 without a chain).
+    int MipCount() const { return 1 + static_cast<int>(mMips.size()); }
+    // Level 0 is this surface.
+    const TSurface& Mip(int level) const { return level <= 0 ? *this : *mMips[static_cast<size_t>(level - 1)]; }
+
     // The surface attached to this one (a render target's z-buffer), or null.
     std::shared_ptr<TSurface> Attached() const { return mAttached; }
     void Attach(std::shared_ptr<TSurface> surface) { mAttached = std::move(surface); }
@@ -94,6 +102,7 @@ private:
     bool mLost = false;
     std::vector<uint32_t> mPixels;
     std::shared_ptr<TSurface> mAttached;
+    std::vector<std::shared_ptr<TSurface>> mMips;
 };
 
 using TSurfacePtr = std::shared_ptr<TSurface>;

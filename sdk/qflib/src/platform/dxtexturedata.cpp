@@ -199,6 +199,8 @@ void TDxTextureData::Upload(const TDecodedImage& image)
                                static_cast<uint8_t>(p >> 24), alpha);
         }
     }
+    if (mMipLevels == -1)
+        mSurface->BuildMipChain();
 }
 
 bool TDxTextureData::CreateSurface(int width, int height)
@@ -258,4 +260,6 @@ void TDxTextureData::Clear()
     }
     if (sys::Failed(hr))
         DX_LOG_ERROR(hr);
+    else if (mSurface->MipCount() > 1)
+        mSurface->BuildMipChain();
 }

@@ -658,21 +658,33 @@ void RasterPolygon(TSurface& target, const TIntRect& clip, const TSurface* textu
     for (int i = 0; i < count; ++i)
         edges[i] = MakeEdge(vertices[i], vertices[(i + 1) % count]);
 
-    // Texture coordinates as an affine function of the position, in texels.
+    // Texture coordinates as an affine function of the position, in texels of the level drawn:
+    // minified drawing of a texture with a mip chain takes the nearest level.
     TTexInfo tex;
     double dudx = 0, dudy = 0, dvdx = 0, dvdy = 0, u0 = 0, vv0 = 0;
     if (texture) {
-        tex.pixels = texture->Pixels();
-        tex.width = texture->Width();
-        tex.height = texture->Height();
-        tex.pitch = texture->Pitch();
+        const double du1 = static_cast<double>(v1.u) - v0.u, du2 = static_cast<double>(v2.u) - v0.u;
+        const double dv1 = static_cast<double>(v1.v) - v0.v, dv2 = static_cast<double>(v2.v) - v0.v;
+        const double gux = (du1 * by - du2 * ay) / det, guy = (du2 * ax - du1 * bx) / det;
+        const double gvx = (dv1 * by - dv2 * ay) / det, gvy = (dv2 * ax - dv1 * bx) / det;
+        const TSurface* level = texture;
+        if (texture->MipCount() > 1) {
+            const double w = texture->Width(), h = texture->Height();
+            const double rho = std::max(std::hypot(gux * w, gvx * h), std::hypot(guy * w, gvy * h));
+            if (rho > 1.0) {
+                const int nearest = static_cast<int>(std::floor(std::log2(rho) + 0.5));
+                level = &texture->Mip(std::min(nearest, texture->MipCount() - 1));
+            }
+        }
+        tex.pixels = level->Pixels();
+        tex.width = level->Width();
+        tex.height = level->Height();
+        tex.pitch = level->Pitch();
         const double w = tex.width, h = tex.height;
-        const double du1 = (static_cast<double>(v1.u) - v0.u) * w, du2 = (static_cast<double>(v2.u) - v0.u) * w;
-        const double dv1 = (static_cast<double>(v1.v) - v0.v) * h, dv2 = (static_cast<double>(v2.v) - v0.v) * h;
-        dudx = (du1 * by - du2 * ay) / det;
-        dudy = (du2 * ax - du1 * bx) / det;
-        dvdx = (dv1 * by - dv2 * ay) / det;
-        dvdy = (dv2 * ax - dv1 * bx) / det;
+        dudx = gux * w;
+        dudy = guy * w;
+        dvdx = gvx * h;
+        dvdy = gvy * h;
         u0 = static_cast<double>(v0.u) * w;
         vv0 = static_cast<double>(v0.v) * h;
     }

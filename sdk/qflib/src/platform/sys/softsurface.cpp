@@ -71,6 +71,35 @@ DisplayResult TSurface::Restore()
     return kResultOk;
 }
 
+void TSurface::BuildMipChain()
+{
+    mMips.clear();
+    const TSurface* source = this;
+    while (source->Width() > 1 || source->Height() > 1) {
+        const int w = std::max(1, source->Width() / 2), h = std::max(1, source->Height() / 2);
+        std::shared_ptr<TSurface> level = Create(w, h, mFormat, mCaps);
+        if (!level)
+            return;
+        for (int y = 0; y < h; ++y) {
+            const uint32_t* r0 = source->Row(std::min(2 * y, source->Height() - 1));
+            const uint32_t* r1 = source->Row(std::min(2 * y + 1, source->Height() - 1));
+            uint32_t* out = level->Row(y);
+            for (int x = 0; x < w; ++x) {
+                const int x0 = std::min(2 * x, source->Width() - 1), x1 = std::min(2 * x + 1, source->Width() - 1);
+                uint32_t value = 0;
+                for (int shift = 0; shift <= 24; shift += 8) {
+                    const uint32_t sum = ((r0[x0] >> shift) & 0xFFu) + ((r0[x1] >> shift) & 0xFFu) +
+                                         ((r1[x0] >> shift) & 0xFFu) + ((r1[x1] >> shift) & 0xFFu);
+                    value |= ((sum + 2) / 4) << shift;
+                }
+                out[x] = value;
+            }
+        }
+        mMips.push_back(level);
+        source = mMips.back().get();
+    }
+}
+
 DisplayResult ColorFill(TSurface& surface, const TIntRect* rect, uint32_t value)
 {
     if (surface.IsLost())
