@@ -4,6 +4,7 @@
 
 #include "debug.h"
 #include "platform/displayenv.h"
+#include "sys/soft3d.h"
 
 namespace {
 
@@ -159,7 +160,16 @@ sys::DisplayResult TDXContext::ClearTarget(bool target, bool zbuffer)
 {
     if (!mDevice)
         return sys::kErrInvalidPointer;
-    return mDevice->Clear(target, 0, zbuffer);
+    const sys::DisplayResult hr = mDevice->Clear(target, 0, zbuffer);
+    const sys::TSurfacePtr surface = mDevice->GetRenderTarget();
+    if (sys::Failed(hr) || !zbuffer || !surface || !surface->Attached())
+        return hr;
+    // The device keeps no depth of its own: the 3D triangles test against the attached z-buffer.
+    const sys::TDeviceViewport vp = mDevice->GetViewport();
+    const sys::TIntRect rect{static_cast<int>(vp.x), static_cast<int>(vp.y), static_cast<int>(vp.x + vp.width),
+                             static_cast<int>(vp.y + vp.height)};
+    sys::ClearDepth(*surface->Attached(), rect, sys::kZBufferFar);
+    return hr;
 }
 
 bool TDXContext::CopyFrontToBack()

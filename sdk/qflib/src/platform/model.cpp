@@ -5,6 +5,7 @@
 
 #include "debug.h"
 #include "platform/displayenv.h"
+#include "platform/dxdisplayhandler.h"
 #include "sys/file.h"
 
 namespace {
@@ -80,7 +81,8 @@ std::shared_ptr<TModel> TModel::Get(const TString& name)
 
 bool TModel::Load(const TString& name)
 {
-    if (!DisplayEnvironment().GetDisplayHandler())
+    const TDxDisplayHandler* handler = GetDxDisplayHandler();
+    if (!handler || !handler->mData->mDxContext->HasDirect3D())
         return false;
     TString fileName = name;  // name may be our own remembered one
     mData.reset();
