@@ -7,3 +7,8 @@ add_test(NAME texview.MissingImageFails
 set_tests_properties(texview.MissingImageFails PROPERTIES WILL_FAIL TRUE)
 set_tests_properties(texview.ShowsImagesAndQuits texview.MissingImageFails PROPERTIES TIMEOUT 30 LABELS qflib.display2
                      RUN_SERIAL TRUE)  # one instance of the program at a time (its instance lock)
+# The presenter test talks to the X server itself.
+find_package(X11)
+if(X11_FOUND)
+  target_link_libraries(${QF_TEST_TARGET} PRIVATE X11::X11)
+endif()
