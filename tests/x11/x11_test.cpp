@@ -423,4 +423,26 @@ TEST_F(X11Test, ClipboardTextCrossesBetweenTwoConnections)
     EXPECT_TRUE(owner->GetClipboardText(&text)); // the owner answers itself
 }
 
+TEST_F(X11Test, MessageBoxWaitsForTheUser)
+{
+    std::atomic<bool> closed{false};
+    std::thread box([&] {
+        mWindows->ShowMessageBox(0, "Error", "Cannot run in a window: the display is too small. Switching.");
+        closed = true;
+    });
+    sys::SleepMs(200);
+    EXPECT_FALSE(closed);
+    Screen* screen = DefaultScreenOfDisplay(mDisplay);
+    XTestFakeMotionEvent(mDisplay, DefaultScreen(mDisplay), WidthOfScreen(screen) / 2, HeightOfScreen(screen) / 2,
+                         CurrentTime);
+    uint32_t start = sys::TimeMs();
+    while (!closed && sys::TimeMs() - start < kWaitMs) {
+        Click(true);
+        Click(false);
+        sys::SleepMs(50);
+    }
+    box.join();
+    EXPECT_TRUE(closed);
+}
+
 } // namespace
