@@ -17,5 +17,7 @@
 // 1 when the code of the prototype passes the symbolic-execution check.
 int luaG_checkcode(const Proto* pt);
 int luaG_currentline(lua_State* L, CallInfo* ci);
+// Runs the count and line hooks before the instruction at pc - 1.
+void luaG_tracehook(lua_State* L, const Instruction* pc);
 
 #endif

@@ -26,7 +26,6 @@ struct LuaError {
 
 typedef void (*Pfunc)(lua_State* L, void* ud);
 
-void luaD_resetprotection(lua_State* L);
 int luaD_protectedparser(lua_State* L, ZIO* z, int bin);
 void luaD_callhook(lua_State* L, int event, int line);
 int luaD_precall(lua_State* L, StkId func, int nresults);

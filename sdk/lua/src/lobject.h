@@ -30,6 +30,7 @@ constexpr int kMaxStack = 250;       // registers per function
 constexpr int kMaxCCalls = 200;      // nested native calls and resumes
 constexpr int kMaxCalls = 4096;      // nested script calls (call records)
 constexpr int kMaxTagLoop = 100;     // __index / __newindex chain length
+constexpr int kMaxStackPerFrame = 2048;  // lua_checkstack limit for one frame
 constexpr int kMinStrTabSize = 32;
 constexpr int kMinBufferSize = 32;
 constexpr int kMaxStrTabSize = 0x3FFFFFFE;
@@ -124,7 +125,7 @@ struct TString : GCObject {
   lu_hash hash;
   size_t len;
 };
-#define getstr(ts) (reinterpret_cast<char*>((ts) + 1))
+#define getstr(ts) ((char*)((ts) + 1))
 #define svalue(o) getstr(tsvalue(o))
 
 // Wide strings: header, then len 16-bit units and a terminating zero unit.
@@ -133,7 +134,7 @@ struct TWString : GCObject {
   lu_hash hash;
   size_t len;  // in units
 };
-#define getwstr(ts) (reinterpret_cast<lua_WChar*>((ts) + 1))
+#define getwstr(ts) ((lua_WChar*)((ts) + 1))
 #define wsvalue(o) getwstr(twsvalue(o))
 
 // Full userdata: header, then the block. An odd recorded length marks a boxed pointer.
@@ -189,7 +190,6 @@ struct ClosureHeader : GCObject {
 
 struct CClosure : ClosureHeader {
   lua_CFunction f;
-  TObject g;  // environment
   TObject upvalue[1];
 };
 
@@ -233,7 +233,7 @@ extern const TObject luaO_nilobject;
 
 int luaO_log2(unsigned int x);
 int luaO_int2fb(unsigned int x);
-#define fb2int(x) ((((x) & 7) ^ 8) >> (((x) >> 3) - 1))
+#define fb2int(x) (((x) & 7) << ((x) >> 3))
 int luaO_rawequalObj(const TObject* t1, const TObject* t2);
 int luaO_str2d(const char* s, lua_Number* result);
 int luaO_wstr2d(const lua_WChar* s, lua_Number* result);

@@ -161,8 +161,9 @@ class TChunkReader {
   }
 
   void Upvalues(Proto* f) {
-    int n = Count(kIntSize);
+    int n = Int();
     if (n != 0 && n != f->nups) luaG_runerror(mL, "bad nupvalues in %s: read %d; expected %d", mName, n, f->nups);
+    if (static_cast<size_t>(n) > Remaining() / kIntSize) EndOfFile();
     f->upvalues = luaM_newvector(mL, n, TString*);
     for (int i = 0; i < n; i++) f->upvalues[i] = nullptr;
     f->sizeupvalues = n;

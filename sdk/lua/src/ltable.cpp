@@ -1,0 +1,326 @@
+// Tables keep integer keys in an array part and all others in a hash part of chained scatter
+// nodes (Brent's variation): a colliding node not in its main position is moved away.
+#include "ltable.h"
+
+#include <cmath>
+
+#include "ldebug.h"
+#include "ldo.h"
+#include "lgc.h"
+#include "lmem.h"
+#include "lstate.h"
+
+// Largest array part and hash part: 2^kMaxBits.
+constexpr int kMaxBits = 24;
+constexpr int kMaxArraySize = 1 << kMaxBits;
+
+#define hashpow2(t, n) (gnode(t, lmod((n), sizenode(t))))
+#define hashmod(t, n) (gnode(t, ((n) % ((sizenode(t) - 1) | 1))))
+#define hashstr(t, str) hashpow2(t, (str)->hash)
+#define hashboolean(t, p) hashpow2(t, p)
+#define hashpointer(t, p) hashmod(t, static_cast<unsigned int>(reinterpret_cast<uintptr_t>(p) & 0xFFFFFFFFu))
+
+static Node* hashnum(const Table* t, lua_Number n) {
+  unsigned int a[sizeof(lua_Number) / sizeof(unsigned int)];
+  n += 1;  // normalise -0 to +0
+  memcpy(a, &n, sizeof(a));
+  for (size_t i = 1; i < sizeof(a) / sizeof(a[0]); i++) a[0] += a[i];
+  return hashmod(const_cast<Table*>(t), a[0]);
+}
+
+Node* luaH_mainposition(const Table* t, const TObject* key) {
+  Table* tt = const_cast<Table*>(t);
+  switch (ttype(key)) {
+    case LUA_TNUMBER: return hashnum(t, nvalue(key));
+    case LUA_TSTRING: return hashstr(tt, tsvalue(key));
+    case LUA_TWSTRING: return hashstr(tt, twsvalue(key));
+    case LUA_TBOOLEAN: return hashboolean(tt, bvalue(key));
+    case LUA_TLIGHTUSERDATA: return hashpointer(tt, pvalue(key));
+    default: return hashpointer(tt, gcvalue(key));
+  }
+}
+
+// The array index of a key, or -1 when it has none.
+static int arrayindex(const TObject* key) {
+  if (ttisnumber(key)) {
+    lua_Number n = nvalue(key);
+    if (n >= 1 && n <= kMaxArraySize) {
+      int k = static_cast<int>(n);
+      if (static_cast<lua_Number>(k) == n) return k;
+    }
+  }
+  return -1;
+}
+
+// The position of the key in a traversal: -1 before the first, array then nodes after it.
+static int luaH_index(lua_State* L, Table* t, StkId key) {
+  if (ttisnil(key)) return -1;
+  int i = arrayindex(key);
+  if (0 < i && i <= t->sizearray) return i - 1;
+  const TObject* v = luaH_get(t, key);
+  if (v == &luaO_nilobject) luaG_runerror(L, "invalid key for `next'");
+  i = static_cast<int>(reinterpret_cast<const char*>(v) - reinterpret_cast<const char*>(gval(gnode(t, 0)))) /
+      static_cast<int>(sizeof(Node));
+  return i + t->sizearray;
+}
+
+int luaH_next(lua_State* L, Table* t, StkId key) {
+  int i = luaH_index(L, t, key);
+  for (i++; i < t->sizearray; i++) {
+    if (!ttisnil(&t->array[i])) {
+      setnvalue(key, static_cast<lua_Number>(i + 1));
+      setobj2s(key + 1, &t->array[i]);
+      return 1;
+    }
+  }
+  for (i -= t->sizearray; i < sizenode(t); i++) {
+    if (!ttisnil(gval(gnode(t, i)))) {
+      setobj2s(key, gkey(gnode(t, i)));
+      setobj2s(key + 1, gval(gnode(t, i)));
+      return 1;
+    }
+  }
+  return 0;
+}
+
+// nums[i] counts the integer keys k with 2^(i-1) < k <= 2^i (nums[0]: k = 1).
+static void computesizes(int nums[], int ntotal, int* narray, int* nhash) {
+  int a = nums[0];
+  int na = a;
+  int n = (na == 0) ? -1 : 0;
+  for (int i = 1; i <= kMaxBits && a < *narray && *narray >= twoto(i - 1); i++) {
+    if (nums[i] > 0) {
+      a += nums[i];
+      if (a >= twoto(i - 1)) {  // more than half elements in use?
+        n = i;
+        na = a;
+      }
+    }
+  }
+  *nhash = ntotal - na;
+  *narray = (n == -1) ? 0 : twoto(n);
+}
+
+static void numuse(const Table* t, int* narray, int* nhash) {
+  int nums[kMaxBits + 1];
+  int totaluse = 0;
+  int nause = 0;
+  int i = 0;
+  int lg = 0;
+  int ttlg = 1;  // 2^lg
+  for (; lg <= kMaxBits; lg++, ttlg *= 2) {  // for each slice [2^(lg-1) to 2^lg)
+    int lim = ttlg;
+    if (lim > t->sizearray) {
+      lim = t->sizearray;
+      if (i >= lim) break;
+    }
+    nums[lg] = 0;
+    for (; i < lim; i++) {
+      if (!ttisnil(&t->array[i])) {
+        nums[lg]++;
+        nause++;
+      }
+    }
+  }
+  for (; lg <= kMaxBits; lg++) nums[lg] = 0;
+  totaluse = nause;
+  i = sizenode(t);
+  while (i--) {
+    Node* n = &t->node[i];
+    if (!ttisnil(gval(n))) {
+      int k = arrayindex(gkey(n));
+      if (k >= 0) {
+        nums[luaO_log2(k - 1) + 1]++;
+        nause++;
+      }
+      totaluse++;
+    }
+  }
+  *narray = nause;
+  computesizes(nums, totaluse, narray, nhash);
+}
+
+static void setarrayvector(lua_State* L, Table* t, int size) {
+  luaM_reallocvector(L, t->array, t->sizearray, size, TObject);
+  for (int i = t->sizearray; i < size; i++) setnilvalue(&t->array[i]);
+  t->sizearray = size;
+}
+
+static void setnodevector(lua_State* L, Table* t, int lsize) {
+  if (lsize > kMaxBits) luaG_runerror(L, "table overflow");
+  int size = twoto(lsize);
+  if (lsize == 0) {  // no elements to hash part?
+    t->node = G(L)->dummynode;  // use common `dummynode'
+  } else {
+    t->node = luaM_newvector(L, size, Node);
+    for (int i = 0; i < size; i++) {
+      t->node[i].next = NULL;
+      setnilvalue(gkey(gnode(t, i)));
+      setnilvalue(gval(gnode(t, i)));
+    }
+  }
+  t->lsizenode = static_cast<lu_byte>(lsize);
+  t->firstfree = gnode(t, size - 1);  // first free position to be used
+}
+
+static void resize(lua_State* L, Table* t, int nasize, int nhsize) {
+  int oldasize = t->sizearray;
+  int oldhsize = t->lsizenode;
+  Node* nold = t->node;
+  Node nodecopy[1];
+  if (nold == G(L)->dummynode) {  // keep a copy: the shared node must stay clean
+    nodecopy[0] = nold[0];
+    nold = nodecopy;
+    G(L)->dummynode->next = NULL;
+    setnilvalue(gkey(G(L)->dummynode));
+    setnilvalue(gval(G(L)->dummynode));
+  }
+  if (nasize > oldasize) setarrayvector(L, t, nasize);
+  setnodevector(L, t, nhsize);
+  if (nasize < oldasize) {  // array part must shrink?
+    t->sizearray = nasize;
+    for (int i = nasize; i < oldasize; i++) {
+      if (!ttisnil(&t->array[i])) setobjt2t(luaH_setnum(L, t, i + 1), &t->array[i]);
+    }
+    luaM_reallocvector(L, t->array, oldasize, nasize, TObject);
+  }
+  for (int i = twoto(oldhsize) - 1; i >= 0; i--) {  // re-insert elements of the hash part
+    Node* old = nold + i;
+    if (!ttisnil(gval(old))) setobjt2t(luaH_set(L, t, gkey(old)), gval(old));
+  }
+  if (oldhsize) luaM_freearray(L, nold, twoto(oldhsize), Node);
+}
+
+static void rehash(lua_State* L, Table* t) {
+  int nasize, nhsize;
+  numuse(t, &nasize, &nhsize);  // compute new sizes for array and hash parts
+  resize(L, t, nasize, nhsize > 0 ? luaO_log2(nhsize) + 1 : 0);
+}
+
+Table* luaH_new(lua_State* L, int narray, int lnhash) {
+  Table* t = luaM_new(L, Table);
+  luaC_link(L, t, LUA_TTABLE);
+  const TObject* mt = &G(L)->typemeta[LUA_TTABLE];
+  t->metatable = ttistable(mt) ? hvalue(mt) : (ttistable(defaultmeta(L)) ? hvalue(defaultmeta(L)) : t);
+  t->flags = static_cast<lu_byte>(~0);
+  t->array = NULL;  // temporary values (kept only if some allocation fails)
+  t->sizearray = 0;
+  t->lsizenode = 0;
+  t->node = NULL;
+  t->gclist = NULL;
+  if (narray < 0 || narray > kMaxArraySize) luaG_runerror(L, "table overflow");
+  setarrayvector(L, t, narray);
+  setnodevector(L, t, lnhash);
+  return t;
+}
+
+void luaH_free(lua_State* L, Table* t) {
+  if (t->lsizenode) luaM_freearray(L, t->node, sizenode(t), Node);
+  luaM_freearray(L, t->array, t->sizearray, TObject);
+  luaM_freelem(L, t);
+}
+
+// Inserts a new key; the key is not in the table.
+static TObject* newkey(lua_State* L, Table* t, const TObject* key) {
+  Node* mp = luaH_mainposition(t, key);
+  if (!ttisnil(gval(mp))) {  // main position is not free?
+    Node* othern = luaH_mainposition(t, gkey(mp));  // main position of colliding node
+    Node* n = t->firstfree;  // get a free place
+    if (othern != mp) {  // colliding node is out of its main position: move it
+      while (othern->next != mp) othern = othern->next;  // find previous
+      othern->next = n;  // redo the chain with `n' in place of `mp'
+      *n = *mp;  // copy colliding node into free pos. (mp->next also goes)
+      mp->next = NULL;  // now `mp' is free
+      setnilvalue(gval(mp));
+    } else {  // colliding node is in its own main position: new node goes into free position
+      n->next = mp->next;
+      mp->next = n;
+      mp = n;
+    }
+  }
+  setobj2t(gkey(mp), key);
+  for (;;) {  // correct `firstfree'
+    if (ttisnil(gkey(t->firstfree))) return gval(mp);  // table still has a free place
+    if (t->firstfree == t->node) break;  // cannot decrement from here
+    (t->firstfree)--;
+  }
+  // no more free places; must create one
+  setbvalue(gval(mp), 0);  // avoid new key being removed
+  rehash(L, t);
+  TObject* val = const_cast<TObject*>(luaH_get(t, key));
+  setnilvalue(val);
+  return val;
+}
+
+// Generic search function.
+static const TObject* luaH_getany(Table* t, const TObject* key) {
+  if (ttisnil(key)) return &luaO_nilobject;
+  Node* n = luaH_mainposition(t, key);
+  do {
+    if (luaO_rawequalObj(gkey(n), key)) return gval(n);
+    n = n->next;
+  } while (n);
+  return &luaO_nilobject;
+}
+
+const TObject* luaH_getnum(Table* t, int key) {
+  if (1 <= key && key <= t->sizearray) return &t->array[key - 1];
+  lua_Number nk = static_cast<lua_Number>(key);
+  Node* n = hashnum(t, nk);
+  do {
+    if (ttisnumber(gkey(n)) && nvalue(gkey(n)) == nk) return gval(n);
+    n = n->next;
+  } while (n);
+  return &luaO_nilobject;
+}
+
+const TObject* luaH_getstr(Table* t, TString* key) {
+  Node* n = hashstr(t, key);
+  do {
+    if (ttisstring(gkey(n)) && tsvalue(gkey(n)) == key) return gval(n);
+    n = n->next;
+  } while (n);
+  return &luaO_nilobject;
+}
+
+const TObject* luaH_getwstr(Table* t, TWString* key) {
+  Node* n = hashstr(t, key);
+  do {
+    if (ttiswstring(gkey(n)) && twsvalue(gkey(n)) == key) return gval(n);
+    n = n->next;
+  } while (n);
+  return &luaO_nilobject;
+}
+
+const TObject* luaH_get(Table* t, const TObject* key) {
+  switch (ttype(key)) {
+    case LUA_TSTRING: return luaH_getstr(t, tsvalue(key));
+    case LUA_TWSTRING: return luaH_getwstr(t, twsvalue(key));
+    case LUA_TNUMBER: {
+      lua_Number n = nvalue(key);
+      if (n >= INT32_MIN && n <= INT32_MAX) {
+        int k = static_cast<int>(n);
+        if (static_cast<lua_Number>(k) == n) return luaH_getnum(t, k);
+      }
+      return luaH_getany(t, key);
+    }
+    default: return luaH_getany(t, key);
+  }
+}
+
+TObject* luaH_set(lua_State* L, Table* t, const TObject* key) {
+  const TObject* p = luaH_get(t, key);
+  t->flags = 0;
+  if (p != &luaO_nilobject) return const_cast<TObject*>(p);
+  if (ttisnil(key)) luaG_runerror(L, "table index is nil");
+  if (ttisnumber(key) && std::isnan(nvalue(key))) luaG_runerror(L, "table index is NaN");
+  return newkey(L, t, key);
+}
+
+TObject* luaH_setnum(lua_State* L, Table* t, int key) {
+  const TObject* p = luaH_getnum(t, key);
+  if (p != &luaO_nilobject) return const_cast<TObject*>(p);
+  TObject k;
+  setnvalue(&k, static_cast<lua_Number>(key));
+  return newkey(L, t, &k);
+}

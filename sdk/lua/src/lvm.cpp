@@ -1,0 +1,724 @@
+// The register machine: conversions, indexing through tag methods, arithmetic, comparisons,
+// concatenation, and the interpreter loop.
+#include "lvm.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "ldebug.h"
+#include "ldo.h"
+#include "lfunc.h"
+#include "lgc.h"
+#include "lmem.h"
+#include "lopcodes.h"
+#include "lstate.h"
+#include "lstring.h"
+#include "ltable.h"
+#include "ltm.h"
+
+uint32_t luaV_toint32(lua_Number n) {
+  // Doubles at or beyond 2^63 in magnitude (and NaN) have no 64-bit truncation.
+  if (!(n > -9223372036854775808.0 && n < 9223372036854775808.0)) return 0;
+  return static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(n)));
+}
+
+const TObject* luaV_tonumber(const TObject* obj, TObject* n) {
+  lua_Number num;
+  if (ttisnumber(obj)) return obj;
+  if (ttisstring(obj) && luaO_str2d(svalue(obj), &num)) {
+    setnvalue(n, num);
+    return n;
+  }
+  if (ttiswstring(obj) && luaO_wstr2d(wsvalue(obj), &num)) {
+    setnvalue(n, num);
+    return n;
+  }
+  return NULL;
+}
+
+int luaV_tostring(lua_State* L, StkId obj) {
+  if (!ttisnumber(obj)) return 0;
+  char s[32];
+  int len = luaO_number2str(s, nvalue(obj));
+  setsvalue2s(obj, luaS_newlstr(L, s, static_cast<size_t>(len)));
+  return 1;
+}
+
+int luaV_towstring(lua_State* L, StkId obj) {
+  if (!ttisnumber(obj)) return 0;
+  char s[32];
+  lua_WChar w[32];
+  int len = luaO_number2str(s, nvalue(obj));
+  for (int i = 0; i < len; i++) w[i] = static_cast<unsigned char>(s[i]);
+  setwsvalue(obj, luaS_newlwstr(L, w, static_cast<size_t>(len)));
+  return 1;
+}
+
+static void callTMres(lua_State* L, const TObject* f, const TObject* p1, const TObject* p2) {
+  setobj2s(L->top, f);  // push function
+  setobj2s(L->top + 1, p1);  // 1st argument
+  setobj2s(L->top + 2, p2);  // 2nd argument
+  luaD_checkstack(L, 3);  // cannot check before (could invalidate p1, p2)
+  L->top += 3;
+  luaD_call(L, L->top - 3, 1);
+  L->top--;  // result will be in L->top
+}
+
+static void callTM(lua_State* L, const TObject* f, const TObject* p1, const TObject* p2, const TObject* p3) {
+  setobj2s(L->top, f);  // push function
+  setobj2s(L->top + 1, p1);  // 1st argument
+  setobj2s(L->top + 2, p2);  // 2nd argument
+  setobj2s(L->top + 3, p3);  // 3th argument
+  luaD_checkstack(L, 4);  // cannot check before (could invalidate p1...p3)
+  L->top += 4;
+  luaD_call(L, L->top - 4, 0);
+}
+
+void luaV_gettable(lua_State* L, const TObject* t, TObject* key, StkId val) {
+  ptrdiff_t valr = savestack(L, val);
+  TObject tmtable;  // a metatable standing in as the next target
+  TObject keycopy;
+  setobj(&keycopy, key);
+  for (int loop = 0; loop < kMaxTagLoop; loop++) {
+    const TObject* tm;
+    if (ttistable(t)) {  // `t' is a table?
+      Table* h = hvalue(t);
+      const TObject* res = luaH_get(h, &keycopy);  // do a primitive get
+      if (!ttisnil(res) || (tm = fasttm(L, h->metatable, TM_INDEX)) == NULL) {
+        setobj2s(restorestack(L, valr), res);
+        return;
+      }
+    } else {
+      tm = luaT_gettmbyobj(L, t, TM_INDEX);
+      if (ttisnil(tm)) {
+        Table* mt = luaT_getmetatable(L, t);
+        if (mt == NULL) luaG_typeerror(L, t, "index");
+        sethvalue(&tmtable, mt);
+        tm = &tmtable;
+      }
+    }
+    if (ttisfunction(tm)) {
+      callTMres(L, tm, t, &keycopy);
+      setobj2s(restorestack(L, valr), L->top);
+      return;
+    }
+    if (tm == &tmtable) {
+      t = &tmtable;
+    } else {
+      setobj(&tmtable, tm);
+      t = &tmtable;
+    }
+  }
+  luaG_runerror(L, "loop in gettable");
+}
+
+void luaV_settable(lua_State* L, const TObject* t, TObject* key, StkId val) {
+  TObject tmtable;
+  TObject keycopy;
+  TObject valcopy;
+  setobj(&keycopy, key);
+  setobj(&valcopy, val);
+  for (int loop = 0; loop < kMaxTagLoop; loop++) {
+    const TObject* tm;
+    if (ttistable(t)) {  // `t' is a table?
+      Table* h = hvalue(t);
+      TObject* oldval = luaH_set(L, h, &keycopy);  // do a primitive set
+      if (!ttisnil(oldval) || (tm = fasttm(L, h->metatable, TM_NEWINDEX)) == NULL) {
+        setobj2t(oldval, &valcopy);
+        return;
+      }
+    } else {
+      tm = luaT_gettmbyobj(L, t, TM_NEWINDEX);
+      if (ttisnil(tm)) luaG_typeerror(L, t, "index");
+    }
+    if (ttisfunction(tm)) {
+      callTM(L, tm, t, &keycopy, &valcopy);
+      return;
+    }
+    setobj(&tmtable, tm);
+    t = &tmtable;
+  }
+  luaG_runerror(L, "loop in settable");
+}
+
+static int call_binTM(lua_State* L, const TObject* p1, const TObject* p2, StkId res, TMS event) {
+  ptrdiff_t result = savestack(L, res);
+  const TObject* tm = luaT_gettmbyobj(L, p1, event);  // try first operand
+  if (ttisnil(tm)) tm = luaT_gettmbyobj(L, p2, event);  // try second operand
+  if (!ttisfunction(tm)) return 0;
+  callTMres(L, tm, p1, p2);
+  res = restorestack(L, result);  // previous call may change stack
+  setobj2s(res, L->top);
+  return 1;
+}
+
+static const TObject* get_compTM(lua_State* L, Table* mt1, Table* mt2, TMS event) {
+  const TObject* tm1 = fasttm(L, mt1, event);
+  if (tm1 == NULL) return NULL;  // no metamethod
+  if (mt1 == mt2) return tm1;  // same metatables => same metamethods
+  const TObject* tm2 = fasttm(L, mt2, event);
+  if (tm2 == NULL) return NULL;  // no metamethod
+  if (luaO_rawequalObj(tm1, tm2)) return tm1;  // same metamethods?
+  return NULL;
+}
+
+static int call_orderTM(lua_State* L, const TObject* p1, const TObject* p2, TMS event) {
+  const TObject* tm1 = luaT_gettmbyobj(L, p1, event);
+  if (ttisnil(tm1)) return -1;  // no metamethod?
+  const TObject* tm2 = luaT_gettmbyobj(L, p2, event);
+  if (!luaO_rawequalObj(tm1, tm2)) return -1;  // different metamethods?
+  callTMres(L, tm1, p1, p2);
+  return !l_isfalse(L->top);
+}
+
+static int luaV_strcmp(const TString* ls, const TString* rs) {
+  const char* l = getstr(ls);
+  size_t ll = ls->len;
+  const char* r = getstr(rs);
+  size_t lr = rs->len;
+  for (;;) {
+    int temp = strcoll(l, r);
+    if (temp != 0) return temp;
+    // strings are equal up to a `\0'
+    size_t len = strlen(l);  // index of first `\0' in both strings
+    if (len == lr) return (len == ll) ? 0 : 1;  // r is finished?
+    if (len == ll) return -1;  // l is finished? (l is smaller than r, because r is not finished)
+    // both strings longer than `len'; go on comparing (after the `\0')
+    len++;
+    l += len;
+    ll -= len;
+    r += len;
+    lr -= len;
+  }
+}
+
+int luaV_lessthan(lua_State* L, const TObject* l, const TObject* r) {
+  if (ttype(l) != ttype(r)) luaG_ordererror(L, l, r);
+  if (ttisnumber(l)) return nvalue(l) < nvalue(r);
+  if (ttisstring(l)) return luaV_strcmp(tsvalue(l), tsvalue(r)) < 0;
+  int res = call_orderTM(L, l, r, TM_LT);
+  if (res != -1) return res;
+  luaG_ordererror(L, l, r);
+}
+
+static int luaV_lessequal(lua_State* L, const TObject* l, const TObject* r) {
+  if (ttype(l) != ttype(r)) luaG_ordererror(L, l, r);
+  if (ttisnumber(l)) return nvalue(l) <= nvalue(r);
+  if (ttisstring(l)) return luaV_strcmp(tsvalue(l), tsvalue(r)) <= 0;
+  int res = call_orderTM(L, l, r, TM_LE);  // first try `le'
+  if (res != -1) return res;
+  res = call_orderTM(L, r, l, TM_LT);  // else try `lt'
+  if (res != -1) return !res;
+  luaG_ordererror(L, l, r);
+}
+
+int luaV_equalval(lua_State* L, const TObject* t1, const TObject* t2) {
+  const TObject* tm;
+  switch (ttype(t1)) {
+    case LUA_TNIL: return 1;
+    case LUA_TNUMBER: return nvalue(t1) == nvalue(t2);
+    case LUA_TBOOLEAN: return bvalue(t1) == bvalue(t2);  // true must be 1 !!
+    case LUA_TLIGHTUSERDATA: return pvalue(t1) == pvalue(t2);
+    case LUA_TUSERDATA: {
+      if (uvalue(t1) == uvalue(t2)) return 1;
+      tm = get_compTM(L, uvalue(t1)->metatable, uvalue(t2)->metatable, TM_EQ);
+      break;  // will try TM
+    }
+    case LUA_TTABLE: {
+      if (hvalue(t1) == hvalue(t2)) return 1;
+      tm = get_compTM(L, hvalue(t1)->metatable, hvalue(t2)->metatable, TM_EQ);
+      break;  // will try TM
+    }
+    default: return gcvalue(t1) == gcvalue(t2);
+  }
+  if (tm == NULL) return 0;  // no TM?
+  callTMres(L, tm, t1, t2);  // call TM
+  return !l_isfalse(L->top);
+}
+
+// Narrow runs join strings and numbers; wide runs join wide strings and numbers.
+static inline int narrowpiece(lua_State* L, StkId o) { return ttisstring(o) || luaV_tostring(L, o); }
+static inline int widepiece(lua_State* L, StkId o) { return ttiswstring(o) || luaV_towstring(L, o); }
+
+void luaV_concat(lua_State* L, int total, int last) {
+  int wide = 0;
+  for (StkId o = L->base + last; o > L->base + last - total; o--) {  // the last string decides
+    if (ttisstring(o)) break;
+    if (ttiswstring(o)) {
+      wide = 1;
+      break;
+    }
+  }
+  do {
+    StkId top = L->base + last + 1;
+    int n = 2;  // number of elements handled in this pass (at least 2)
+    if (wide) {
+      if (!widepiece(L, top - 2) || !widepiece(L, top - 1)) {
+        if (!call_binTM(L, top - 2, top - 1, top - 2, TM_CONCAT)) {
+          StkId culprit = (ttisstring(top - 2) || ttiswstring(top - 2)) ? top - 1 : top - 2;
+          luaG_typeerror(L, culprit, "concatenate");
+        }
+      } else if (twsvalue(top - 1)->len > 0) {  // if len=0, do nothing
+        lu_mem tl = static_cast<lu_mem>(twsvalue(top - 1)->len) + static_cast<lu_mem>(twsvalue(top - 2)->len);
+        while (n < total && widepiece(L, top - n - 1)) {  // collect total length
+          tl += twsvalue(top - n - 1)->len;
+          n++;
+        }
+        if (tl >= 4294967294u) luaG_runerror(L, "string size overflow");
+        lua_WChar* buffer = reinterpret_cast<lua_WChar*>(luaZ_openspace(L, &G(L)->buff, tl * sizeof(lua_WChar)));
+        tl = 0;
+        for (int i = n; i > 0; i--) {  // concat all strings
+          size_t l = twsvalue(top - i)->len;
+          memcpy(buffer + tl, wsvalue(top - i), l * sizeof(lua_WChar));
+          tl += l;
+        }
+        setwsvalue(top - n, luaS_newlwstr(L, buffer, tl));
+      }
+    } else {
+      if (!narrowpiece(L, top - 2) || !narrowpiece(L, top - 1)) {
+        if (!call_binTM(L, top - 2, top - 1, top - 2, TM_CONCAT)) luaG_concaterror(L, top - 2, top - 1);
+      } else if (tsvalue(top - 1)->len > 0) {  // if len=0, do nothing
+        lu_mem tl = static_cast<lu_mem>(tsvalue(top - 1)->len) + static_cast<lu_mem>(tsvalue(top - 2)->len);
+        while (n < total && narrowpiece(L, top - n - 1)) {  // collect total length
+          tl += tsvalue(top - n - 1)->len;
+          n++;
+        }
+        if (tl > MAX_SIZET || tl >= kMaxBlockSize - sizeof(TString)) luaG_runerror(L, "string size overflow");
+        char* buffer = luaZ_openspace(L, &G(L)->buff, tl);
+        tl = 0;
+        for (int i = n; i > 0; i--) {  // concat all strings
+          size_t l = tsvalue(top - i)->len;
+          memcpy(buffer + tl, svalue(top - i), l);
+          tl += l;
+        }
+        setsvalue2s(top - n, luaS_newlstr(L, buffer, tl));
+      }
+    }
+    total -= n - 1;  // got `n' strings to create 1 new
+    last -= n - 1;
+  } while (total > 1);  // repeat until only 1 result left
+}
+
+static void Arith(lua_State* L, StkId ra, const TObject* rb, const TObject* rc, TMS op) {
+  TObject tempb, tempc;
+  const TObject *b, *c;
+  if ((b = luaV_tonumber(rb, &tempb)) != NULL && (c = luaV_tonumber(rc, &tempc)) != NULL) {
+    switch (op) {
+      case TM_ADD: setnvalue(ra, nvalue(b) + nvalue(c)); break;
+      case TM_SUB: setnvalue(ra, nvalue(b) - nvalue(c)); break;
+      case TM_MUL: setnvalue(ra, nvalue(b) * nvalue(c)); break;
+      case TM_DIV: setnvalue(ra, nvalue(b) / nvalue(c)); break;
+      case TM_POW: {
+        const TObject* f = luaH_getstr(hvalue(gt(L)), G(L)->tmname[TM_POW]);
+        ptrdiff_t res = savestack(L, ra);
+        if (!ttisfunction(f)) luaG_runerror(L, "`__pow' (`^' operator) is not a function");
+        TObject nb, nc;
+        setobj(&nb, b);
+        setobj(&nc, c);
+        callTMres(L, f, &nb, &nc);
+        ra = restorestack(L, res);  // previous call may change stack
+        setobjs2s(ra, L->top);
+        break;
+      }
+      default: break;
+    }
+  } else if (!call_binTM(L, rb, rc, ra, op)) {
+    luaG_aritherror(L, rb, rc);
+  }
+}
+
+// Macros of the interpreter loop.
+#define runtime_check(L, c) { if (!(c)) return; }
+#define RA(i) (base + GETARG_A(i))
+#define XRA(i) (L->base + GETARG_A(i))
+#define RB(i) (base + GETARG_B(i))
+#define RKB(i) ((GETARG_B(i) < MAXSTACK) ? RB(i) : k + GETARG_B(i) - MAXSTACK)
+#define RC(i) (base + GETARG_C(i))
+#define RKC(i) ((GETARG_C(i) < MAXSTACK) ? RC(i) : k + GETARG_C(i) - MAXSTACK)
+#define KBx(i) (k + GETARG_Bx(i))
+#define dojump(pc, i) ((pc) += (i))
+// Saves the position for errors and calls, then reloads the base the operation may have moved.
+#define Protect(x) { L->ci->savedpc = pc; x; base = L->base; }
+
+#define BITOP(op)                                                              \
+  {                                                                            \
+    TObject* rb = RKB(i);                                                      \
+    TObject* rc = RKC(i);                                                      \
+    if (ttisnumber(rb) && ttisnumber(rc)) {                                    \
+      uint32_t x = luaV_toint32(nvalue(rb));                                   \
+      uint32_t y = luaV_toint32(nvalue(rc));                                   \
+      setnvalue(ra, static_cast<lua_Number>(op));                              \
+    } else {                                                                   \
+      Protect(luaG_aritherror(L, rb, rc));                                     \
+    }                                                                          \
+    continue;                                                                  \
+  }
+
+#define ARITHOP(op, tm)                                                        \
+  {                                                                            \
+    TObject* rb = RKB(i);                                                      \
+    TObject* rc = RKC(i);                                                      \
+    if (ttisnumber(rb) && ttisnumber(rc)) {                                    \
+      setnvalue(ra, nvalue(rb) op nvalue(rc));                                 \
+    } else {                                                                   \
+      Protect(Arith(L, ra, rb, rc, tm));                                       \
+    }                                                                          \
+    continue;                                                                  \
+  }
+
+void luaV_execute(lua_State* L, int nexeccalls) {
+  LClosure* cl;
+  TObject* k;
+  StkId base;
+  const Instruction* pc;
+reentry:  // entry point
+  pc = L->ci->savedpc;
+  cl = &clvalue(L->ci->func)->l;
+  base = L->base;
+  k = cl->p->k;
+  // main loop of interpreter
+  for (;;) {
+    const Instruction i = *pc++;
+    StkId ra = RA(i);
+    if (L->hookmask & (LUA_MASKLINE | LUA_MASKCOUNT)) {
+      Protect(luaG_tracehook(L, pc));
+      ra = RA(i);
+    }
+    switch (GET_OPCODE(i)) {
+      case OP_MOVE: {
+        setobjs2s(ra, RB(i));
+        continue;
+      }
+      case OP_LOADK: {
+        setobj2s(ra, KBx(i));
+        continue;
+      }
+      case OP_LOADBOOL: {
+        setbvalue(ra, GETARG_B(i));
+        if (GETARG_C(i)) pc++;  // skip next instruction (if C)
+        continue;
+      }
+      case OP_LOADNIL: {
+        TObject* rb = RB(i);
+        do {
+          setnilvalue(rb--);
+        } while (rb >= ra);
+        continue;
+      }
+      case OP_GETUPVAL: {
+        int b = GETARG_B(i);
+        setobj2s(ra, cl->upvals[b]->v);
+        continue;
+      }
+      case OP_GETGLOBAL: {
+        TObject* rb = KBx(i);
+        if (ttistable(&cl->g)) {
+          const TObject* v = luaH_getstr(hvalue(&cl->g), tsvalue(rb));
+          if (!ttisnil(v)) {
+            setobj2s(ra, v);
+            continue;
+          }
+        }
+        Protect(luaV_gettable(L, &cl->g, rb, ra));
+        continue;
+      }
+      case OP_GETTABLE: {
+        StkId rb = RB(i);
+        TObject* rc = RKC(i);
+        if (ttistable(rb)) {
+          const TObject* v = luaH_get(hvalue(rb), rc);
+          if (!ttisnil(v)) {
+            setobj2s(ra, v);
+            continue;
+          }
+        }
+        Protect(luaV_gettable(L, rb, rc, ra));
+        continue;
+      }
+      case OP_SETGLOBAL: {
+        TObject* rb = KBx(i);
+        if (ttistable(&cl->g)) {
+          TObject* slot = const_cast<TObject*>(luaH_getstr(hvalue(&cl->g), tsvalue(rb)));
+          if (!ttisnil(slot)) {
+            setobj2t(slot, ra);
+            continue;
+          }
+        }
+        Protect(luaV_settable(L, &cl->g, rb, ra));
+        continue;
+      }
+      case OP_SETUPVAL: {
+        UpVal* uv = cl->upvals[GETARG_B(i)];
+        setobj(uv->v, ra);
+        continue;
+      }
+      case OP_SETTABLE: {
+        TObject* rb = RKB(i);
+        TObject* rc = RKC(i);
+        if (ttistable(ra)) {
+          TObject* slot = const_cast<TObject*>(luaH_get(hvalue(ra), rb));
+          if (!ttisnil(slot)) {
+            setobj2t(slot, rc);
+            continue;
+          }
+        }
+        Protect(luaV_settable(L, ra, rb, rc));
+        continue;
+      }
+      case OP_NEWTABLE: {
+        int b = GETARG_B(i);
+        b = fb2int(b);
+        Protect(sethvalue(ra, luaH_new(L, b, GETARG_C(i))); luaC_checkGC(L));
+        continue;
+      }
+      case OP_SELF: {
+        StkId rb = RB(i);
+        TObject* rc = RKC(i);
+        setobjs2s(ra + 1, rb);
+        if (ttistable(rb)) {
+          const TObject* v = luaH_get(hvalue(rb), rc);
+          if (!ttisnil(v)) {
+            setobj2s(ra, v);
+            continue;
+          }
+        }
+        Protect(luaV_gettable(L, ra + 1, rc, ra));
+        continue;
+      }
+      case OP_ADD: ARITHOP(+, TM_ADD)
+      case OP_SUB: ARITHOP(-, TM_SUB)
+      case OP_MUL: ARITHOP(*, TM_MUL)
+      case OP_DIV: ARITHOP(/, TM_DIV)
+      case OP_BAND: BITOP(x & y)
+      case OP_BOR: BITOP(x | y)
+      case OP_SHL: BITOP(x << (y & 31))
+      case OP_SHR: BITOP(x >> (y & 31))
+      case OP_POW: {
+        TObject* rb = RKB(i);
+        TObject* rc = RKC(i);
+        if (ttisnumber(rb) && ttisnumber(rc)) {
+          uint32_t x = luaV_toint32(nvalue(rb));
+          uint32_t y = luaV_toint32(nvalue(rc));
+          setnvalue(ra, static_cast<lua_Number>(x ^ y));
+        } else {
+          Protect(Arith(L, ra, rb, rc, TM_POW));
+        }
+        continue;
+      }
+      case OP_UNM: {
+        const TObject* rb = RB(i);
+        TObject temp;
+        if (tonumber(rb, &temp)) {
+          setnvalue(ra, -nvalue(rb));
+        } else {
+          setnilvalue(&temp);
+          L->ci->savedpc = pc;
+          if (!call_binTM(L, RB(i), &temp, ra, TM_UNM)) luaG_aritherror(L, RB(i), &temp);
+          base = L->base;
+        }
+        continue;
+      }
+      case OP_NOT: {
+        int res = l_isfalse(RB(i));  // next assignment may change this value
+        setbvalue(ra, res);
+        continue;
+      }
+      case OP_CONCAT: {
+        int b = GETARG_B(i);
+        int c = GETARG_C(i);
+        Protect(luaV_concat(L, c - b + 1, c); luaC_checkGC(L));
+        setobjs2s(RA(i), base + b);
+        continue;
+      }
+      case OP_JMP: {
+        dojump(pc, GETARG_sBx(i));
+        continue;
+      }
+      case OP_EQ: {  // skip next instruction if test fails
+        TObject* rb = RKB(i);
+        TObject* rc = RKC(i);
+        int res;
+        Protect(res = equalobj(L, rb, rc));
+        if (res != GETARG_A(i)) pc++;
+        else dojump(pc, GETARG_sBx(*pc) + 1);
+        continue;
+      }
+      case OP_LT: {
+        TObject* rb = RKB(i);
+        TObject* rc = RKC(i);
+        int res;
+        if (ttisnumber(rb) && ttisnumber(rc)) res = nvalue(rb) < nvalue(rc);
+        else Protect(res = luaV_lessthan(L, rb, rc));
+        if (res != GETARG_A(i)) pc++;
+        else dojump(pc, GETARG_sBx(*pc) + 1);
+        continue;
+      }
+      case OP_LE: {
+        TObject* rb = RKB(i);
+        TObject* rc = RKC(i);
+        int res;
+        if (ttisnumber(rb) && ttisnumber(rc)) res = nvalue(rb) <= nvalue(rc);
+        else Protect(res = luaV_lessequal(L, rb, rc));
+        if (res != GETARG_A(i)) pc++;
+        else dojump(pc, GETARG_sBx(*pc) + 1);
+        continue;
+      }
+      case OP_TEST: {
+        TObject* rb = RB(i);
+        if (l_isfalse(rb) == GETARG_C(i)) {
+          pc++;
+        } else {
+          setobjs2s(ra, rb);
+          dojump(pc, GETARG_sBx(*pc) + 1);
+        }
+        continue;
+      }
+      case OP_CALL: {
+        int b = GETARG_B(i);
+        int nresults = GETARG_C(i) - 1;
+        if (b != 0) L->top = ra + b;  // else previous instruction set top
+        L->ci->savedpc = pc;
+        switch (luaD_precall(L, ra, nresults)) {
+          case PCRLUA: {
+            nexeccalls++;
+            goto reentry;  // restart luaV_execute over new script function
+          }
+          case PCRC: {
+            // it was a native function (`precall' called it); adjust results
+            if (nresults >= 0) L->top = L->ci->top;
+            base = L->base;
+            continue;
+          }
+          default: return;  // yield
+        }
+      }
+      case OP_TAILCALL: {
+        int b = GETARG_B(i);
+        if (b != 0) L->top = ra + b;  // else previous instruction set top
+        L->ci->savedpc = pc;
+        switch (luaD_precall(L, ra, LUA_MULTRET)) {
+          case PCRLUA: {
+            // tail call: put new frame in place of previous one
+            CallInfo* ci = L->ci - 1;  // previous frame
+            StkId func = ci->func;
+            StkId pfunc = (ci + 1)->func;  // previous function index
+            if (L->openupval) luaF_close(L, ci->base);
+            L->base = ci->base = ci->func + ((ci + 1)->base - pfunc);
+            int aux;
+            for (aux = 0; pfunc + aux < L->top; aux++) setobjs2s(func + aux, pfunc + aux);  // move frame down
+            ci->top = L->top = func + aux;  // correct top
+            ci->savedpc = (ci + 1)->savedpc;
+            ci->tailcalls++;  // one more call lost
+            L->ci--;  // remove new frame
+            goto reentry;
+          }
+          case PCRC: {  // it was a native function (`precall' called it)
+            base = L->base;
+            continue;
+          }
+          default: return;  // yield
+        }
+      }
+      case OP_RETURN: {
+        int b = GETARG_B(i);
+        if (b != 0) L->top = ra + b - 1;
+        if (L->openupval) luaF_close(L, base);
+        L->ci->savedpc = pc;
+        int wanted = L->ci->nresults;
+        luaD_poscall(L, ra);
+        if (--nexeccalls == 0) return;  // was it called from native code?
+        // continue the calling script function
+        if (wanted >= 0) L->top = L->ci->top;
+        goto reentry;
+      }
+      case OP_FORLOOP: {
+        const TObject* plimit = ra + 1;
+        const TObject* pstep = ra + 2;
+        L->ci->savedpc = pc;
+        if (!ttisnumber(ra)) luaG_runerror(L, "`for' initial value must be a number");
+        if (!tonumber(plimit, ra + 1)) luaG_runerror(L, "`for' limit must be a number");
+        if (!tonumber(pstep, ra + 2)) luaG_runerror(L, "`for' step must be a number");
+        lua_Number step = nvalue(pstep);
+        lua_Number idx = nvalue(ra) + step;  // increment index
+        lua_Number limit = nvalue(plimit);
+        if (step > 0 ? idx <= limit : idx >= limit) {
+          dojump(pc, GETARG_sBx(i));  // jump back
+          chgnvalue(ra, idx);  // update index
+        }
+        continue;
+      }
+      case OP_TFORLOOP: {
+        int nvar = GETARG_C(i) + 1;
+        StkId cb = ra + nvar + 2;  // call base
+        setobjs2s(cb, ra);
+        setobjs2s(cb + 1, ra + 1);
+        setobjs2s(cb + 2, ra + 2);
+        L->top = cb + 3;  // func. + 2 args (state and index)
+        Protect(luaD_call(L, cb, nvar));
+        L->top = L->ci->top;
+        ra = XRA(i) + 2;  // final position of first result
+        cb = ra + nvar;
+        do {  // move results to proper positions
+          nvar--;
+          setobjs2s(ra + nvar, cb + nvar);
+        } while (nvar > 0);
+        if (ttisnil(ra)) pc++;  // break loop: skip jump
+        else dojump(pc, GETARG_sBx(*pc) + 1);  // jump back
+        continue;
+      }
+      case OP_TFORPREP: {  // for compatibility only
+        if (ttistable(ra)) {
+          setobjs2s(ra + 1, ra);
+          Protect(setobj2s(ra, luaH_getstr(hvalue(gt(L)), luaS_newliteral(L, "next"))));
+        }
+        dojump(pc, GETARG_sBx(i));
+        continue;
+      }
+      case OP_SETLIST:
+      case OP_SETLISTO: {
+        int bc = GETARG_Bx(i);
+        int n;
+        if (!ttistable(ra)) {
+          L->ci->savedpc = pc;
+          luaG_runerror(L, "bad code: SETLIST on a non-table");
+        }
+        Table* h = hvalue(ra);
+        if (GET_OPCODE(i) == OP_SETLIST) {
+          n = (bc & (LFIELDS_PER_FLUSH - 1)) + 1;
+        } else {
+          n = static_cast<int>(L->top - ra) - 1;
+          L->top = L->ci->top;
+        }
+        bc &= ~(LFIELDS_PER_FLUSH - 1);  // bc = bc - bc%FPF
+        L->ci->savedpc = pc;
+        for (; n > 0; n--) setobj2t(luaH_setnum(L, h, bc + n), ra + n);
+        continue;
+      }
+      case OP_CLOSE: {
+        luaF_close(L, ra);
+        continue;
+      }
+      case OP_CLOSURE: {
+        Proto* p = cl->p->p[GETARG_Bx(i)];
+        int nup = p->nups;
+        L->ci->savedpc = pc;
+        Closure* ncl = luaF_newLclosure(L, nup, &cl->g);
+        ncl->l.p = p;
+        for (int j = 0; j < nup; j++, pc++) {
+          if (GET_OPCODE(*pc) == OP_GETUPVAL) {
+            ncl->l.upvals[j] = cl->upvals[GETARG_B(*pc)];
+          } else {
+            ncl->l.upvals[j] = luaF_findupval(L, base + GETARG_B(*pc));
+          }
+        }
+        setclvalue(ra, ncl);
+        Protect(luaC_checkGC(L));
+        continue;
+      }
+      default: {
+        L->ci->savedpc = pc;
+        luaG_runerror(L, "bad code: unknown instruction");
+      }
+    }
+  }
+}
