@@ -11,6 +11,7 @@
 #include "debug.h"
 #include "hostlink.h"
 #include "platformdata.h"
+#include "platform/dxdisplayhandler.h"
 #include "qfbuildinfo.h"
 #include "screen.h"
 #include "stringtable.h"
@@ -557,7 +558,8 @@ void EngineMain(void* instance, void* previousInstance, const char* commandLine,
     TPlatform* platform = new TPlatform(data);
     platform->CreateAppWindow();
     platform->InitSound();
-    // Known gap: the display handler is installed here once the display back end exists.
+    // Known gap: the 2D handler stands in until the 3D variant exists.
+    platform->SetDisplayHandler(new TDxDisplayHandler());
     if (callback != nullptr) callback(platform, line);
     delete platform;
 }
