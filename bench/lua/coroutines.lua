@@ -1,5 +1,5 @@
 -- Resuming and yielding.
-local n = tonumber(arg[1]) or 1000000
+local n = tonumber(arg[1]) or 3000000
 local co = coroutine.wrap(function()
   local k = 0
   while true do k = k + 1; coroutine.yield(k) end

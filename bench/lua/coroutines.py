@@ -1,5 +1,5 @@
 import sys
-n = int(sys.argv[1]) if len(sys.argv) > 1 else 1000000
+n = int(sys.argv[1]) if len(sys.argv) > 1 else 3000000
 def gen():
     k = 0
     while True:

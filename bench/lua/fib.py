@@ -1,5 +1,5 @@
 import sys
-n = int(sys.argv[1]) if len(sys.argv) > 1 else 27
+n = int(sys.argv[1]) if len(sys.argv) > 1 else 30
 def fib(k):
     if k < 2:
         return k

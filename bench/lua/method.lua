@@ -1,5 +1,5 @@
 -- Method calls through a metatable.
-local n = tonumber(arg[1]) or 3000000
+local n = tonumber(arg[1]) or 6000000
 local Counter = {}
 Counter.__index = Counter
 function Counter.new() return setmetatable({value = 0}, Counter) end

@@ -1,5 +1,5 @@
 import sys
-n = int(sys.argv[1]) if len(sys.argv) > 1 else 3000000
+n = int(sys.argv[1]) if len(sys.argv) > 1 else 6000000
 class Counter:
     def __init__(self):
         self.value = 0

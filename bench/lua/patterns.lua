@@ -1,5 +1,5 @@
 -- gsub and find over a line of text.
-local n = tonumber(arg[1]) or 100000
+local n = tonumber(arg[1]) or 400000
 local line = "the quick brown fox jumps over the lazy dog 12345"
 local total = 0
 for i = 1, n do

@@ -1,6 +1,6 @@
 import re
 import sys
-n = int(sys.argv[1]) if len(sys.argv) > 1 else 100000
+n = int(sys.argv[1]) if len(sys.argv) > 1 else 400000
 line = "the quick brown fox jumps over the lazy dog 12345"
 digits = re.compile(r"\d+")
 total = 0

@@ -276,6 +276,40 @@ TEST_F(X11Test, KeysAndTheMouseArriveAsEvents)
     EXPECT_TRUE(probe.WaitFor("5 0 0 0"));
 }
 
+TEST_F(X11Test, AltEnterSwitchesToTheWholeScreenAndBack)
+{
+    TProbe probe({}, mHome);
+    Window window = FindProbeWindow();
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(probe.WaitFor("15 0 0 0"));
+    XSetInputFocus(mDisplay, window, RevertToParent, CurrentTime);
+    XSync(mDisplay, False);
+    auto altEnter = [&] {
+        Key(XK_Alt_L, true);
+        Key(XK_Return, true);
+        Key(XK_Return, false);
+        Key(XK_Alt_L, false);
+    };
+    auto sizeBecomes = [&](int width, int height) {
+        XWindowAttributes a{};
+        for (int i = 0; i < 200; ++i) {
+            XGetWindowAttributes(mDisplay, window, &a);
+            if (a.width == width && a.height == height) return true;
+            sys::SleepMs(10);
+        }
+        return false;
+    };
+    altEnter();
+    EXPECT_TRUE(probe.WaitFor("17 1 0 0"));
+    Screen* screen = DefaultScreenOfDisplay(mDisplay);
+    EXPECT_TRUE(sizeBecomes(WidthOfScreen(screen), HeightOfScreen(screen)));
+    altEnter();
+    EXPECT_TRUE(probe.WaitFor("17 0 0 0"));
+    EXPECT_TRUE(sizeBecomes(800, 600));
+    Close(window);
+    EXPECT_TRUE(probe.WaitFor("5 0 0 0"));
+}
+
 TEST_F(X11Test, SecondStandAloneInstanceEndsWithExitCodeZero)
 {
     TProbe first({}, mHome);
@@ -339,6 +373,21 @@ TEST_F(X11Test, EmbeddedWindowLivesInsideTheHostAndTalksOverTheChannel)
     close(fds[0]);
     XDestroyWindow(mDisplay, host);
     XSync(mDisplay, False);
+}
+
+TEST_F(X11Test, DestroyingTheHostWindowEndsTheEmbeddedGame)
+{
+    Window host = XCreateSimpleWindow(mDisplay, DefaultRootWindow(mDisplay), 0, 0, 800, 600, 0, 0, 0);
+    XMapWindow(mDisplay, host);
+    XSync(mDisplay, False);
+    char option[32];
+    std::snprintf(option, sizeof option, "-wnd=%lx", static_cast<unsigned long>(host));
+    TProbe probe({option}, mHome);
+    ASSERT_TRUE(probe.WaitFor("15 0 0 0"));
+    XDestroyWindow(mDisplay, host);
+    XSync(mDisplay, False);
+    EXPECT_TRUE(probe.WaitFor("5 0 0 0"));
+    EXPECT_EQ(probe.Wait(), 0);
 }
 
 TEST_F(X11Test, MissingHostWindowGivesAWindowOfItsOwn)

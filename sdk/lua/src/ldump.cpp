@@ -1,8 +1,5 @@
 // Binary chunk writer: a prototype in the 32-bit chunk format, whatever the
 // host's sizes (int, size and instruction fields are 4 bytes).
-// Compiled once the runtime core is in the tree (a static library member with
-// unresolved calls must not be linked in before then).
-#if __has_include("lvm.cpp")
 #include <cstdint>
 #include <cstring>
 
@@ -127,4 +124,3 @@ void luaU_dumpstrip(lua_State* L, const Proto* Main, lua_Chunkwriter w, void* da
   writer.Header();
   writer.Function(Main, nullptr);
 }
-#endif

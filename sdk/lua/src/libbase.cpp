@@ -1,8 +1,5 @@
 // The base library (with the coroutine library it opens): errors, metatables,
 // environments, iteration, conversions, protected calls, loading and require.
-// Compiled once the runtime core is in the tree (a static library member with
-// unresolved calls must not be linked in before then).
-#if __has_include("lvm.cpp")
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +7,7 @@
 #include <string>
 
 #include "lauxlib.h"
+#include "libguard.h"
 #include "libsupport.h"
 #include "lua.h"
 #include "lualib.h"
@@ -631,15 +629,15 @@ int CoStatus(lua_State* L) {
 }
 
 const luaL_reg kBaseFunctions[] = {
-    {"error", BaseError},       {"getmetatable", BaseGetmetatable}, {"setmetatable", BaseSetmetatable},
-    {"getfenv", BaseGetfenv},   {"setfenv", BaseSetfenv},           {"next", BaseNext},
-    {"ipairs", BaseIpairs},     {"pairs", BasePairs},               {"print", BasePrint},
-    {"tonumber", BaseTonumber}, {"tostring", BaseTostring},         {"towstring", BaseTowstring},
-    {"type", BaseType},         {"assert", BaseAssert},             {"unpack", BaseUnpack},
-    {"rawequal", BaseRawequal}, {"rawget", BaseRawget},             {"rawset", BaseRawset},
-    {"pcall", BasePcall},       {"xpcall", BaseXpcall},             {"collectgarbage", BaseCollectgarbage},
-    {"gcinfo", BaseGcinfo},     {"loadfile", BaseLoadfile},         {"dofile", BaseDofile},
-    {"loadstring", BaseLoadstring}, {"require", BaseRequire},       {nullptr, nullptr}};
+    {"error", Guarded<BaseError>},       {"getmetatable", Guarded<BaseGetmetatable>}, {"setmetatable", Guarded<BaseSetmetatable>},
+    {"getfenv", Guarded<BaseGetfenv>},   {"setfenv", Guarded<BaseSetfenv>},           {"next", Guarded<BaseNext>},
+    {"ipairs", Guarded<BaseIpairs>},     {"pairs", Guarded<BasePairs>},               {"print", Guarded<BasePrint>},
+    {"tonumber", Guarded<BaseTonumber>}, {"tostring", Guarded<BaseTostring>},         {"towstring", Guarded<BaseTowstring>},
+    {"type", Guarded<BaseType>},         {"assert", Guarded<BaseAssert>},             {"unpack", Guarded<BaseUnpack>},
+    {"rawequal", Guarded<BaseRawequal>}, {"rawget", Guarded<BaseRawget>},             {"rawset", Guarded<BaseRawset>},
+    {"pcall", Guarded<BasePcall>},       {"xpcall", Guarded<BaseXpcall>},             {"collectgarbage", Guarded<BaseCollectgarbage>},
+    {"gcinfo", Guarded<BaseGcinfo>},     {"loadfile", Guarded<BaseLoadfile>},         {"dofile", Guarded<BaseDofile>},
+    {"loadstring", Guarded<BaseLoadstring>}, {"require", Guarded<BaseRequire>},       {nullptr, nullptr}};
 
 const luaL_reg kCoroutineFunctions[] = {{"create", CoCreate}, {"wrap", CoWrap}, {"resume", CoResume},
                                         {"yield", CoYield},   {"status", CoStatus}, {nullptr, nullptr}};
@@ -680,4 +678,3 @@ int luaopen_base(lua_State* L) {
   }
   return 0;
 }
-#endif

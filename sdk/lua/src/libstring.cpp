@@ -1,15 +1,13 @@
 // The string library: lengths, substrings, case, repetition, bytes, dump,
 // pattern matching (find, gfind, gsub), format and lualex. Its table becomes
 // the per-type table of strings, so every string has these as methods.
-// Compiled once the runtime core is in the tree (a static library member with
-// unresolved calls must not be linked in before then).
-#if __has_include("lvm.cpp")
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "lauxlib.h"
+#include "libguard.h"
 #include "libstrformat.h"
 #include "libstring.h"
 #include "libstrmatch.h"
@@ -72,7 +70,7 @@ int StrRep(lua_State* L) {
   long n = CheckLong(L, 2);
   std::string out;
   if (n > 0 && l > 0) {
-    if (l > out.max_size() / static_cast<size_t>(n)) luaL_error(L, "string size overflow");
+    if (l > kMaxResultSize / static_cast<size_t>(n)) CheckResultSize(L, kMaxResultSize + 1);
     out.reserve(l * static_cast<size_t>(n));
   }
   for (; n > 0; n--) out.append(s, l);
@@ -271,6 +269,7 @@ int StrGsub(lua_State* L) {
     if (e) {
       n++;
       AddReplacement(L, ms, out, src, e);
+      CheckResultSize(L, out.size());
     }
     if (e && e > src)
       src = e;
@@ -471,13 +470,13 @@ int ToLowerByte(int c) { return std::tolower(c); }
 int ToUpperByte(int c) { return std::toupper(c); }
 
 const luaL_reg kStringFunctions[] = {
-    {"len", StrLen},       {"sub", StrSub},     {"lower", StrCase<ToLowerByte>},
-    {"upper", StrCase<ToUpperByte>},            {"char", StrChar},
-    {"rep", StrRep},       {"byte", StrByte},   {"format", StrFormat},
-    {"dump", StrDump},     {"find", StrFind},   {"gfind", StrGfind},
-    {"gsub", StrGsub},     {"lualex", StrLualex}, {nullptr, nullptr}};
+    {"len", Guarded<StrLen>},       {"sub", Guarded<StrSub>},     {"lower", Guarded<StrCase<ToLowerByte>>},
+    {"upper", Guarded<StrCase<ToUpperByte>>},            {"char", Guarded<StrChar>},
+    {"rep", Guarded<StrRep>},       {"byte", Guarded<StrByte>},   {"format", Guarded<StrFormat>},
+    {"dump", Guarded<StrDump>},     {"find", Guarded<StrFind>},   {"gfind", Guarded<StrGfind>},
+    {"gsub", Guarded<StrGsub>},     {"lualex", Guarded<StrLualex>}, {nullptr, nullptr}};
 
-const luaL_reg kPackFunctions[] = {{"pack", StrPack}, {"unpack", StrUnpack}, {nullptr, nullptr}};
+const luaL_reg kPackFunctions[] = {{"pack", Guarded<StrPack>}, {"unpack", Guarded<StrUnpack>}, {nullptr, nullptr}};
 
 }  // namespace
 }  // namespace qflua
@@ -490,4 +489,3 @@ int luaopen_string(lua_State* L) {
   luaL_openlib(L, LUA_STRLIBNAME, qflua::kPackFunctions, 0);
   return 1;
 }
-#endif

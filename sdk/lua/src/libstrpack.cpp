@@ -1,13 +1,11 @@
 // string.pack and string.unpack: binary records described by a format of
 // one-letter codes with counts, byte-order marks and fixed-width fields.
-// Compiled once the runtime core is in the tree (a static library member with
-// unresolved calls must not be linked in before then).
-#if __has_include("lvm.cpp")
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "lauxlib.h"
+#include "libguard.h"
 #include "libstring.h"
 #include "libsupport.h"
 #include "lua.h"
@@ -330,6 +328,7 @@ int StrPack(lua_State* L) {
       case ' ': case ',': continue;
       case '@':
         if (fieldOpen) {
+          CheckResultSize(L, fieldStart + fieldWidth);
           w.Pad(fieldStart + fieldWidth, fieldFill);
           fieldOpen = false;
         } else {
@@ -345,7 +344,10 @@ int StrPack(lua_State* L) {
     size_t n = item.count ? item.count : 1;
     for (size_t k = 0; k < n; k++) PackOne(L, w, item, arg++);
   }
-  if (fieldOpen) w.Pad(fieldStart + fieldWidth, fieldFill);  // an unclosed field ends with the format
+  if (fieldOpen) {  // an unclosed field ends with the format
+    CheckResultSize(L, fieldStart + fieldWidth);
+    w.Pad(fieldStart + fieldWidth, fieldFill);
+  }
   lua_pushlstring(L, w.Result().data(), w.Result().size());
   return 1;
 }
@@ -387,4 +389,3 @@ int StrUnpack(lua_State* L) {
 }
 
 }  // namespace qflua
-#endif

@@ -1,13 +1,11 @@
 // The table library: concat, foreach, foreachi, getn, setn, sort, insert, remove.
-// Compiled once the runtime core is in the tree (a static library member with
-// unresolved calls must not be linked in before then).
-#if __has_include("lvm.cpp")
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "lauxlib.h"
+#include "libguard.h"
 #include "libsupport.h"
 #include "lua.h"
 #include "lualib.h"
@@ -207,8 +205,6 @@ void AuxSort(lua_State* L, int l, int u) {
 // element is a string and no order function is given: the result is the
 // same as the general sort's, since equal elements cannot be told apart.
 bool SortPlainValues(lua_State* L, int n) {
-  int first = lua_type(L, -1);
-  (void)first;
   lua_rawgeti(L, 1, 1);
   int type = lua_type(L, -1);
   lua_pop(L, 1);
@@ -229,7 +225,7 @@ bool SortPlainValues(lua_State* L, int n) {
     }
     return true;
   }
-  return false;
+  return false;  // other values keep their identity: the general sort moves them
 }
 
 int TabSort(lua_State* L) {
@@ -242,9 +238,9 @@ int TabSort(lua_State* L) {
   return 0;
 }
 
-const luaL_reg kTableFunctions[] = {{"concat", TabConcat}, {"foreach", TabForeach}, {"foreachi", TabForeachi},
-                                    {"getn", TabGetn},     {"setn", TabSetn},       {"sort", TabSort},
-                                    {"insert", TabInsert}, {"remove", TabRemove},   {nullptr, nullptr}};
+const luaL_reg kTableFunctions[] = {{"concat", Guarded<TabConcat>}, {"foreach", Guarded<TabForeach>}, {"foreachi", Guarded<TabForeachi>},
+                                    {"getn", Guarded<TabGetn>},     {"setn", Guarded<TabSetn>},       {"sort", Guarded<TabSort>},
+                                    {"insert", Guarded<TabInsert>}, {"remove", Guarded<TabRemove>},   {nullptr, nullptr}};
 
 }  // namespace
 }  // namespace qflua
@@ -253,4 +249,3 @@ int luaopen_table(lua_State* L) {
   luaL_openlib(L, LUA_TABLIBNAME, qflua::kTableFunctions, 0);
   return 1;
 }
-#endif

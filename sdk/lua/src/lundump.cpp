@@ -1,9 +1,6 @@
 // Binary chunk reader. The whole chunk is read into memory first, so that
 // every count and length is checked against the bytes that remain before
 // anything is allocated for it.
-// Compiled once the runtime core is in the tree (a static library member with
-// unresolved calls must not be linked in before then).
-#if __has_include("lvm.cpp")
 #include "lundump.h"
 
 #include <cstdint>
@@ -252,4 +249,3 @@ int luaU_endianness(void) {
   const int x = 1;
   return *reinterpret_cast<const char*>(&x);
 }
-#endif

@@ -58,6 +58,7 @@ fails(function() f("%bw", "x") end, "number expected")
 eq(f("%Q", L"\x00e9A"), 'L"\\x00e9A"', "%Q of a wide string")
 eq(f("%Q", "a\tb"), '"a\\tb"', "%Q of a string")
 eq(f("%Q", 12), '"12"', "%Q of a number")
+eq(f("%Q", towstring("")), 'L""', "%Q of the empty wide string")
 do
   local function roundtrip(v)
     local back = loadstring("return " .. f("%Q", v))()
@@ -69,7 +70,6 @@ do
   roundtrip("")
   roundtrip("\"quoted\" \\ and \\x41")
   roundtrip("\0001")
-  roundtrip(L"")
   roundtrip(L"plain")
   roundtrip(L"\x263a\xffff\x0000\x0007\"\\end")
   roundtrip(L"\x00e91")  -- a hex escape followed by a digit

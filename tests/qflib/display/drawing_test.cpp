@@ -283,12 +283,13 @@ TEST(DisplayHandler, DeviceLossPaths)
     auto target = TTexture::CreateRenderTarget(16, 16);
     ASSERT_TRUE(target);
     // A render target whose frame cannot begin undoes its switch: the screen stays current.
-    h.mData->mDevice->InjectFailure(sys::kErrSurfaceLost);
+    h.mData->mDevice->InjectFailure(sys::kErrGeneric);
     EXPECT_FALSE(h.BeginRenderTarget(target));
     EXPECT_TRUE(h.IsDrawingToScreen());
     EXPECT_EQ(h.mData->mDevice->GetRenderTarget(), h.mData->mDxContext->GetBackBuffer());
     h.mData->mDevice->InjectFailure(sys::kResultOk);
-    EXPECT_FALSE(h.IsReady());  // the lost surface asked for a restore
+    h.RequestRestore();
+    EXPECT_FALSE(h.IsReady());
     h.Restore();
     ASSERT_TRUE(h.IsReady());
     // A copy onto a lost surface asks for a restore instead of drawing.

@@ -1,54 +1,148 @@
-// The display context: owns the software device, the back buffer and the presenter of one
-// display. Known gap: this is the least working context (a windowless device with a null
-// presenter, no cursor); the display-creation code replaces this file.
+// The display context: the display (CDisplay) with its front and back buffers, the z-buffer and
+// the software device of one display; the memory of which set-ups failed and why; presenting;
+// and the software cursor (dxcursor.cpp).
 #pragma once
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 #include "displayhandler.h"
+#include "platform/cdisplay.h"
 #include "sys/presenter.h"
 #include "sys/softdevice.h"
+#include "task.h"
+
+class TDXContext;
+
+// Steps of a frame the fault injector can make fail.
+enum class TFrameStep : uint8_t { kBegin, kEnd, kPresent };
+
+// Rebuilds the cursor image at the first frame after assets were restored. Stays in the
+// platform's restore list while its context lives.
+class TMouseRestoreTask : public TTask {
+public:
+    explicit TMouseRestoreTask(TDXContext* context) : mContext(context) {}
+    // Clears the context's pointer to the task.
+    ~TMouseRestoreTask() override;
+    // Restores the cursor image; false (the list deletes the task) once the context is gone.
+    bool Run() override;
+
+    TDXContext* mContext;
+};
 
 class TDXContext {
 public:
     TDXContext();
     virtual ~TDXContext();
 
-    // Makes the device and a back buffer of width x height (x the display scale when flag 2,
-    // a child window, is set). False when the size is unusable.
+    // Makes a windowed or full-screen display with the device; flag 2: a child window of a host.
     bool Create(uint64_t window, bool fullscreen, int width, int height, int bitsPerPixel, uint32_t flags);
-    // Drops the device and the buffers.
+    // Drops the device and the display.
     void ReleaseDevice();
 
+    bool HasDisplay() const { return mDisplay.IsOpen(); }
+    bool HasDirect3D() const { return mDirect3D; }
     sys::TSoftDevice* GetDevice() const { return mDevice.get(); }
-    sys::TSurfacePtr GetBackBuffer() const { return mBackBuffer; }
-    // The presenter frames go to (the null presenter unless one was installed).
-    sys::TPresenter* GetPresenter() const { return mPresenter.get(); }
-    // Installs the presenter frames go to from now on (owned).
-    void SetPresenter(std::unique_ptr<sys::TPresenter> presenter) { mPresenter = std::move(presenter); }
+    sys::TSurfacePtr GetBackBuffer() const { return mDisplay.GetBackBuffer(); }
+    sys::TSurfacePtr GetFrontBuffer() const { return mDisplay.GetFrontBuffer(); }
+    // The presenter of the display, or null.
+    sys::TPresenter* GetPresenter() const { return mDisplay.GetPresenter(); }
+    const TDeviceCaps& GetDeviceCaps() const { return mCaps; }
+    int GetDisplayBits() const { return mDisplayBits; }
 
-    // Presents the whole back buffer.
+    // The device's clear of the whole viewport (colour 0, z 1.0).
+    sys::DisplayResult ClearTarget(bool target, bool zbuffer);
+    // The back buffer already holds the shown picture without the cursor (presents copy).
+    bool CopyFrontToBack();
+    // The scene bracket of the device (through the fault injector).
+    sys::DisplayResult BeginScene();
+    sys::DisplayResult EndScene();
+    // Draws the cursor into the back buffer, shows the frame, takes the cursor out again.
     sys::DisplayResult Present();
-    // Copies the back buffer's source rectangle to the destination rectangle of the output.
     sys::DisplayResult PresentRect(const TRect& destination, const TRect& source);
-    // The last flip has completed (always, without a flipping front buffer).
+    // Presents copy, so the last one has always finished.
     bool IsFlipDone() const { return true; }
-    // Copies the front buffer into the back buffer (full screen only; nothing here).
-    bool CopyFrontToBack() { return true; }
+    // Whether the display can be used (success unless it was never made).
+    sys::DisplayResult TestCooperativeLevel();
+    // Brings every lost surface of the display back.
+    sys::DisplayResult RestoreAllSurfaces();
 
-    // Set when a 16-bit render target was refused; later alpha render targets are made with 32 bits.
+    // The next begin, end or present of a frame fails with the code (tests).
+    void InjectFault(TFrameStep step, sys::DisplayResult code);
+
+    // --- memory of failures, kept across set-ups ---
+    bool mFewerThan256Colors = false;
+    bool mWindowedOutOfMemory = false;
+    bool mVideoMemoryBackBuffer = false;
     bool m16BitRenderTargetsFail = false;
+    bool mSourceColorKey = true;
+    int mDesktopColorCount = -1;  // -1: more than 256 colours
+    int mDesktopWidth = 0;
+    int mDesktopHeight = 0;
+    uint64_t mClipWindow = 0;     // the window a windowed display follows; 0: the application window
 
-    // Software cursor: known gap, no cursor is drawn.
-    void EraseMouseCursor() {}
-    TIntPoint UpdateMouseCursor(int x, int y, bool fromPresent);
-    void UpdateDisplayBounds() {}
-    TIntPoint GetMousePosition() const { return {-1, -1}; }
+    // --- software cursor (dxcursor.cpp) ---
+    // Sets the cursor image (empty: none) and hot spot; false when it cannot be shown.
     bool SetCursor(const std::shared_ptr<TTexture>& image, int hotX, int hotY);
-    bool HasCursorImage() const { return false; }
+    // The image, or empty when there is none or its size is 0.
+    std::shared_ptr<TTexture> GetCursor();
+    // Moves the cursor; (-1, -1) follows the system pointer.
+    TIntPoint UpdateMouseCursor(int x, int y, bool fromPresent);
+    // Takes the cursor off the screen.
+    void EraseMouseCursor();
+    // Forgets where the cursor was drawn; it waits for the next pointer move.
+    void ResetCursor();
+    // Re-reads where the window is.
+    void UpdateDisplayBounds();
+    // Reads and returns the pointer position in logical pixels.
+    TIntPoint GetMousePosition();
+    // Sets the cursor image again after its surface was lost or rebuilt.
+    void RestoreMouseImage();
+    // A cursor image of non-zero size is set (the system pointer is then hidden).
+    bool HasCursorImage();
+
+    TMouseRestoreTask* mRestoreTask = nullptr;
 
 private:
+    struct TCursorRects {
+        sys::TIntRect destination;
+        sys::TIntRect source;
+    };
+    // The cursor's rectangles at p within clip; false when it does not touch the clip.
+    bool CursorRects(TIntPoint p, const sys::TIntRect& clip, bool saveVariant, TCursorRects* out) const;
+    bool RestoreBackground(sys::TSurface& target, const sys::TIntRect& clip);
+    void EraseFromBack();
+    void ReadPointer();
+    sys::TIntRect PictureRect() const;
+    sys::TIntRect FrontRect() const;
+    float DrawScale() const;
+    sys::DisplayResult TakeFault(TFrameStep step);
+
+    CDisplay mDisplay;
+    bool mDirect3D = false;
     std::unique_ptr<sys::TSoftDevice> mDevice;
-    sys::TSurfacePtr mBackBuffer;
-    std::unique_ptr<sys::TPresenter> mPresenter;
+    sys::TSurfacePtr mZBuffer;
+    TDeviceCaps mCaps;
+    int mDisplayBits = 32;
+    int mLogicalWidth = 0;
+    std::array<sys::DisplayResult, 3> mFaults{};
+
+    std::recursive_timed_mutex mMouseMutex;
+    std::shared_ptr<TTexture> mCursorImage;
+    sys::TSurfacePtr mCursorSurface;
+    std::array<sys::TSurfacePtr, 2> mSaveUnder;
+    int mSaveIndex = 0;
+    TIntPoint mPointer{-1, -1};
+    TIntPoint mLastDrawn{-1, -1};
+    TIntPoint mHotSpot;  // negated
+    int mCursorWidth = 0;
+    int mCursorHeight = 0;
+    bool mDrawn = false;
+    bool mActive = false;
+    bool mSurfaceLost = false;
+    bool mNoSaveUnderMemory = false;
+    uint32_t mColorKey = 0;
+    std::atomic<bool> mRestoringImage{false};
 };

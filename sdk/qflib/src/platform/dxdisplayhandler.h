@@ -51,6 +51,9 @@ struct TDxDisplayHandlerData {
     int mDrawDepth = 0;
     int64_t mTextureBytes = 0;  // height x pitch of every texture surface, for diagnosis
     bool mLoggedAlphaTargetDepth = false;
+
+    // --- display modes and device loss (dxdisplaymodes.cpp) ---
+    bool mFailureStamped = false;  // mFailureStamp holds the time of a real failure or request
 };
 
 class TDxDisplayHandler : public TDisplayHandler {

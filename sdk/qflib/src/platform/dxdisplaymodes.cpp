@@ -1,50 +1,185 @@
-// Display set-up, the frame bracket and device loss of the display handler. Known gap: these
-// are the least working bodies (a windowless device, no mode fallback, no message boxes); the
-// display-modes code replaces this file.
-#include "platform/dxdisplayhandler.h"
-
+// Display set-up with its fallbacks between windowed and full screen, recovery after device
+// loss, and the frame bracket of the display handler.
 #include "debug.h"
 #include "platform/displayenv.h"
+#include "platform/displayoutput.h"
+#include "platform/dxdisplayhandler.h"
+
+namespace {
+
+constexpr uint32_t kHostRetryPaceMs = 1000;   // an embedded display retries a failed set-up at most once a second
+constexpr int kRestorePasses = 5;             // waits for another program to give the display back
+constexpr int kRestorePassWaitMs = 500;
+constexpr int kInactiveFrameWaitMs = 200;     // an inactive application does not spin on frames
+constexpr uint32_t kMinWorkingFrames = 3;     // fewer frames since set-up: the display never worked
+constexpr int kMinTextureAspect = 64;         // below this ratio the device counts as square-only
+
+const char* const kPaletteExitText =
+    "You cannot run this application when your video mode is 8 bits or less. Change your display settings and "
+    "run again.";
+const char* const kMemoryExitText =
+    "You cannot run this application at your current screen resolution or bit depth (out of memory). Change "
+    "your display settings and run again.";
+const char* const kFewColorsText =
+    "DirectX requires that you have your screen set to 256 color mode or higher for any DirectX application to "
+    "run. Please go to your control panel and select 256 color mode or install new video drivers to run this "
+    "game. Exiting.";
+const char* const kFallbackFailedText =
+    "Failed to initialize window. Please try running the game again. If that doesn't help, try changing the "
+    "screen resolution and color depth. If that fails, then your video card does not support this game.";
+
+void LogResult(const char* what, sys::DisplayResult hr, const char* file, int line)
+{
+    DebugLog("DX Error: %s (%08x), File %s, Line %d", what, static_cast<uint32_t>(hr), file, line);
+}
+
+} // namespace
 
 bool TDxDisplayHandler::SetDisplay(int width, int height, bool fullscreen, bool force, bool quiet, bool childWindow)
 {
-    (void)quiet;
     DebugLog("SetDisplay: %dx%d, %d", width, height, fullscreen ? 1 : 0);
     TDxDisplayHandlerData& d = *mData;
-    if (d.mBroken)
-        return false;
-    if (d.mDevice && fullscreen == d.mFullscreen && width == d.mWidth && height == d.mHeight && !force)
-        return true;
+    TDisplayEnvironment& env = DisplayEnvironment();
+    TDisplayOutput& output = DisplayOutput();
+    TDXContext& context = *d.mDxContext;
+    const uint64_t host = output.GetHostWindow();
+
+    // The request is kept at once: Restore sets up what was asked even when this call stops early.
+    const bool sameMode = d.mDevice && width == d.mWidth && height == d.mHeight;
+    const bool previousFullscreen = d.mFullscreen;
     d.mWidth = width;
     d.mHeight = height;
+
+    if (env.IsEmbedded()) {
+        if (host == 0) {
+            context.mClipWindow = 0;
+        } else {
+            output.AttachToHost(!fullscreen);
+            if (!fullscreen)
+                childWindow = true;
+            output.SetWindowMode(fullscreen, !fullscreen, width, height);
+            context.mClipWindow = output.GetAppWindow();
+        }
+    }
+    if (d.mBroken)
+        return false;
+    if (host != 0 && d.mFailureStamped && d.mRestorePending &&
+        static_cast<uint32_t>(env.GetTime()) - d.mFailureStamp < kHostRetryPaceMs)
+        return false;
+    if (!env.IsApplicationActive() && !force)
+        return false;
     d.mWorkingCount = 0;
+
+    if (!fullscreen && context.mDesktopColorCount != -1) {
+        if (host != 0) {
+            output.MessageBox(kPaletteExitText, "Error", kMessageIconExclamation, false);
+            output.ExitProcess(-1);
+            return false;
+        }
+        DebugLog("SetDisplay Forcing Fullscreen (PALLETTED)");
+        fullscreen = true;
+    }
+    if (sameMode && fullscreen == previousFullscreen && !force) {
+        d.mFullscreen = fullscreen;
+        return true;
+    }
+    if (!fullscreen && context.mWindowedOutOfMemory) {
+        if (host != 0) {
+            output.MessageBox(kMemoryExitText, "Error", kMessageIconExclamation, false);
+            output.ExitProcess(-1);
+            return false;
+        }
+        DebugLog("SetDisplay Forcing Fullscreen (MEMORY)");
+        fullscreen = true;
+    }
+
     DebugLog("SetDisplay:ReleaseAssets");
-    DisplayEnvironment().ReleaseAssets();
-    DisplayEnvironment().SetDisplayResetPending();
+    env.ReleaseAssets();
+    env.SetDisplayResetPending();
+
     d.mFullscreen = fullscreen;
     d.mViewport = {0, 0, static_cast<uint32_t>(width), static_cast<uint32_t>(height), 0.0f, 1.0f};
     d.mFullViewport = d.mViewport;
     d.mViewportStack.clear();
     d.mDevice = nullptr;
     d.mRestorePending = false;
+
     const int bits = d.m16BitMode ? 16 : 32;
     const uint32_t flags = 1u | (childWindow ? 2u : 0u);
-    if (!d.mDxContext->Create(0, fullscreen, width, height, bits, flags)) {
-        RequestRestore();
-        return false;
+    if (!context.Create(output.GetAppWindow(), fullscreen, width, height, bits, flags)) {
+        if (context.mFewerThan256Colors) {
+            if (!quiet)
+                output.MessageBox(kFewColorsText, "Error", kMessageIconNone, false);
+            d.mBroken = true;
+            output.ExitProcess(-1);
+            return false;
+        }
+        if (host != 0) {
+            RequestRestore();
+            return false;
+        }
+        const bool active = env.IsApplicationActive();
+        const bool foreground = output.IsForeground();
+        if (!active || !foreground) {
+            DebugLog("SetDisplay marking DirectX Broken: %s, %s", active ? "ACTIVE" : "INACTIVE",
+                     foreground ? "FOREGROUND" : "BACKGROUND");
+            RequestRestore();
+            return false;
+        }
+        const bool palettised = context.mDesktopColorCount != -1;
+        if (!fullscreen && (palettised || context.mWindowedOutOfMemory)) {
+            if (!quiet)
+                output.MessageBox(palettised ? "Cannot run in 256 color mode or lower in a window. Switching to "
+                                               "full screen."
+                                             : "Cannot run in a window: Insufficient video memory. Switching to "
+                                               "full screen.",
+                                  "Error", kMessageIconNone, false);
+            d.mFallbackTried = true;
+            return SetDisplay(width, height, true, force, false, false);
+        }
+        if (d.mFallbackTried) {
+            DebugLog("ERROR FALLBACK FAILED");
+            output.MessageBox(kFallbackFailedText, "Error", kMessageIconStop, true);
+            output.PostQuit(0);
+            d.mBroken = true;
+            return false;
+        }
+        d.mFallbackTried = true;
+        if (fullscreen) {
+            const bool result = SetDisplay(width, height, false, force, false, false);
+            if (!quiet)
+                output.MessageBox("Failed to initialize full screen mode. Your video card is not supported. "
+                                  "Trying to run in a window.",
+                                  "Error", kMessageIconNone, false);
+            return result;
+        }
+        if (!quiet)
+            output.MessageBox("Failed to initialize windowed mode. Trying full screen.", "Error", kMessageIconNone,
+                              false);
+        return SetDisplay(width, height, true, false, false, false);
     }
+
     DebugLog("mDxContext->Create succeeded.");
     d.mFallbackTried = false;
-    d.mDevice = d.mDxContext->GetDevice();
+    if (!childWindow)
+        output.ShowAppWindow(!fullscreen, fullscreen);
+
+    d.mDevice = context.GetDevice();
+    const TDeviceCaps& caps = context.GetDeviceCaps();
+    d.mSeparateTextureMemories = caps.separateTextureMemories;
+    d.mNoSpecularGouraud = !caps.specularGouraud;
+    d.mSquareTexturesOnly = caps.squareOnly || caps.maxTextureAspectRatio < kMinTextureAspect;
+    DebugLog("Device desc: \n  dwDevCaps \n  max texture %dx%d\n", caps.maxTextureWidth, caps.maxTextureHeight);
+
     d.mRenderTargetData.clear();
     auto screen = std::make_shared<SRenderTarget>();
-    screen->surface = d.mDxContext->GetBackBuffer();
+    screen->surface = d.mDevice->GetRenderTarget();
     screen->width = d.mFullViewport.width;
     screen->height = d.mFullViewport.height;
     d.mRenderTargetData.push_back(screen);
     SetInitialStates();
     ApplyViewport(d.mViewport, true);
-    DisplayEnvironment().RestoreAssets();
+    env.RestoreAssets();
     return true;
 }
 
@@ -60,6 +195,9 @@ void TDxDisplayHandler::GetDisplay(int* width, int* height, bool* fullscreen)
 
 bool TDxDisplayHandler::SetFullscreen(bool fullscreen)
 {
+    const TDXContext& context = *mData->mDxContext;
+    if (!fullscreen && (context.mDesktopColorCount != -1 || context.mWindowedOutOfMemory))
+        return false;
     DebugLog("SetFullscreen");
     SetDisplay(mData->mWidth, mData->mHeight, fullscreen, false, false, false);
     return true;
@@ -74,7 +212,7 @@ bool TDxDisplayHandler::IsReady()
 {
     if (mData->mRestorePending)
         return false;
-    if (mData->mDevice)
+    if (mData->mDxContext->HasDisplay() && mData->mDxContext->HasDirect3D() && mData->mDevice)
         return true;
     RequestRestore();
     return false;
@@ -84,6 +222,7 @@ void TDxDisplayHandler::RequestRestore()
 {
     mData->mRestorePending = true;
     mData->mFailureStamp = static_cast<uint32_t>(DisplayEnvironment().GetTime());
+    mData->mFailureStamped = true;
 }
 
 void TDxDisplayHandler::TagOutOfVideoMemory()
@@ -96,8 +235,58 @@ void TDxDisplayHandler::TagOutOfVideoMemory()
 
 void TDxDisplayHandler::Restore()
 {
-    DisplayEnvironment().ReleaseAssets();
-    SetDisplay(mData->mWidth, mData->mHeight, mData->mFullscreen, true, true, DisplayEnvironment().IsEmbedded());
+    TDxDisplayHandlerData& d = *mData;
+    TDisplayEnvironment& env = DisplayEnvironment();
+    TDisplayOutput& output = DisplayOutput();
+    env.ReleaseAssets();
+    if (!d.mDxContext->HasDisplay()) {
+        DebugLog("TPlatformData::Restore: mDirectDraw NULL. Calling SetDisplay()");
+        SetDisplay(d.mWidth, d.mHeight, d.mFullscreen, true, true, false);
+        if (!d.mDxContext->HasDisplay())
+            return;
+    }
+
+    sys::DisplayResult hr = d.mDxContext->TestCooperativeLevel();
+    if (sys::Failed(hr)) {
+        if (!env.IsApplicationActive())
+            return;
+        for (int pass = 0; pass < kRestorePasses && sys::Failed(hr); ++pass) {
+            output.Sleep(kRestorePassWaitMs);
+            if (hr == sys::kErrExclusiveModeAlreadySet)
+                return;
+            if (hr == sys::kErrNoExclusiveMode)
+                hr = d.mDxContext->HasDisplay() ? sys::kResultOk : hr;
+        }
+        if (sys::Failed(hr))
+            return;
+        DebugLog("TRACE:TDxDisplayHandler::Restore %s, %d", __FILE__, __LINE__);
+        if (hr != sys::kResultOk)
+            LogResult("TestCooperativeLevel", hr, __FILE__, __LINE__);
+        DebugLog("Restore: Test Cooperative level failed. Calling SetDisplay");
+    } else if (d.mWorkingCount >= kMinWorkingFrames) {
+        d.mWorkingCount = 0;
+        d.mRestorePending = false;
+        hr = d.mDxContext->RestoreAllSurfaces();
+        if (sys::Succeeded(hr)) {
+            env.RestoreAssets();
+            // The surfaces came back empty: every window must draw itself again.
+            env.SetDisplayResetPending();
+            return;
+        }
+        if (hr == sys::kErrWrongMode) {
+            DebugLog("Restore: RestoreAllSurfaces resulted in DDERR_WRONGMODE. Calling SetDisplay.");
+        } else {
+            DebugLog("RestoreAllSurfaces failed!\n");
+            LogResult("RestoreAllSurfaces", hr, __FILE__, __LINE__);
+        }
+    } else {
+        if (!env.IsApplicationActive()) {
+            RequestRestore();
+            return;
+        }
+        DebugLog("TPlatformData::Restore: Working count too small (%u). Calling SetDisplay()", d.mWorkingCount);
+    }
+    SetDisplay(d.mWidth, d.mHeight, d.mFullscreen, true, false, false);
 }
 
 bool TDxDisplayHandler::BeginDraw(bool copyFront)
@@ -105,6 +294,10 @@ bool TDxDisplayHandler::BeginDraw(bool copyFront)
     TDxDisplayHandlerData& d = *mData;
     if (!d.mDevice || d.mRestorePending)
         return false;
+    if (!DisplayEnvironment().IsApplicationActive()) {
+        DisplayOutput().Sleep(kInactiveFrameWaitMs);
+        return false;
+    }
     if (d.mDrawDepth > 0) {
         // A render target begun inside a frame: the scene is already open.
         ++d.mDrawDepth;
@@ -113,17 +306,31 @@ bool TDxDisplayHandler::BeginDraw(bool copyFront)
     }
     if (copyFront)
         d.mDxContext->CopyFrontToBack();
-    const sys::DisplayResult hr = d.mDevice->BeginScene();
-    if (sys::Failed(hr)) {
-        LogError(hr, __FILE__, __LINE__);
-        if (hr == sys::kErrSurfaceLost)
+
+    d.mDrawDepth = 1;
+    sys::DisplayResult hr = d.mDxContext->BeginScene();
+    if (hr == sys::kErrSurfaceLost) {
+        DebugLog("TPlatform::BeginDraw: DDERR_SURFACELOST on BeginScene");
+        d.mDrawDepth = 0;
+        Restore();
+        if (d.mRestorePending || !d.mDevice)
+            return false;
+        d.mDrawDepth = 1;
+        hr = d.mDxContext->BeginScene();
+        if (sys::Failed(hr)) {
+            LogResult("BeginScene", hr, __FILE__, __LINE__);
             RequestRestore();
+            d.mDrawDepth = 0;
+            return false;
+        }
+    } else if (sys::Failed(hr)) {
+        LogResult("BeginScene", hr, __FILE__, __LINE__);
+        d.mDrawDepth = 0;
         return false;
     }
-    d.mDrawDepth = 1;
     ++d.mWorkingCount;
     ApplyViewport(d.mFullViewport, true);
-    d.mDevice->Clear(false, 0, true);
+    d.mDxContext->ClearTarget(false, true);
     ApplyViewport(d.mViewport, true);
     return true;
 }
@@ -138,15 +345,22 @@ void TDxDisplayHandler::EndDraw(bool present)
         return;
     if (--d.mDrawDepth > 0)
         return;
-    sys::DisplayResult hr = d.mDevice->EndScene();
+
+    sys::DisplayResult hr = d.mDxContext->EndScene();
     if (hr == sys::kErrSceneEndFailed) {
         RequestRestore();
         return;
     }
-    if (!sys::Failed(hr) && present)
+    if (sys::Failed(hr))
+        LogResult("EndScene", hr, __FILE__, __LINE__);
+    else if (present)
         hr = d.mDxContext->Present();
-    if (sys::Failed(hr)) {
-        LogError(hr, __FILE__, __LINE__);
-        RequestRestore();
+    if (hr == sys::kErrSurfaceLost) {
+        DebugLog("TPlatform::EndDraw: DDERR_SURFACELOST on UpdateFrame or EndScene");
+        Restore();
+    } else if (sys::Failed(hr)) {
+        LogResult("Present", hr, __FILE__, __LINE__);
+        DebugLog("TPlatform::EndDraw: Unexpected error (see above) on UpdateFrame or EndScene");
+        Restore();
     }
 }

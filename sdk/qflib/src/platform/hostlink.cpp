@@ -1,7 +1,9 @@
 // The host page link.
 #include "hostlink.h"
 
+#include <atomic>
 #include <cstdio>
+#include <mutex>
 #include <cstring>
 
 #include "debug.h"
@@ -15,7 +17,6 @@ TClock gHostClock;
 namespace {
 
 struct THostState {
-    bool linkOn = false;
     bool sessionReadySent = false;
     bool menuRequested = false;
     bool restartRequested = false;
@@ -33,6 +34,9 @@ struct THostState {
 };
 
 THostState gHost;
+// GetTime may be asked from any thread: the switch and the pause clock are guarded.
+std::atomic<bool> gLinkOn{false};
+std::mutex gPauseMutex;
 
 // The tick count: the same monotonic source as the platform clock.
 uint32_t TickCount()
@@ -43,17 +47,23 @@ uint32_t TickCount()
 void HostPauseBegin()
 {
     if (gHost.hostPaused) return;
-    gHost.hostPaused = true;
-    gHost.pauseStart = TickCount();
+    {
+        std::lock_guard lock(gPauseMutex);
+        gHost.hostPaused = true;
+        gHost.pauseStart = TickCount();
+    }
     if (!gHost.gamePaused) gHostClock.Stop();
 }
 
 void HostPauseEnd()
 {
     if (!gHost.hostPaused) return;
-    gHost.hostPaused = false;
-    gHost.pausedTotal += TickCount() - gHost.pauseStart;
-    gHost.pauseStart = 0;
+    {
+        std::lock_guard lock(gPauseMutex);
+        gHost.hostPaused = false;
+        gHost.pausedTotal += TickCount() - gHost.pauseStart;
+        gHost.pauseStart = 0;
+    }
     if (!gHost.gamePaused) gHostClock.Start();
 }
 
@@ -76,7 +86,7 @@ void SetMasterVolume(float volume)
 
 void SendCall(const char* text, bool pauseAfter)
 {
-    if (!gHost.linkOn) return;
+    if (!gLinkOn) return;
     HostSendText(text, pauseAfter);
 }
 
@@ -84,18 +94,18 @@ void SendCall(const char* text, bool pauseAfter)
 
 void HostLinkEnable()
 {
-    gHost.linkOn = true;
+    gLinkOn = true;
 }
 
 bool HostLinkIsEnabled()
 {
-    return gHost.linkOn;
+    return gLinkOn;
 }
 
 void HostOnCommand(uint32_t code, uint64_t unused)
 {
     (void)unused;
-    if (!gHost.linkOn) return;
+    if (!gLinkOn) return;
     switch (code) {
         case kGameMenu: gHost.menuRequested = true; break;
         case kMuteOn: gHost.hostMuted = true; break;
@@ -123,7 +133,7 @@ void HostOnCommand(uint32_t code, uint64_t unused)
 
 bool HostSendText(const char* text, bool pauseAfter)
 {
-    if (!gHost.linkOn || text == nullptr) return false;
+    if (!gLinkOn || text == nullptr) return false;
     size_t length = std::strlen(text);
     if (length + 1 > static_cast<size_t>(kTextRelayBufferSize)) {
         DebugLog("HostSendText: text of %zu bytes refused (at most %d)", length, kTextRelayBufferSize - 1);
@@ -151,7 +161,7 @@ bool HostSendText(const char* text, bool pauseAfter)
 
 void HostSendScoreSubmit(long score)
 {
-    if (!gHost.linkOn) return;
+    if (!gLinkOn) return;
     char text[kScoreTextSize];
     std::snprintf(text, sizeof text, "ScoreSubmit(\"<game><score>%ld</score><time>%ld</time></game>\")", score,
                   static_cast<long>(gHostClock.GetTime() / 1000));
@@ -160,7 +170,7 @@ void HostSendScoreSubmit(long score)
 
 void HostSendScoreBroadcast(long score)
 {
-    if (!gHost.linkOn) return;
+    if (!gLinkOn) return;
     uint32_t now = TickCount();
     if (score == gHost.lastBroadcastScore || now - gHost.lastBroadcastTime < kScoreBroadcastIntervalMs) return;
     gHost.lastBroadcastScore = score;
@@ -173,7 +183,7 @@ void HostSendScoreBroadcast(long score)
 
 void HostSendGameBreak()
 {
-    if (!gHost.linkOn) return;
+    if (!gLinkOn) return;
     ++gHost.breakCount;
     char text[kScoreTextSize];
     std::snprintf(text, sizeof text, "GameBreak(\"<data><breakpoint>%d</breakpoint></data>\")", gHost.breakCount);
@@ -182,14 +192,14 @@ void HostSendGameBreak()
 
 void HostSendGameReady(const char* mode)
 {
-    if (!gHost.linkOn) return;
+    if (!gLinkOn) return;
     TString text = TString::FormatString("GameReady(\"<data><mode>%s</mode></data>\")", mode ? mode : "");
     SendCall(text.CStr(), true);
 }
 
 void HostSendSessionReady()
 {
-    if (!gHost.linkOn || gHost.sessionReadySent) return;
+    if (!gLinkOn || gHost.sessionReadySent) return;
     gHost.sessionReadySent = true;
     SendCall("SessionReady(\"<data></data>\")", true);
 }
@@ -201,14 +211,14 @@ void HostSendCustomEvent()
 
 void HostSendGameEnd()
 {
-    if (!gHost.linkOn) return;
+    if (!gLinkOn) return;
     gHost.gameStarted = false;
     SendCall("GameEnd(\"<gamedata></gamedata>\")", true);
 }
 
 void HostSetGamePaused(bool paused)
 {
-    if (!gHost.linkOn || paused == gHost.gamePaused) return;
+    if (!gLinkOn || paused == gHost.gamePaused) return;
     gHost.gamePaused = paused;
     if (gHost.hostPaused) return;
     if (paused) {
@@ -220,26 +230,27 @@ void HostSetGamePaused(bool paused)
 
 bool HostMenuRequested()
 {
-    bool requested = gHost.linkOn && gHost.menuRequested;
+    bool requested = gLinkOn && gHost.menuRequested;
     gHost.menuRequested = false;
     return requested;
 }
 
 bool HostRestartRequested()
 {
-    bool requested = gHost.linkOn && gHost.restartRequested;
+    bool requested = gLinkOn && gHost.restartRequested;
     gHost.restartRequested = false;
     return requested;
 }
 
 bool HostIsPaused()
 {
-    return gHost.linkOn && gHost.hostPaused;
+    return gLinkOn && gHost.hostPaused;
 }
 
 uint32_t HostGetPausedTime()
 {
-    if (!gHost.linkOn) return 0;
+    if (!gLinkOn) return 0;
+    std::lock_guard lock(gPauseMutex);
     uint32_t total = gHost.pausedTotal;
     if (gHost.hostPaused) total += TickCount() - gHost.pauseStart;
     return total;
@@ -247,7 +258,7 @@ uint32_t HostGetPausedTime()
 
 void HostUpdateMute()
 {
-    if (!gHost.linkOn) return;
+    if (!gLinkOn) return;
     if (gHost.hostMuted || gHost.gamePaused || !gHost.gameStarted) {
         if (gHost.muteApplied) return;
         gHost.savedVolume = MasterVolume();
@@ -263,7 +274,7 @@ void HostUpdateMute()
 
 void HostSetMasterVolume(float volume)
 {
-    if (gHost.linkOn && gHost.muteApplied) {
+    if (gLinkOn && gHost.muteApplied) {
         gHost.savedVolume = volume;
         return;
     }
@@ -272,11 +283,15 @@ void HostSetMasterVolume(float volume)
 
 bool HostMuteApplied()
 {
-    return gHost.linkOn && gHost.muteApplied;
+    return gLinkOn && gHost.muteApplied;
 }
 
 void HostLinkReset()
 {
-    gHost = THostState{};
+    gLinkOn = false;
+    {
+        std::lock_guard lock(gPauseMutex);
+        gHost = THostState{};
+    }
     gHostClock.Reset();
 }

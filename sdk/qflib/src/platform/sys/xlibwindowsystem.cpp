@@ -195,11 +195,8 @@ public:
     void SetFullscreen(WindowHandle window, bool fullscreen) override
     {
         if (!IsOwnWindow(window)) return;
-        if (fullscreen) {
-            mFullscreen[window] = GetScreenBox(window);
-        } else if (mFullscreen.count(window) == 0) {
-            return;
-        }
+        if (fullscreen == (mFullscreen.count(window) != 0)) return;
+        if (fullscreen) mFullscreen[window] = GetScreenBox(window);
         TWindowBox restore = mFullscreen[window];
         if (!fullscreen) mFullscreen.erase(window);
         if (HasWindowManager()) {
@@ -213,15 +210,19 @@ public:
             e.xclient.data.l[3] = 1;
             XSendEvent(mDisplay, mRoot, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
         }
+        // The fixed-size hints follow, or a window manager would refuse the new size.
         if (fullscreen) {
             TWindowBox screen = GetScreenSize();
+            FixSize(window, screen.right, screen.bottom);
             XMoveResizeWindow(mDisplay, window, 0, 0, static_cast<unsigned>(screen.right),
                               static_cast<unsigned>(screen.bottom));
             XRaiseWindow(mDisplay, window);
         } else {
-            XMoveResizeWindow(mDisplay, window, restore.left, restore.top,
-                              static_cast<unsigned>(std::max(1, restore.right - restore.left)),
-                              static_cast<unsigned>(std::max(1, restore.bottom - restore.top)));
+            int width = std::max(1, restore.right - restore.left);
+            int height = std::max(1, restore.bottom - restore.top);
+            FixSize(window, width, height);
+            XMoveResizeWindow(mDisplay, window, restore.left, restore.top, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height));
         }
         XFlush(mDisplay);
     }

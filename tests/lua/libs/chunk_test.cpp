@@ -13,6 +13,7 @@
 #include "lua.h"
 #include "lualib.h"
 #include "lundump.h"
+#include "opened_state.h"
 
 namespace {
 
@@ -45,18 +46,8 @@ int Append(lua_State*, const void* p, size_t n, void* ud) {
   return 1;
 }
 
-class ChunkTest : public ::testing::Test {
+class ChunkTest : public OpenedState {
  protected:
-  void SetUp() override {
-    L = lua_open();
-    ASSERT_NE(L, nullptr);
-    luaopen_base(L);
-    luaopen_string(L);
-    luaopen_table(L);
-    lua_settop(L, 0);
-  }
-  void TearDown() override { lua_close(L); }
-
   // Loads a chunk and returns the status; the function or the message is left on top.
   int Load(const std::string& chunk, const char* name = "=test") {
     return luaL_loadbuffer(L, chunk.data(), chunk.size(), name);
@@ -69,8 +60,6 @@ class ChunkTest : public ::testing::Test {
     const lua_WChar* u = lua_towstring(L, -1);
     return u ? std::u16string(u, lua_strlen(L, -1)) : std::u16string(u"(not wide)");
   }
-
-  lua_State* L = nullptr;
 };
 
 // The header and the function `return L"hi"` as this writer must lay them out.

@@ -1,0 +1,160 @@
+// The software cursor on the shown picture: hot spot, save-under repair, the states and the
+// return values the cursor thread relies on.
+#include <gtest/gtest.h>
+
+#include "displayfakes.h"
+#include "platform/dxtexturedata.h"
+#include "texture.h"
+
+namespace {
+
+constexpr uint32_t kRed = 0xFFFF0000u;
+constexpr uint32_t kBlack = 0xFF000000u;
+
+class CursorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        f.output.pictureRect = {100, 100, 900, 700};
+        ASSERT_TRUE(f.handler->SetDisplay(800, 600, false, false, false, false));
+        image = TTexture::Create(8, 8, true);
+        ASSERT_TRUE(image);
+        sys::ColorFill(*static_cast<TDxTextureData*>(image->mData)->mSurface, nullptr, kRed);
+        ASSERT_TRUE(f.handler->SetCursor(image, 4, 4));
+    }
+
+    // Puts the system pointer at logical (x, y).
+    void PointAt(int x, int y)
+    {
+        f.output.pointerX = 100 + x;
+        f.output.pointerY = 100 + y;
+    }
+
+    // Pointer-move notifications until the cursor is shown (the first one only reads the pointer).
+    void Activate(int x, int y)
+    {
+        PointAt(x, y);
+        f.handler->UpdateMouseCursor(x, y);
+        f.handler->UpdateMouseCursor(x, y);
+    }
+
+    uint32_t Front(int x, int y) { return f.Context().GetFrontBuffer()->GetPixel(x, y); }
+
+    // Counts pixels of the colour in the square [from, to) of the front buffer.
+    int CountFront(uint32_t colour, int from, int to)
+    {
+        int n = 0;
+        for (int y = from; y < to; ++y)
+            for (int x = from; x < to; ++x)
+                n += Front(x, y) == colour;
+        return n;
+    }
+
+    TDisplayFixture<TDxDisplayHandler> f;
+    std::shared_ptr<TTexture> image;
+};
+
+TEST_F(CursorTest, HotSpotPlacesTheImage)
+{
+    Activate(100, 100);
+    EXPECT_EQ(Front(96, 96), kRed);
+    EXPECT_EQ(Front(103, 103), kRed);
+    EXPECT_EQ(Front(95, 96), kBlack);
+    EXPECT_EQ(Front(104, 103), kBlack);
+    EXPECT_TRUE(f.handler->HasCursorImage());
+    EXPECT_TRUE(f.output.pointerHidden);
+}
+
+TEST_F(CursorTest, MovingLeavesNoTrace)
+{
+    Activate(100, 100);
+    for (int step = 1; step <= 3; ++step) {
+        PointAt(100 + step, 100 + step);
+        TIntPoint p = f.handler->UpdateMouseCursor(-1, -1);
+        EXPECT_EQ(p.x, 100 + step);
+    }
+    EXPECT_EQ(CountFront(kRed, 80, 120), 64);
+    PointAt(300, 300);
+    f.handler->UpdateMouseCursor(-1, -1);
+    EXPECT_EQ(CountFront(kRed, 80, 120), 0);
+    EXPECT_EQ(Front(296, 296), kRed);
+}
+
+TEST_F(CursorTest, LeavingTheClientAreaErasesTheCursor)
+{
+    Activate(100, 100);
+    PointAt(-50, 200);
+    TIntPoint p = f.handler->UpdateMouseCursor(-1, -1);
+    EXPECT_EQ(p.x, -50);
+    EXPECT_EQ(p.y, 200);
+    EXPECT_EQ(CountFront(kRed, 80, 120), 0);
+}
+
+TEST_F(CursorTest, FollowWhileInactiveDrawsNothing)
+{
+    PointAt(100, 100);
+    for (int i = 0; i < 3; ++i) {
+        TIntPoint p = f.handler->UpdateMouseCursor(-1, -1);
+        EXPECT_EQ(p.x, -1);
+        EXPECT_EQ(p.y, -1);
+    }
+    EXPECT_EQ(CountFront(kRed, 80, 120), 0);
+}
+
+TEST_F(CursorTest, NoImageMeansFollowReturnsMinusOne)
+{
+    Activate(100, 100);
+    ASSERT_TRUE(f.handler->SetCursor(nullptr, 0, 0));
+    EXPECT_FALSE(f.handler->HasCursorImage());
+    EXPECT_EQ(CountFront(kRed, 80, 120), 0);
+    TIntPoint p = f.handler->UpdateMouseCursor(-1, -1);
+    EXPECT_EQ(p.x, -1);
+    EXPECT_EQ(p.y, -1);
+}
+
+TEST_F(CursorTest, FramesShowTheCursorWithoutKeepingItInTheBackBuffer)
+{
+    Activate(100, 100);
+    ASSERT_TRUE(f.handler->BeginDraw(false));
+    f.handler->EndDraw(true);
+    const sys::TSurface* frame = f.output.Presenter()->Frame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->GetPixel(96, 96), kRed);
+    EXPECT_EQ(f.Context().GetBackBuffer()->GetPixel(96, 96), kBlack);
+}
+
+TEST_F(CursorTest, ChangingTheImageRedrawsAtThePointer)
+{
+    Activate(100, 100);
+    std::shared_ptr<TTexture> green = TTexture::Create(4, 4, true);
+    sys::ColorFill(*static_cast<TDxTextureData*>(green->mData)->mSurface, nullptr, 0xFF00FF00u);
+    ASSERT_TRUE(f.handler->SetCursor(green, 0, 0));
+    EXPECT_EQ(CountFront(kRed, 80, 120), 0);
+    EXPECT_EQ(Front(100, 100), 0xFF00FF00u);
+}
+
+TEST(CursorScale, EmbeddedCursorIsScaled)
+{
+    TDisplayFixture<TDxDisplayHandler> f;
+    f.env.embedded = true;
+    f.env.scale = 0.5f;
+    f.output.host = 0x99;
+    f.output.pictureRect = {0, 0, 400, 300};
+    ASSERT_TRUE(f.handler->SetDisplay(800, 600, false, false, false, true));
+    ASSERT_EQ(f.Context().GetFrontBuffer()->Width(), 400);
+    std::shared_ptr<TTexture> image = TTexture::Create(8, 8, true);
+    sys::ColorFill(*static_cast<TDxTextureData*>(image->mData)->mSurface, nullptr, kRed);
+    ASSERT_TRUE(f.handler->SetCursor(image, 0, 0));
+    f.output.pointerX = 100;  // logical (200, 200)
+    f.output.pointerY = 100;
+    f.handler->UpdateMouseCursor(200, 200);
+    f.handler->UpdateMouseCursor(200, 200);
+    TIntPoint p = f.handler->GetMousePosition();
+    EXPECT_EQ(p.x, 200);
+    const sys::TSurfacePtr front = f.Context().GetFrontBuffer();
+    EXPECT_EQ(front->GetPixel(100, 100), kRed);
+    EXPECT_EQ(front->GetPixel(103, 103), kRed);
+    EXPECT_EQ(front->GetPixel(104, 104), kBlack);
+}
+
+} // namespace
