@@ -4,6 +4,7 @@
 
 #include "lua.h"
 
+#include "lapi.h"
 #include "ldebug.h"
 #include "ldo.h"
 #include "lfunc.h"
@@ -45,6 +46,8 @@ static TObject* index2adr(lua_State* L, int idx) {
   if (!func->c.isC || up > func->c.nupvalues) return NULL;
   return &func->c.upvalue[up - 1];
 }
+
+TObject* luaA_indexobject(lua_State* L, int idx) { return index2adr(L, idx); }
 
 // As index2adr, but an unacceptable index reads as nil.
 static TObject* luaA_index(lua_State* L, int idx) {

@@ -19,7 +19,11 @@
 #define KEYWEAK bitmask(KEYWEAKBIT)
 #define VALUEWEAK bitmask(VALUEWEAKBIT)
 
+#ifdef QF_LUA_GC_STRESS  // collect at every check, to find values that are not rooted
+#define luaC_checkGC(L) { luaC_collectgarbage(L); }
+#else
 #define luaC_checkGC(L) { if (G(L)->nblocks >= G(L)->GCthreshold) luaC_collectgarbage(L); }
+#endif
 
 size_t luaC_separateudata(lua_State* L);
 void luaC_callGCTM(lua_State* L);

@@ -132,7 +132,27 @@ int luaO_wstr2d(const lua_WChar* s, lua_Number* result) {
   return 1;
 }
 
+// Whole numbers below 10^14 print the same under "%.14g" as plain integers; they are the
+// common case (keys, counters) and are formatted here without the C library.
+constexpr double kPlainIntegerLimit = 1e14;
+
 int luaO_number2str(char* buf, lua_Number n) {
+  if (n > -kPlainIntegerLimit && n < kPlainIntegerLimit && n == static_cast<lua_Number>(static_cast<int64_t>(n)) &&
+      !(n == 0 && std::signbit(n))) {
+    int64_t v = static_cast<int64_t>(n);
+    char digits[24];
+    int len = 0;
+    uint64_t u = v < 0 ? static_cast<uint64_t>(-v) : static_cast<uint64_t>(v);
+    do {
+      digits[len++] = static_cast<char>('0' + u % 10);
+      u /= 10;
+    } while (u != 0);
+    int out = 0;
+    if (v < 0) buf[out++] = '-';
+    while (len > 0) buf[out++] = digits[--len];
+    buf[out] = '\0';
+    return out;
+  }
   return snprintf(buf, 32, LUA_NUMBER_FMT, n);
 }
 

@@ -47,7 +47,7 @@ TString* luaS_newlstr(lua_State* L, const char* str, size_t l) {
   for (GCObject* o = G(L)->strt.hash[lmod(h, G(L)->strt.size)]; o != NULL; o = o->next) {
     if (o->tt != LUA_TSTRING) continue;
     TString* ts = static_cast<TString*>(o);
-    if (ts->len == l && memcmp(str, getstr(ts), l) == 0) return ts;
+    if (ts->len == l && (l == 0 || memcmp(str, getstr(ts), l) == 0)) return ts;
   }
   if (l + 1 > kMaxBlockSize - sizeof(TString)) luaG_runerror(L, "string size overflow");
   TString* ts = static_cast<TString*>(luaM_malloc(L, sizestring(l)));
@@ -56,7 +56,7 @@ TString* luaS_newlstr(lua_State* L, const char* str, size_t l) {
   ts->marked = 0;
   ts->tt = LUA_TSTRING;
   ts->reserved = 0;
-  memcpy(ts + 1, str, l * sizeof(char));
+  if (l) memcpy(ts + 1, str, l * sizeof(char));
   reinterpret_cast<char*>(ts + 1)[l] = '\0';
   linkstring(L, ts, h);
   return ts;
@@ -69,7 +69,7 @@ TWString* luaS_newlwstr(lua_State* L, const lua_WChar* str, size_t l) {
   for (GCObject* o = G(L)->strt.hash[lmod(h, G(L)->strt.size)]; o != NULL; o = o->next) {
     if (o->tt != LUA_TWSTRING) continue;
     TWString* ts = static_cast<TWString*>(o);
-    if (ts->len == l && memcmp(str, getwstr(ts), l * sizeof(lua_WChar)) == 0) return ts;
+    if (ts->len == l && (l == 0 || memcmp(str, getwstr(ts), l * sizeof(lua_WChar)) == 0)) return ts;
   }
   if (l + 1 > (kMaxBlockSize - sizeof(TWString)) / sizeof(lua_WChar)) luaG_runerror(L, "string size overflow");
   TWString* ts = static_cast<TWString*>(luaM_malloc(L, sizewstring(l)));

@@ -2,7 +2,10 @@
 
 #include <cstdio>
 
+#include <gtest/gtest.h>
+
 #include "lauxlib.h"
+#include "lualib.h"
 
 namespace qftest {
 
@@ -98,25 +101,13 @@ static int gc(lua_State* L) {
   return 0;
 }
 
-static int typeofvalue(lua_State* L) {
-  lua_pushstring(L, lua_typename(L, lua_type(L, 1)));
-  return 1;
-}
-
-static int geterror(lua_State* L) {
-  // pcall-like helper: returns the status and the error message or results
-  int n = lua_gettop(L);
-  int status = lua_pcall(L, n - 1, LUA_MULTRET, 0);
-  lua_pushboolean(L, status == 0);
-  lua_insert(L, 1);
-  return lua_gettop(L);
-}
-
 void InstallTestGlobals(lua_State* L) {
   lua_register(L, "tostr", tostr);
   lua_register(L, "gc", gc);
-  lua_register(L, "type", typeofvalue);
-  lua_register(L, "pcall", geterror);
+  luaopen_base(L);
+  luaopen_string(L);
+  luaopen_table(L);
+  lua_settop(L, 0);
 }
 
 RunResult RunScript(const std::string& source, const char* chunkname) {
@@ -130,6 +121,23 @@ RunResult RunScript(const std::string& source, const char* chunkname) {
   if (r.status != 0 && n > 0 && lua_type(L, -1) == LUA_TSTRING) r.error = lua_tostring(L, -1);
   lua_close(L);
   return r;
+}
+
+void ExpectScript(const std::string& source, const std::vector<Value>& expected) {
+  SCOPED_TRACE(source);
+  RunResult r = RunScript(source);
+  ASSERT_EQ(r.status, 0) << r.error;
+  ASSERT_EQ(r.values.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); i++) {
+    EXPECT_EQ(r.values[i], expected[i]) << "result " << i + 1 << ": " << Describe(r.values[i]);
+  }
+}
+
+void ExpectScriptError(const std::string& source, int status, const std::string& message) {
+  SCOPED_TRACE(source);
+  RunResult r = RunScript(source);
+  EXPECT_EQ(r.status, status);
+  EXPECT_EQ(r.error, message);
 }
 
 }  // namespace qftest

@@ -33,8 +33,8 @@ struct RunResult {
   std::string error;  // the error message when status != 0
 };
 
-// Helpers registered as globals in every state: tostr(x) (number or string to string),
-// gc() (full collection), type(x).
+// Opens the libraries and registers the helpers tostr(x) (a number as the interface converts
+// it) and gc() (a full collection).
 void InstallTestGlobals(lua_State* L);
 
 // Loads and runs the text in a fresh state; returns every result.
@@ -42,6 +42,10 @@ RunResult RunScript(const std::string& source, const char* chunkname = "=test");
 
 // Reads the value at the index.
 Value Read(lua_State* L, int idx);
+
+// Test expectations: the script returns exactly these values, or fails with this status and message.
+void ExpectScript(const std::string& source, const std::vector<Value>& expected);
+void ExpectScriptError(const std::string& source, int status, const std::string& message);
 
 }  // namespace qftest
 

@@ -1,0 +1,42 @@
+// Loads and runs arbitrary text. Every outcome is a status and a message: never a crash, a hang
+// or unbounded memory. A count hook ends runs that take too many instructions or too much memory.
+#include <cstddef>
+#include <cstdint>
+
+#include "lauxlib.h"
+#include "lua.h"
+#include "lualib.h"
+
+namespace {
+
+constexpr int kHookEvery = 1000;  // instructions between limit checks
+constexpr int kMaxChecks = 2000;  // so at most about two million instructions a run
+constexpr int kMaxKilobytes = 64 * 1024;
+
+int gChecks = 0;
+
+void Limit(lua_State* L, lua_Debug* ar) {
+  (void)ar;
+  if (++gChecks > kMaxChecks) luaL_error(L, "instruction limit");
+  if (lua_getgccount(L) > kMaxKilobytes) luaL_error(L, "memory limit");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  lua_State* L = lua_open();
+  if (L == nullptr) return 0;
+  luaopen_base(L);
+  luaopen_string(L);
+  luaopen_table(L);
+  // functions that make one huge block in a single step, out of the hook's reach
+  lua_dostring(L, "string.rep = nil");
+  lua_settop(L, 0);
+  gChecks = 0;
+  lua_sethook(L, Limit, LUA_MASKCOUNT, kHookEvery);
+  if (luaL_loadbuffer(L, reinterpret_cast<const char*>(data), size, "=fuzz") == 0) {
+    lua_pcall(L, 0, 0, 0);
+  }
+  lua_close(L);
+  return 0;
+}

@@ -1,0 +1,1 @@
+local s = 0 for i = 1, 3 do for j = 1, 3 do if j == 2 then continue 2 end s = s + (i << j) ~ 1 end end

@@ -1,0 +1,1 @@
+local mt = {__index = function(t, k) return k end, __add = function() return 1 end} local x = setmetatable({}, mt) return x.y, x + 1, pcall(error, {})

@@ -1,0 +1,1 @@
+local w = L"a\x263a" .. 1 local t = {&2 &4, w, 0xff & 3} return t[1] .. L"x"
