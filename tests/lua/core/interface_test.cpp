@@ -239,3 +239,12 @@ TEST(LuaLexer, EscapesAndWideLiterals) {
   ExpectScriptError("return L\"abc", LUA_ERRSYNTAX, "test:1: unfinished string near `<eof>'");
   ExpectScript("# a first line that starts with a hash\nreturn 5", {Num(5)});
 }
+
+TEST(LuaAuxiliary, ArgumentErrorsNameTheFunction) {
+  ExpectScriptError("local t = {f = string.upper} return t:f()", LUA_ERRRUN,
+                    "test:1: calling `f' on bad self (string expected, got table)");
+  ExpectScriptError("local t = {f = string.rep} return t.f('x', {})", LUA_ERRRUN,
+                    "test:1: bad argument #2 to `f' (number expected, got table)");
+  ExpectScriptError("return string.upper()", LUA_ERRRUN, "test:1: bad argument #1 to `upper' (string expected, got no value)");
+  ExpectScriptError("return tostring()", LUA_ERRRUN, "test:1: bad argument #1 to `tostring' (value expected)");
+}
