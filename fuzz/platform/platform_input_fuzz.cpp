@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int kMaxPackets = 64;  // per input, so one input stays quick
+constexpr int kMaxPackets = 64; // per input, so one input stays quick
 
 int64_t FuzzProc(uint64_t window, uint32_t message, uint64_t wParam, int64_t lParam)
 {
@@ -69,7 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     close(fds[1]);
     sys::TMessage message;
-    while (windows.PeekMessage(&message, true)) windows.DispatchMessage(message);
+    while (windows.PeekMessage(&message, true))
+        windows.DispatchMessage(message);
     HostLinkReset();
     sys::SetWindowSystem(nullptr);
     return 0;

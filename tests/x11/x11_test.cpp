@@ -150,6 +150,7 @@ class X11Test : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        StartPrivateServer();
         mDisplay = XOpenDisplay(nullptr);
         if (mDisplay == nullptr) GTEST_SKIP() << "no X server";
         int event, error, major, minor;
@@ -166,7 +167,49 @@ protected:
         mWindows.reset();
         if (mDisplay) XCloseDisplay(mDisplay);
         if (!mHome.empty()) fs::remove_all(mHome);
+        if (mServer > 0) {
+            kill(mServer, SIGTERM);
+            waitpid(mServer, nullptr, 0);
+        }
     }
+
+    // Each test gets an X server of its own when Xvfb is there, so windows, focus and the
+    // pointer of other tests never meet these; else the one in DISPLAY serves.
+    void StartPrivateServer()
+    {
+        for (int n = 200 + getpid() % 400, tries = 0; tries < 50; ++n, ++tries) {
+            std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+            std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+            if (fs::exists(socket) || fs::exists(lock)) continue;
+            std::string name = ":" + std::to_string(n);
+            std::vector<std::string> args = {"Xvfb", name, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
+            std::vector<char*> argv;
+            for (std::string& a : args)
+                argv.push_back(a.data());
+            argv.push_back(nullptr);
+            posix_spawn_file_actions_t actions;
+            posix_spawn_file_actions_init(&actions);
+            posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+            posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+            int spawned = posix_spawnp(&mServer, "Xvfb", &actions, nullptr, argv.data(), environ);
+            posix_spawn_file_actions_destroy(&actions);
+            if (spawned != 0) {
+                mServer = -1;
+                return;
+            }
+            for (int i = 0; i < 100 && !fs::exists(socket); ++i)
+                sys::SleepMs(20);
+            int status = 0;
+            if (waitpid(mServer, &status, WNOHANG) == mServer) { // lost a race for the number
+                mServer = -1;
+                continue;
+            }
+            setenv("DISPLAY", name.c_str(), 1);
+            return;
+        }
+    }
+
+    pid_t mServer = -1;
 
     // The probe's top-level window, found by its class as a second instance would.
     Window FindProbeWindow()
@@ -421,6 +464,28 @@ TEST_F(X11Test, ClipboardTextCrossesBetweenTwoConnections)
     pump.join();
     EXPECT_EQ(text, "gr\xc3\xbc\xc3\x9f from one");
     EXPECT_TRUE(owner->GetClipboardText(&text)); // the owner answers itself
+}
+
+TEST_F(X11Test, MessageBoxWaitsForTheUser)
+{
+    std::atomic<bool> closed{false};
+    std::thread box([&] {
+        mWindows->ShowMessageBox(0, "Error", "Cannot run in a window: the display is too small. Switching.");
+        closed = true;
+    });
+    sys::SleepMs(200);
+    EXPECT_FALSE(closed);
+    Screen* screen = DefaultScreenOfDisplay(mDisplay);
+    XTestFakeMotionEvent(mDisplay, DefaultScreen(mDisplay), WidthOfScreen(screen) / 2, HeightOfScreen(screen) / 2,
+                         CurrentTime);
+    uint32_t start = sys::TimeMs();
+    while (!closed && sys::TimeMs() - start < kWaitMs) {
+        Click(true);
+        Click(false);
+        sys::SleepMs(50);
+    }
+    box.join();
+    EXPECT_TRUE(closed);
 }
 
 } // namespace

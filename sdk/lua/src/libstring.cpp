@@ -2,6 +2,8 @@
 // pattern matching (find, gfind, gsub), format and lualex. Its table becomes
 // the per-type table of strings, so every string has these as methods.
 #include <cctype>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -20,6 +22,7 @@ namespace {
 
 constexpr int kMaxFormatSpec = 20;  // '%', flags, width, precision and the option
 constexpr const char* kFormatFlags = "-+ #0";
+constexpr size_t kFloatBuffer = 512;  // %f of the largest double with 99 decimals fits
 
 // 1-based position from a possibly negative one (counted from the end).
 long RelativePosition(long pos, size_t len) {
@@ -163,8 +166,13 @@ int StrFind(lua_State* L) {
     bool anchor = (*p == '^');
     if (anchor) p++;
     TPatternMatch ms(s, l1, MatchFail, L);
+    ms.Prepare(p, pend);
     const char* s1 = s + init;
     do {
+      if (!anchor) {
+        s1 = ms.NextCandidate(s1);
+        if (!s1) break;
+      }
       const char* e = ms.MatchAt(s1, p, pend);
       if (e) {
         lua_pushnumber(L, static_cast<lua_Number>(s1 - s + 1));
@@ -186,8 +194,11 @@ int GfindStep(lua_State* L) {
   const char* pend = p + std::strlen(p);
   (void)lp;
   TPatternMatch ms(s, ls, MatchFail, L);
+  ms.Prepare(p, pend);
   double start = lua_tonumber(L, lua_upvalueindex(3));
   for (const char* src = s + static_cast<size_t>(start); src <= ms.SubjectEnd(); src++) {
+    src = ms.NextCandidate(src);
+    if (!src) break;
     const char* e = ms.MatchAt(src, p, pend);
     if (e) {
       ptrdiff_t next = e - s;
@@ -262,9 +273,17 @@ int StrGsub(lua_State* L) {
   bool anchor = (*p == '^');
   if (anchor) p++;
   TPatternMatch ms(src, srcl, MatchFail, L);
+  ms.Prepare(p, pend);
   std::string out;
   long n = 0;
   while (n < maxN) {
+    if (!anchor) {  // copy the text where no match can start in one piece
+      const char* next = ms.NextCandidate(src);
+      const char* until = next ? next : ms.SubjectEnd();
+      out.append(src, static_cast<size_t>(until - src));
+      src = until;
+      if (!next) break;
+    }
     const char* e = ms.MatchAt(src, p, pend);
     if (e) {
       n++;
@@ -338,6 +357,35 @@ void AppendFormatted(std::string& out, TFormatSpec& spec, char option, T value) 
   out.append(big.data(), static_cast<size_t>(n));
 }
 #pragma GCC diagnostic pop
+
+void AppendInteger(std::string& out, int value) {
+  char buf[16];
+  auto r = std::to_chars(buf, buf + sizeof buf, value);
+  out.append(buf, static_cast<size_t>(r.ptr - buf));
+}
+
+// %e, %f and %g of a finite number with at most a precision: the same digits as
+// the C conversion (both round the exact value), without parsing a format.
+bool AppendFloatFast(std::string& out, const TFormatSpec& spec, char option, double value) {
+  if (!std::isfinite(value)) return false;
+  int precision = 6;
+  if (spec.length > 1) {
+    if (spec.text[1] != '.') return false;  // flags or a width
+    precision = 0;
+    for (size_t i = 2; i < spec.length; i++) precision = precision * 10 + (spec.text[i] - '0');
+  }
+  std::chars_format style = std::chars_format::general;
+  char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(option)));
+  if (lower == 'e') style = std::chars_format::scientific;
+  if (lower == 'f') style = std::chars_format::fixed;
+  char buf[kFloatBuffer];
+  auto r = std::to_chars(buf, buf + sizeof buf, value, style, precision);
+  if (r.ec != std::errc()) return false;
+  if (option == 'E' || option == 'G')
+    for (char* c = buf; c < r.ptr; c++) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+  out.append(buf, static_cast<size_t>(r.ptr - buf));
+  return true;
+}
 
 template <typename T>
 void AppendLittleEndian(std::string& out, T value) {
@@ -416,15 +464,25 @@ int StrFormat(lua_State* L) {
     if (fmt >= end) luaL_error(L, "invalid option to `format'");
     char option = *fmt++;
     switch (option) {
-      case 'c': case 'd': case 'i':
+      case 'd': case 'i': {
+        int value = static_cast<int32_t>(IntegerView(luaL_checknumber(L, arg)));
+        if (spec.length == 1)
+          AppendInteger(out, value);
+        else
+          AppendFormatted(out, spec, option, value);
+        break;
+      }
+      case 'c':
         AppendFormatted(out, spec, option, static_cast<int>(static_cast<int32_t>(IntegerView(luaL_checknumber(L, arg)))));
         break;
       case 'o': case 'u': case 'x': case 'X':
         AppendFormatted(out, spec, option, static_cast<unsigned>(IntegerView(luaL_checknumber(L, arg))));
         break;
-      case 'e': case 'E': case 'f': case 'g': case 'G':
-        AppendFormatted(out, spec, option, luaL_checknumber(L, arg));
+      case 'e': case 'E': case 'f': case 'g': case 'G': {
+        double value = luaL_checknumber(L, arg);
+        if (!AppendFloatFast(out, spec, option, value)) AppendFormatted(out, spec, option, value);
         break;
+      }
       case 'q':
         AppendPublishedQuoted(L, out, arg);
         break;
@@ -446,6 +504,8 @@ int StrFormat(lua_State* L) {
         const char* s = luaL_checklstring(L, arg, &l);
         if (!hasPrecision && l >= 100)
           out.append(s, l);  // too long to format: kept whole
+        else if (spec.length == 1)
+          out.append(s, strnlen(s, l));  // as the C conversion: up to a zero byte
         else
           AppendFormatted(out, spec, option, s);
         break;

@@ -3,6 +3,7 @@
 #include "libstrmatch.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 
 namespace qflua {
@@ -13,22 +14,41 @@ constexpr const char* kSpecials = "^$*+?.([%-";
 
 inline int Byte(char c) { return static_cast<unsigned char>(c); }
 
-bool MatchClass(int c, int cl) {
-  bool res;
-  switch (std::tolower(cl)) {
-    case 'a': res = std::isalpha(c); break;
-    case 'c': res = std::iscntrl(c); break;
-    case 'd': res = std::isdigit(c); break;
-    case 'l': res = std::islower(c); break;
-    case 'p': res = std::ispunct(c); break;
-    case 's': res = std::isspace(c); break;
-    case 'u': res = std::isupper(c); break;
-    case 'w': res = std::isalnum(c); break;
-    case 'x': res = std::isxdigit(c); break;
-    case 'z': res = (c == 0); break;
-    default: return cl == c;
+// Character classes of every byte, read once from the runtime library's
+// default locale (the program never changes it).
+enum : uint16_t {
+  kAlpha = 1 << 0, kCntrl = 1 << 1, kDigit = 1 << 2, kLower = 1 << 3, kPunct = 1 << 4,
+  kSpace = 1 << 5, kUpper = 1 << 6, kAlnum = 1 << 7, kXdigit = 1 << 8, kZero = 1 << 9,
+};
+
+struct TClassTable {
+  uint16_t bits[256];
+  uint16_t byLetter[256];  // class letter (lower case) -> its bit, 0 for none
+  TClassTable() {
+    for (int c = 0; c < 256; c++) {
+      bits[c] = static_cast<uint16_t>((std::isalpha(c) ? kAlpha : 0) | (std::iscntrl(c) ? kCntrl : 0) |
+                                      (std::isdigit(c) ? kDigit : 0) | (std::islower(c) ? kLower : 0) |
+                                      (std::ispunct(c) ? kPunct : 0) | (std::isspace(c) ? kSpace : 0) |
+                                      (std::isupper(c) ? kUpper : 0) | (std::isalnum(c) ? kAlnum : 0) |
+                                      (std::isxdigit(c) ? kXdigit : 0) | (c == 0 ? kZero : 0));
+      byLetter[c] = 0;
+    }
+    const char* letters = "acdlpsuwxz";
+    const uint16_t masks[] = {kAlpha, kCntrl, kDigit, kLower, kPunct, kSpace, kUpper, kAlnum, kXdigit, kZero};
+    for (int i = 0; letters[i]; i++) {
+      byLetter[static_cast<unsigned char>(letters[i])] = masks[i];
+      byLetter[std::toupper(static_cast<unsigned char>(letters[i]))] = masks[i];
+    }
   }
-  return std::islower(cl) ? res : !res;
+};
+
+const TClassTable kClasses;
+
+inline bool MatchClass(int c, int cl) {
+  uint16_t mask = kClasses.byLetter[cl];
+  if (!mask) return cl == c;
+  bool res = (kClasses.bits[c] & mask) != 0;
+  return (cl >= 'a' && cl <= 'z') ? res : !res;
 }
 
 }  // namespace
@@ -40,6 +60,34 @@ void TPatternMatch::Fail(const char* message) {
   mFail(mContext, message);
   // The callback never returns; keep the contract if one does.
   throw message;
+}
+
+void TPatternMatch::Prepare(const char* pattern, const char* patternEnd) {
+  mPatEnd = patternEnd;
+  mFirstItem = nullptr;
+  mFirstLiteral = -1;
+  const char* p = pattern;
+  if (p >= patternEnd) return;
+  // Only a plain single-character item needs a character at the start of a match.
+  if (*p == '(' || *p == ')') return;
+  if (*p == '$' && p + 1 == patternEnd) return;
+  if (*p == kEsc && (p + 1 >= patternEnd || *(p + 1) == 'b' || std::isdigit(Byte(*(p + 1))))) return;
+  const char* ep = ClassEnd(p);
+  if (ep < patternEnd && (*ep == '*' || *ep == '?' || *ep == '-')) return;
+  mFirstItem = p;
+  mFirstItemEnd = ep;
+  if (ep == p + 1 && *p != '.' && *p != '[') mFirstLiteral = Byte(*p);
+}
+
+const char* TPatternMatch::NextCandidate(const char* s) const {
+  if (!mFirstItem) return s;
+  if (mFirstLiteral >= 0) {
+    if (s >= mSrcEnd) return nullptr;
+    return static_cast<const char*>(std::memchr(s, mFirstLiteral, static_cast<size_t>(mSrcEnd - s)));
+  }
+  for (; s < mSrcEnd; s++)
+    if (SingleMatch(Byte(*s), mFirstItem, mFirstItemEnd)) return s;
+  return nullptr;
 }
 
 const char* TPatternMatch::MatchAt(const char* s, const char* pattern, const char* patternEnd) {

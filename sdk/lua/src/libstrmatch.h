@@ -22,6 +22,13 @@ class TPatternMatch {
   // Matches inside subject [src, src + len); fail reports malformed patterns.
   TPatternMatch(const char* src, size_t len, TMatchFail fail, void* context);
 
+  // Notes what a match must start with (call before NextCandidate); checks the first item.
+  void Prepare(const char* pattern, const char* patternEnd);
+
+  // The first position from s where a match can start, or null when none can;
+  // a pattern that may match the empty text can start anywhere (s itself).
+  const char* NextCandidate(const char* s) const;
+
   // Tries the pattern at s; returns the end of the match or null. Resets captures.
   const char* MatchAt(const char* s, const char* pattern, const char* patternEnd);
 
@@ -58,6 +65,9 @@ class TPatternMatch {
   const char* mSrcInit;
   const char* mSrcEnd;
   const char* mPatEnd = nullptr;
+  const char* mFirstItem = nullptr;     // a single-character item that every match starts with
+  const char* mFirstItemEnd = nullptr;
+  int mFirstLiteral = -1;               // its byte when it is a plain character
   TMatchFail mFail;
   void* mContext;
   int mLevel = 0;

@@ -20,6 +20,7 @@ class TStringTable;
 class TSoundManager;
 class TAssetRegistry;
 class TFontCache;
+class TSpanRenderer;
 
 // Event types of TPlatform::GetEvent (3 and 14 are not used).
 constexpr int kEventIdle = 1;
@@ -105,6 +106,9 @@ public:
     TAssetRegistry* GetAssetRegistry() const;
     TFontCache* GetFontCache() const;
     TDisplayHandler* GetDisplayHandler() const;
+    // The span renderer of the text drawing (owned; made on first use by the text code).
+    TSpanRenderer* GetSpanRenderer() const;
+    void SetSpanRenderer(TSpanRenderer* renderer);
     TPlatformData* GetData() const { return mData; }
     // "%d.%d.%d.%d" of the build's version; empty without one.
     TString GetVersion() const;

@@ -131,6 +131,24 @@ TEST(PatternMatch, NeverReadsPastTheSubject) {
   EXPECT_EQ(ms.MatchAt(buffer.data(), q, q + 4), nullptr);
 }
 
+TEST(PatternMatch, CandidatesAreWhereAMatchCanStart) {
+  const std::string s = "ab1 c2";
+  struct TCase {
+    const char* pattern;
+    int candidate;  // index into s, -1 for none
+  } cases[] = {
+      {"c", 4},  {"%d", 2},   {"[%s]", 3}, {".", 0},   {"x", -1},
+      {"a*", 0}, {"()c", 0},  {"c?", 0},   {"%b()", 0}, {"c+", 4},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    TPatternMatch ms(s.data(), s.size(), ThrowFail, nullptr);
+    ms.Prepare(c.pattern, c.pattern + std::strlen(c.pattern));
+    const char* at = ms.NextCandidate(s.data());
+    EXPECT_EQ(at ? at - s.data() : -1, c.candidate);
+  }
+}
+
 TEST(PlainFind, HandlesEdgesOfTheHaystack) {
   const std::string h = "abcabd";
   EXPECT_EQ(qflua::FindPlain(h.data(), h.size(), "abd", 3), h.data() + 3);

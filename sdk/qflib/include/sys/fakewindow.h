@@ -38,6 +38,8 @@ public:
     };
     const TFakeWindow* Find(WindowHandle window) const;
     std::string Clipboard() const { return mClipboard; }
+    // The last message box: "title: text"; empty when none was shown.
+    std::string LastMessageBox() const { return mLastMessageBox; }
     void SetClipboardAvailable(bool available) { mClipboardAvailable = available; }
 
     // --- TWindowSystem ---
@@ -61,6 +63,8 @@ public:
     bool GetClipboardText(std::string* text) override;
     WindowHandle FindWindowByClass(const std::string& className) override;
     void RaiseForeignWindow(WindowHandle window) override;
+    // Records the box; nobody waits in memory.
+    void ShowMessageBox(WindowHandle owner, const std::string& title, const std::string& text) override;
 
 protected:
     WindowHandle CreateNativeWindow(const TWindowParams& params) override;
@@ -79,6 +83,7 @@ private:
     int mPointerY = 0;
     std::string mClipboard;
     bool mClipboardAvailable = true;
+    std::string mLastMessageBox;
 };
 
 } // namespace sys

@@ -207,6 +207,9 @@ public:
     virtual WindowHandle FindWindowByClass(const std::string& className) = 0;
     // Brings a window of any program to the front and shows it.
     virtual void RaiseForeignWindow(WindowHandle window) = 0;
+    // Shows the text with the title in a window of its own and waits until the user closes
+    // it (a click, a key, or the window's close button).
+    virtual void ShowMessageBox(WindowHandle owner, const std::string& title, const std::string& text) = 0;
 
 protected:
     // The back end makes and removes the real window.

@@ -186,14 +186,14 @@ bool TDxDisplayHandler::BeginRenderTarget(const std::shared_ptr<TTexture>& textu
         ASSERT(!"Attempt to call BeginRenderTarget on a texture that wasn't created as a render target.");
         return false;
     }
-    auto* data = static_cast<TDxTextureData*>(texture->mData);
-    if (!data->mSurface)
+    const sys::TSurfacePtr surface = DxSurfaceOf(texture);
+    if (!surface)
         return false;
     const sys::TSurfacePtr previous = CurrentTargetSurface();
     const TDxViewport previousFull = mData->mFullViewport, previousViewport = mData->mViewport;
-    SwitchRenderTarget(previous, data->mSurface);
+    SwitchRenderTarget(previous, surface);
     auto record = std::make_shared<SRenderTarget>();
-    record->surface = data->mSurface;
+    record->surface = surface;
     record->width = static_cast<uint32_t>(texture->GetWidth());
     record->height = static_cast<uint32_t>(texture->GetHeight());
     mData->mRenderTargetData.push_back(record);
@@ -201,7 +201,7 @@ bool TDxDisplayHandler::BeginRenderTarget(const std::shared_ptr<TTexture>& textu
         return true;
     // A refused frame undoes the switch, so the previous target stays current.
     mData->mRenderTargetData.pop_back();
-    SwitchRenderTarget(data->mSurface, previous);
+    SwitchRenderTarget(surface, previous);
     mData->mFullViewport = previousFull;
     mData->mViewport = previousViewport;
     ApplyViewport(mData->mViewport, true);
@@ -272,7 +272,7 @@ void TDxDisplayHandler::FillRect(int left, int top, int right, int bottom, const
 {
     sys::TSurfacePtr surface;
     if (target && target->mData)
-        surface = static_cast<TDxTextureData*>(target->mData)->mSurface;
+        surface = DxSurfaceOf(target);
     else if (!target && mData->mDxContext)
         surface = mData->mDxContext->GetBackBuffer();
     if (!surface)
@@ -297,7 +297,7 @@ void TDxDisplayHandler::SetTexture(const std::shared_ptr<TTexture>& texture)
     ASSERT(texture->mData && "pTexture->mData");
     if (!texture->mData)
         return;
-    mData->mDevice->SetTexture(static_cast<TDxTextureData*>(texture->mData)->mSurface);
+    mData->mDevice->SetTexture(DxSurfaceOf(texture));
 }
 
 bool TDxDisplayHandler::Begin2d()

@@ -11,6 +11,7 @@
 #include "platform/dxdisplayhandler.h"
 #include "platform/imageload.h"
 #include "sys/path.h"
+#include "texture.h"
 
 namespace {
 
@@ -50,6 +51,12 @@ uint32_t PackChannel(uint32_t component, uint32_t mask, int bits)
 }
 
 } // namespace
+
+sys::TSurfacePtr DxSurfaceOf(const std::shared_ptr<TTexture>& texture)
+{
+    const auto* data = texture ? dynamic_cast<const TDxTextureData*>(texture->mData) : nullptr;
+    return data ? data->mSurface : nullptr;
+}
 
 uint32_t PackPixel(const sys::TPixelFormatDesc& format, uint8_t blue, uint8_t green, uint8_t red, uint8_t alpha,
                    bool useAlpha)

@@ -3,11 +3,13 @@
 // draws it (dxtexturedraw.cpp).
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "displayhandler.h"
 #include "sys/softdevice.h"
 
 struct TDecodedImage;
+class TTexture;
 
 class TDxTextureData : public TTextureData {
 public:
@@ -40,6 +42,10 @@ private:
     // Counts the surface in the display's texture bytes (sign +1 or -1).
     void CountBytes(int sign) const;
 };
+
+// The surface of the texture's data when this display made it, else null (a texture made by
+// another display handler, or none).
+sys::TSurfacePtr DxSurfaceOf(const std::shared_ptr<TTexture>& texture);
 
 // Packs an 8-bit pixel into a surface format: each channel's field is (-(c x mask)) AND mask,
 // the component first cut to the mask's width in 15- and 16-bit formats; the alpha field is

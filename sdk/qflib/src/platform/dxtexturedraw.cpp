@@ -181,9 +181,9 @@ void TDxTextureData::DrawFast(int x, int y, const TRect* source, const std::shar
         return;
     }
     sys::TSurfacePtr destination;
-    if (target && target->mData)
-        destination = static_cast<TDxTextureData*>(target->mData)->mSurface;
-    else if (!target)
+    if (target)
+        destination = DxSurfaceOf(target);
+    else
         destination = handler->CurrentTargetSurface();
     if (!destination)
         return;

@@ -372,6 +372,8 @@ TPlatform::~TPlatform()
     data->mFrameTasks.Clear();
     delete data->mSoundManager;
     data->mSoundManager = nullptr;
+    delete data->mSpanRenderer;
+    data->mSpanRenderer = nullptr;
     delete data->mDisplayHandler;
     data->mDisplayHandler = nullptr;
     if (data->mOwnWindow != 0) {
@@ -411,6 +413,18 @@ TDisplayHandler* TPlatform::GetDisplayHandler() const
 {
     return mData->mDisplayHandler;
 }
+TSpanRenderer* TPlatform::GetSpanRenderer() const
+{
+    return mData->mSpanRenderer;
+}
+
+void TPlatform::SetSpanRenderer(TSpanRenderer* renderer)
+{
+    if (renderer == mData->mSpanRenderer) return;
+    delete mData->mSpanRenderer;
+    mData->mSpanRenderer = renderer;
+}
+
 TString TPlatform::GetVersion() const
 {
     return TString(mData->mVersionText);

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "fontcache.h"
+#include "spanrenderer.h"
 #include "platform.h"
 #include "task.h"
 
@@ -59,6 +60,7 @@ public:
     bool mMouseLeft = false;
     bool mMouseTracking = false;
     TFontCache mFontCache;
+    TSpanRenderer* mSpanRenderer = nullptr; // owned; made by the first text line
     TWindowManager* mWindowManager = nullptr;
     TAssetRegistry* mAssetRegistry = nullptr; // lives until the process ends
     TSoundManager* mSoundManager = nullptr;

@@ -193,6 +193,12 @@ void TFakeWindowSystem::RaiseForeignWindow(WindowHandle window)
     if (it != mFakeWindows.end()) ++it->second.raised;
 }
 
+void TFakeWindowSystem::ShowMessageBox(WindowHandle owner, const std::string& title, const std::string& text)
+{
+    (void)owner;
+    mLastMessageBox = title + ": " + text;
+}
+
 WindowHandle TFakeWindowSystem::CreateNativeWindow(const TWindowParams& params)
 {
     if (params.child && mFakeWindows.count(params.parent) == 0) return kNoWindow; // no such parent

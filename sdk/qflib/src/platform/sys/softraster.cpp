@@ -74,15 +74,6 @@ inline uint32_t AddSaturate(uint32_t a, uint32_t b)
     return (rb & kRbMask) | ((ag & kRbMask) << 8);
 }
 
-// Rounded lerp of two packed pixels with weight f/256 of b (f in 0..255).
-inline uint32_t Lerp256(uint32_t a, uint32_t b, uint32_t f)
-{
-    const uint32_t g = 256 - f;
-    const uint32_t rb = (((a & kRbMask) * g + (b & kRbMask) * f + 0x00800080u) >> 8) & kRbMask;
-    const uint32_t ag = (((a >> 8) & kRbMask) * g + ((b >> 8) & kRbMask) * f + 0x00800080u) & 0xFF00FF00u;
-    return rb | ag;
-}
-
 inline uint32_t Channel(uint32_t c, int shift) { return (c >> shift) & 0xFFu; }
 
 #define QF_INLINE inline __attribute__((always_inline))
