@@ -381,7 +381,8 @@ reentry:  // entry point
     const Instruction i = *pc++;
     StkId ra = RA(i);
     if (L->hookmask & (LUA_MASKLINE | LUA_MASKCOUNT)) {
-      Protect(luaG_tracehook(L, pc));
+      luaG_tracehook(L, pc);  // saves pc itself, after reading the previous one
+      base = L->base;
       ra = RA(i);
     }
     switch (GET_OPCODE(i)) {
