@@ -339,7 +339,6 @@ void luaC_callGCTM(lua_State* L) {
 }
 
 void luaC_sweep(lua_State* L, int all) {
-  if (all) all = 256;  // larger than any mark
   sweeplist(L, &G(L)->rootudata, all);
   sweepstrings(L, all);
   sweeplist(L, &G(L)->rootgc, all);
