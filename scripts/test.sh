@@ -22,6 +22,7 @@ fi
 
 export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 
 status=0

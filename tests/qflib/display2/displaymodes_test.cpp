@@ -149,6 +149,24 @@ TEST(DisplayModes, BackgroundFailureWaitsForRestoreWithoutMessages)
     EXPECT_FALSE(f.handler->BeginDraw(false));
 }
 
+TEST(DisplayModes, FailedSetUpIsRetriedAtAPace)
+{
+    TFixture f;
+    f.output.foreground = false;
+    f.output.windowedFailure = sys::kErrGeneric;
+    f.env.time = 1000;
+    EXPECT_FALSE(f.handler->SetDisplay(800, 600, false, false, false, false));
+    f.env.events.clear();
+    f.output.windowedFailure = sys::kResultOk;
+    f.env.time = 1100;
+    f.handler->Restore();
+    EXPECT_TRUE(f.env.events.empty());
+    EXPECT_FALSE(f.handler->IsReady());
+    f.env.time = 1250;
+    f.handler->Restore();
+    EXPECT_TRUE(f.handler->IsReady());
+}
+
 TEST(DisplayModes, DesktopLimitsDecideTheMode)
 {
     {

@@ -54,6 +54,8 @@ struct TDxDisplayHandlerData {
 
     // --- display modes and device loss (dxdisplaymodes.cpp) ---
     bool mFailureStamped = false;  // mFailureStamp holds the time of a real failure or request
+    bool mRetryPending = false;    // the last set-up failed; Restore waits before trying again
+    uint32_t mRetryStamp = 0;      // engine time of that failure
 };
 
 class TDxDisplayHandler : public TDisplayHandler {

@@ -13,6 +13,7 @@ constexpr int kRestorePassWaitMs = 500;
 constexpr int kInactiveFrameWaitMs = 200;     // an inactive application does not spin on frames
 constexpr uint32_t kMinWorkingFrames = 3;     // fewer frames since set-up: the display never worked
 constexpr int kMinTextureAspect = 64;         // below this ratio the device counts as square-only
+constexpr uint32_t kRestoreRetryPaceMs = 250; // a failed set-up is tried again at most four times a second
 
 const char* const kPaletteExitText =
     "You cannot run this application when your video mode is 8 bits or less. Change your display settings and "
@@ -107,6 +108,8 @@ bool TDxDisplayHandler::SetDisplay(int width, int height, bool fullscreen, bool 
     const int bits = d.m16BitMode ? 16 : 32;
     const uint32_t flags = 1u | (childWindow ? 2u : 0u);
     if (!context.Create(output.GetAppWindow(), fullscreen, width, height, bits, flags)) {
+        d.mRetryPending = true;
+        d.mRetryStamp = static_cast<uint32_t>(env.GetTime());
         if (context.mFewerThan256Colors) {
             if (!quiet)
                 output.MessageBox(kFewColorsText, "Error", kMessageIconNone, false);
@@ -161,6 +164,7 @@ bool TDxDisplayHandler::SetDisplay(int width, int height, bool fullscreen, bool 
 
     DebugLog("mDxContext->Create succeeded.");
     d.mFallbackTried = false;
+    d.mRetryPending = false;
     if (!childWindow)
         output.ShowAppWindow(!fullscreen, fullscreen);
 
@@ -238,6 +242,10 @@ void TDxDisplayHandler::Restore()
     TDxDisplayHandlerData& d = *mData;
     TDisplayEnvironment& env = DisplayEnvironment();
     TDisplayOutput& output = DisplayOutput();
+    // The event pump calls this on every turn while the display is not ready: a set-up that just
+    // failed is not tried again at once.
+    if (d.mRetryPending && static_cast<uint32_t>(env.GetTime()) - d.mRetryStamp < kRestoreRetryPaceMs)
+        return;
     env.ReleaseAssets();
     if (!d.mDxContext->HasDisplay()) {
         DebugLog("TPlatformData::Restore: mDirectDraw NULL. Calling SetDisplay()");

@@ -1,0 +1,121 @@
+// The X11 presenter against a real window (skipped without an X server), and the letter-box
+// rectangle of full screen.
+#include "sys/x11presenter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+// After gtest: Xlib's macros would rename its identifiers.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+TEST(FitPicture, KeepsTheShapeAndCentres)
+{
+    struct TCase {
+        int windowWidth, windowHeight;
+        sys::TIntRect expected;
+    } const cases[] = {
+        {800, 600, {0, 0, 800, 600}},
+        {1920, 1080, {240, 0, 1680, 1080}},  // bars left and right
+        {1000, 1000, {0, 125, 1000, 875}},   // bars above and below
+        {0, 600, {0, 0, 0, 0}},
+    };
+    for (const TCase& c : cases) {
+        const sys::TIntRect r = sys::FitPicture(800, 600, c.windowWidth, c.windowHeight);
+        EXPECT_EQ(r.left, c.expected.left);
+        EXPECT_EQ(r.top, c.expected.top);
+        EXPECT_EQ(r.right, c.expected.right);
+        EXPECT_EQ(r.bottom, c.expected.bottom);
+    }
+}
+
+constexpr int kWindowWidth = 40;
+constexpr int kWindowHeight = 30;
+
+class X11PresenterTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!std::getenv("DISPLAY") || !(mDisplay = XOpenDisplay(nullptr)))
+            GTEST_SKIP() << "no X server";
+        XSetWindowAttributes attributes{};
+        attributes.override_redirect = True;  // placed as asked, whatever window manager runs
+        // In the screen's bottom-right corner, one place per test, clear of the centred windows
+        // other programs under test open on the same server.
+        const int slot = ::testing::UnitTest::GetInstance()->current_test_info()->line() % 8;
+        const int x = DisplayWidth(mDisplay, DefaultScreen(mDisplay)) - kWindowWidth * (slot + 1);
+        const int y = DisplayHeight(mDisplay, DefaultScreen(mDisplay)) - kWindowHeight;
+        mWindow = XCreateWindow(mDisplay, DefaultRootWindow(mDisplay), x, y, kWindowWidth, kWindowHeight, 0,
+                                CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
+        XMapRaised(mDisplay, mWindow);
+        XSync(mDisplay, False);
+    }
+    void TearDown() override
+    {
+        if (!mDisplay)
+            return;
+        if (mWindow)
+            XDestroyWindow(mDisplay, mWindow);
+        XCloseDisplay(mDisplay);
+    }
+    // The window's pixel as the server shows it.
+    uint32_t WindowPixel(int x, int y)
+    {
+        XImage* image = XGetImage(mDisplay, mWindow, x, y, 1, 1, AllPlanes, ZPixmap);
+        const uint32_t pixel = static_cast<uint32_t>(XGetPixel(image, 0, 0)) & 0xFFFFFFu;
+        XDestroyImage(image);
+        return pixel;
+    }
+
+    Display* mDisplay = nullptr;
+    Window mWindow = 0;
+};
+
+TEST_F(X11PresenterTest, PresentsPixelsAndReportsAGoneWindowAsLost)
+{
+    sys::DisplayResult result = sys::kResultOk;
+    std::unique_ptr<sys::TPresenter> presenter = sys::CreateX11Presenter(mWindow, false, &result);
+    if (!presenter)
+        GTEST_SKIP() << "the server's default depth takes no XRGB pictures";
+    sys::TSurfacePtr picture = sys::TSurface::Create(40, 30, sys::TPixelFormat::kXrgb8888, sys::kSurfaceOffscreen);
+    sys::ColorFill(*picture, nullptr, 0x00123456u);
+    const sys::TIntRect red{10, 5, 20, 15};
+    sys::ColorFill(*picture, &red, 0x00FF0000u);
+    const sys::TIntRect all{0, 0, 40, 30};
+    ASSERT_EQ(presenter->Present(*picture, all, all), sys::kResultOk);
+    EXPECT_EQ(WindowPixel(0, 0), 0x123456u);
+    EXPECT_EQ(WindowPixel(10, 5), 0xFF0000u);
+    EXPECT_EQ(WindowPixel(19, 14), 0xFF0000u);
+    EXPECT_EQ(WindowPixel(20, 15), 0x123456u);
+
+    XDestroyWindow(mDisplay, mWindow);
+    mWindow = 0;
+    XSync(mDisplay, False);
+    EXPECT_EQ(presenter->Present(*picture, all, all), sys::kErrSurfaceLost);
+}
+
+TEST_F(X11PresenterTest, FullScreenScalesAndLetterBoxes)
+{
+    // A 40 x 30 window shows a 10 x 15 picture twice as large, centred between black bars.
+    sys::DisplayResult result = sys::kResultOk;
+    std::unique_ptr<sys::TPresenter> presenter = sys::CreateX11Presenter(mWindow, true, &result);
+    if (!presenter)
+        GTEST_SKIP() << "the server's default depth takes no XRGB pictures";
+    sys::TSurfacePtr picture = sys::TSurface::Create(10, 15, sys::TPixelFormat::kXrgb8888, sys::kSurfaceOffscreen);
+    sys::ColorFill(*picture, nullptr, 0x0000FF00u);
+    const sys::TIntRect corner{0, 0, 1, 1};
+    sys::ColorFill(*picture, &corner, 0x00FF0000u);
+    const sys::TIntRect all{0, 0, 10, 15};
+    ASSERT_EQ(presenter->Present(*picture, all, all), sys::kResultOk);
+    EXPECT_EQ(WindowPixel(9, 10), 0u);        // left bar
+    EXPECT_EQ(WindowPixel(10, 0), 0xFF0000u);  // the corner pixel, doubled
+    EXPECT_EQ(WindowPixel(11, 1), 0xFF0000u);
+    EXPECT_EQ(WindowPixel(12, 2), 0x00FF00u);
+    EXPECT_EQ(WindowPixel(29, 29), 0x00FF00u);
+    EXPECT_EQ(WindowPixel(30, 29), 0u);  // right bar
+}
+
+} // namespace
