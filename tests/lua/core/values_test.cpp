@@ -228,3 +228,13 @@ TEST_F(LuaState, GarbageIsReclaimed) {
   lua_setgcthreshold(L, 0);
   EXPECT_LE(lua_getgccount(L), after + 4);
 }
+
+TEST_F(LuaState, ClosuresOutliveTheCoroutineThatMadeThem) {
+  // the coroutine dies while the closure's upvalue is still open on its stack
+  ASSERT_EQ(Do("local co = coroutine.create(function() local x = {v = 'alive'} keep = function() return x.v end "
+                "coroutine.yield() end) coroutine.resume(co)"),
+            0);
+  for (int i = 0; i < 3; i++) lua_setgcthreshold(L, 0);
+  ASSERT_EQ(Do("local junk = {} for i = 1, 1000 do junk[i] = {i} end return keep()"), 0);
+  EXPECT_STREQ(lua_tostring(L, 1), "alive");
+}
