@@ -383,17 +383,36 @@ void luaL_unref(lua_State* L, int t, int ref) {
 
 // Load functions.
 
+constexpr int kTextEnd = 0x1A;  // Ctrl-Z ends a file read in text mode
+
 struct LoadF {
   FILE* f;
+  int textmode;  // read as Windows text mode reads: CR LF becomes LF, Ctrl-Z ends the text
+  int ended;  // Ctrl-Z seen
   char buff[LUAL_BUFFERSIZE];
 };
 
 static const char* getF(lua_State* L, void* ud, size_t* size) {
   (void)L;
   LoadF* lf = static_cast<LoadF*>(ud);
-  if (feof(lf->f)) return NULL;
+  if (lf->ended || feof(lf->f)) return NULL;
   *size = fread(lf->buff, 1, LUAL_BUFFERSIZE, lf->f);
-  return (*size > 0) ? lf->buff : NULL;
+  if (!lf->textmode || *size == 0) return (*size > 0) ? lf->buff : NULL;
+  size_t out = 0;
+  for (size_t in = 0; in < *size; in++) {
+    char c = lf->buff[in];
+    if (c == kTextEnd) {
+      lf->ended = 1;
+      break;
+    }
+    if (c == '\r') {
+      int next = (in + 1 < *size) ? static_cast<unsigned char>(lf->buff[in + 1]) : ungetc(getc(lf->f), lf->f);
+      if (next == '\n') continue;  // the LF that follows stands for both
+    }
+    lf->buff[out++] = c;
+  }
+  *size = out;
+  return (out > 0) ? lf->buff : (lf->ended ? NULL : getF(L, ud, size));
 }
 
 static int errfile(lua_State* L, int fnameindex) {
@@ -416,11 +435,14 @@ int luaL_loadfile(lua_State* L, const char* filename) {
     lf.f = fopen(filename, "r");
   }
   if (lf.f == NULL) return errfile(L, fnameindex);  // unable to open file
+  lf.textmode = 1;
+  lf.ended = 0;
   c = ungetc(getc(lf.f), lf.f);
   if (!(isspace(c) || isprint(c)) && lf.f != stdin) {  // binary file?
     fclose(lf.f);
     lf.f = fopen(filename, "rb");  // reopen in binary mode
     if (lf.f == NULL) return errfile(L, fnameindex);  // unable to reopen file
+    lf.textmode = 0;
   }
   status = lua_load(L, getF, &lf, lua_tostring(L, -1));
   readstatus = ferror(lf.f);

@@ -16,9 +16,12 @@
 #include "ltable.h"
 #include "ltm.h"
 
+constexpr double kTwoTo63 = 9223372036854775808.0;
+constexpr lu_mem kMaxWideConcat = 4294967294u;  // units in one wide concatenation
+
 uint32_t luaV_toint32(lua_Number n) {
   // Doubles at or beyond 2^63 in magnitude (and NaN) have no 64-bit truncation.
-  if (!(n > -9223372036854775808.0 && n < 9223372036854775808.0)) return 0;
+  if (!(n > -kTwoTo63 && n < kTwoTo63)) return 0;
   return static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(n)));
 }
 
@@ -264,7 +267,7 @@ void luaV_concat(lua_State* L, int total, int last) {
           tl += twsvalue(top - n - 1)->len;
           n++;
         }
-        if (tl >= 4294967294u) luaG_runerror(L, "string size overflow");
+        if (tl >= kMaxWideConcat) luaG_runerror(L, "string size overflow");
         lua_WChar* buffer = reinterpret_cast<lua_WChar*>(luaZ_openspace(L, &G(L)->buff, tl * sizeof(lua_WChar)));
         tl = 0;
         for (int i = n; i > 0; i--) {  // concat all strings
@@ -381,7 +384,8 @@ reentry:  // entry point
     const Instruction i = *pc++;
     StkId ra = RA(i);
     if (L->hookmask & (LUA_MASKLINE | LUA_MASKCOUNT)) {
-      Protect(luaG_tracehook(L, pc));
+      luaG_tracehook(L, pc);  // saves pc itself, after reading the previous one
+      base = L->base;
       ra = RA(i);
     }
     switch (GET_OPCODE(i)) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "lauxlib.h"
 #include "lua.h"
@@ -104,4 +105,21 @@ TEST_F(LuaCoroutine, EndlessRecursionAndResumptionAreBounded) {
   ExpectScript("local co = coroutine.wrap(function(...) local n = 0 while true do n = n + coroutine.yield(n) end end) "
                "co(0) for i = 1, 1000 do co(1) end return co(0)",
                {Num(1000)});
+}
+
+namespace {
+std::vector<int> gLines;
+void LineHook(lua_State* L, lua_Debug* ar) {
+  lua_getinfo(L, "l", ar);
+  gLines.push_back(ar->currentline);
+}
+}  // namespace
+
+TEST_F(LuaCoroutine, LineHookSeesEachNewLineAndEveryLoopStep) {
+  gLines.clear();
+  lua_sethook(L, LineHook, LUA_MASKLINE, 0);
+  Load(L, "local s = 0\nfor i = 1, 2 do\n  s = s + i\nend\nreturn s");
+  ASSERT_EQ(lua_pcall(L, 0, 1, 0), 0);
+  lua_sethook(L, nullptr, 0, 0);
+  EXPECT_EQ(gLines, (std::vector<int>{1, 2, 3, 2, 3, 2, 5}));
 }

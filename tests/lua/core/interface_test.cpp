@@ -199,6 +199,16 @@ TEST_F(LuaApi, LoadingFilesIncludingUtf16Sources) {
     EXPECT_EQ(Read(L, 2), WStr(u"\u00e9"));
     EXPECT_EQ(Read(L, 3), Str("16"));
   }
+  // text files read as Windows text mode reads them: CR LF is LF, Ctrl-Z ends the text
+  const std::string crlf = dir + "/crlf.lua";
+  f = fopen(crlf.c_str(), "wb");
+  fputs("local s = [[a\r\nb]]\r\nreturn s, 'cr\rkept'\x1a garbage after the end", f);
+  fclose(f);
+  lua_settop(L, 0);
+  ASSERT_EQ(luaL_loadfile(L, crlf.c_str()), 0) << lua_tostring(L, -1);
+  ASSERT_EQ(lua_pcall(L, 0, LUA_MULTRET, 0), 0);
+  EXPECT_EQ(Read(L, 1), Str("a\nb"));
+  EXPECT_EQ(Read(L, 2), Str("cr\rkept"));
   lua_settop(L, 0);
   EXPECT_EQ(luaL_loadfile(L, (dir + "/missing.lua").c_str()), LUA_ERRFILE);
   EXPECT_EQ(std::string(lua_tostring(L, -1)).rfind("cannot read " + dir + "/missing.lua: ", 0), 0u);
@@ -238,4 +248,13 @@ TEST(LuaLexer, EscapesAndWideLiterals) {
   ExpectScriptError("return L\"\\256\"", LUA_ERRSYNTAX, "test:1: escape sequence too large near `L\"'");
   ExpectScriptError("return L\"abc", LUA_ERRSYNTAX, "test:1: unfinished string near `<eof>'");
   ExpectScript("# a first line that starts with a hash\nreturn 5", {Num(5)});
+}
+
+TEST(LuaAuxiliary, ArgumentErrorsNameTheFunction) {
+  ExpectScriptError("local t = {f = string.upper} return t:f()", LUA_ERRRUN,
+                    "test:1: calling `f' on bad self (string expected, got table)");
+  ExpectScriptError("local t = {f = string.rep} return t.f('x', {})", LUA_ERRRUN,
+                    "test:1: bad argument #2 to `f' (number expected, got table)");
+  ExpectScriptError("return string.upper()", LUA_ERRRUN, "test:1: bad argument #1 to `upper' (string expected, got no value)");
+  ExpectScriptError("return tostring()", LUA_ERRRUN, "test:1: bad argument #1 to `tostring' (value expected)");
 }

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "lauxlib.h"
 #include "script_runner.h"
 
 using namespace qftest;
@@ -199,4 +200,14 @@ TEST(LuaLanguage, SyntaxErrorsUseThePublishedForm) {
        "test:1: too many syntax levels near `('"},
   };
   for (const auto& c : cases) ExpectError(c, LUA_ERRSYNTAX);
+}
+
+TEST(LuaLanguage, LanguageScriptPasses) {
+  lua_State* L = lua_open();
+  InstallTestGlobals(L);
+  const std::string path = std::string(QF_LUA_TEST_DATA_DIR) + "/language.lua";
+  ASSERT_EQ(luaL_loadfile(L, path.c_str()), 0) << lua_tostring(L, -1);
+  ASSERT_EQ(lua_pcall(L, 0, 1, 0), 0) << lua_tostring(L, -1);
+  EXPECT_STREQ(lua_tostring(L, -1), "ALL OK");
+  lua_close(L);
 }
