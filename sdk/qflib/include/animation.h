@@ -9,10 +9,6 @@
 #include "texture.h"
 #include "tstring.h"
 
-class TClock;
-class TScript;
-struct lua_State;
-
 // A named point of a frame, in unscaled description coordinates.
 struct TAnimationAnchor {
     TString name;
@@ -123,3 +119,6 @@ private:
 
 // The default animation script: the frames once, 60 ms apart.
 TString DefaultAnimationScript(int frameCount);
+
+// The file the animation script library is loaded from (a chunk of the assets tree).
+constexpr const char* kAnimationLibraryFile = "scripts/ganimationscript.luac";

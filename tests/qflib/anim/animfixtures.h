@@ -1,10 +1,14 @@
 // Small animations made by the tests: a numbered source image and XML descriptions over it.
 #pragma once
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "../display/imagefixtures.h"
+#include "animation.h"
+#include "debug.h"
 
 namespace fixtures {
 
@@ -55,6 +59,29 @@ public:
         xml += "</sequence>";
         Write(name, xml);
     }
+};
+
+// Copies the animation script library built into the assets tree to where the player finds it.
+inline void CopyAnimationLibrary(const TAnimationFiles& files)
+{
+    std::string bytes;
+    std::ifstream in(QF_ANIMATION_CHUNK, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    files.Write(kAnimationLibraryFile, bytes);
+}
+
+// The debug log of one test, started afresh in a folder of its own.
+class TLogCapture {
+public:
+    explicit TLogCapture(const TTempFolder& folder) { StartLog((folder.Path() + "log").c_str()); }
+    std::string Text() const
+    {
+        std::ifstream in(GetLogPath().CStr());
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    bool Contains(const std::string& part) const { return Text().find(part) != std::string::npos; }
 };
 
 // The bounding box of the non-black pixels of the surface; right -1 when there are none.
