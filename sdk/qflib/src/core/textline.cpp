@@ -457,8 +457,8 @@ void TTextLine::DrawWith(TTextPainter& painter, const TRect& rect, float scale, 
 void TTextLine::DrawRun(TTextPainter& painter, const TLine& line, const TRun& run, const TRun* previous, float& pen,
                         const TRect& rect, float y, float scale) const
 {
-    if (run.font == nullptr)
-        return;
+    if (run.font == nullptr || (run.first >= run.end && !run.cursor))
+        return;  // nothing to show (tags alone make empty runs)
     struct TPass {
         TColor colour;
         int shift;
