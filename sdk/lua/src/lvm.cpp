@@ -305,7 +305,7 @@ void luaV_concat(lua_State* L, int total, int last) {
           cap = (2 * cap > tl + l) ? 2 * cap : tl + l;
           buffer = luaZ_openspace(L, &G(L)->buff, cap);
         }
-        memcpy(buffer + tl, piece, l);
+        if (l) memcpy(buffer + tl, piece, l);
         tl += l;
       }
       setsvalue2s(top - n, luaS_newlstr(L, buffer, tl));
