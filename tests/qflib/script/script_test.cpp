@@ -16,6 +16,13 @@ protected:
         EXPECT_EQ(luaL_loadbuffer(L, text.c_str(), text.size(), "test"), 0) << lua_tostring(L, -1);
         return mScript.RunFunction(0, 1);
     }
+    // Pushes the value the chunk text returns.
+    void Push(const std::string& text)
+    {
+        lua_State* L = mScript.GetState();
+        ASSERT_EQ(luaL_loadbuffer(L, text.c_str(), text.size(), "value"), 0) << lua_tostring(L, -1);
+        ASSERT_EQ(lua_pcall(L, 0, 1, 0), 0);
+    }
     TScript mScript;
 };
 
@@ -172,9 +179,7 @@ TEST_F(ScriptTest, PopBoolByType)
         {"{}", false, "PopBool used on a type that isn't a number, a boolean, or nil. (type: 5)"},
     };
     for (const Case& c : cases) {
-        const std::string text = std::string("return ") + c.expression;
-        luaL_loadbuffer(L, text.c_str(), text.size(), "case");
-        lua_call(L, 0, 1);
+        Push(std::string("return ") + c.expression);
         EXPECT_EQ(mScript.PopBool(), c.expected) << c.expression;
         EXPECT_EQ(lua_gettop(L), 0) << c.expression;
         if (c.logged) {
@@ -186,8 +191,7 @@ TEST_F(ScriptTest, PopBoolByType)
 TEST_F(ScriptTest, PopFontAndColor)
 {
     lua_State* L = mScript.GetState();
-    luaL_loadbuffer(L, "return {'font.mvec', 16.9, {0, 1, 'x', 0.5}}", 45, "font");
-    lua_call(L, 0, 1);
+    Push("return {'font.mvec', 16.9, {0, 1, 'x', 0.5}}");
     TScriptFont font = mScript.PopFont();
     EXPECT_STREQ(font.mName.CStr(), "font.mvec");
     EXPECT_EQ(font.mSize, 16);
@@ -196,8 +200,7 @@ TEST_F(ScriptTest, PopFontAndColor)
     EXPECT_EQ(font.mColor.a, 0.5f);
     EXPECT_EQ(lua_gettop(L), 0);
 
-    luaL_loadbuffer(L, "return {nil, nil, 'nocolour'}", 29, "font");
-    lua_call(L, 0, 1);
+    Push("return {nil, nil, 'nocolour'}");
     font = mScript.PopFont();
     EXPECT_STREQ(font.mName.CStr(), "");
     EXPECT_EQ(font.mSize, 0);
