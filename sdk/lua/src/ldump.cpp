@@ -10,6 +10,7 @@
 namespace {
 
 constexpr uint8_t kWideStringTag = LUA_TWSTRING;
+constexpr int kFieldSize = 4;  // int and size fields of the format, whatever the host's sizes
 
 class TChunkWriter {
  public:
@@ -20,8 +21,8 @@ class TChunkWriter {
     Block(LUA_SIGNATURE, std::strlen(LUA_SIGNATURE));
     Byte(VERSION);
     Byte(luaU_endianness());
-    Byte(4);  // int
-    Byte(4);  // size
+    Byte(kFieldSize);  // int
+    Byte(kFieldSize);  // size
     Byte(sizeof(Instruction));
     Byte(SIZE_OP);
     Byte(SIZE_A);

@@ -154,10 +154,11 @@ static void traverseclosure(GCState* st, Closure* cl) {
   if (cl->l.p) markobject(st, cl->l.p);
   for (int i = 0; i < cl->l.nupvalues; i++) {  // mark its upvalues
     UpVal* u = cl->l.upvals[i];
-    if (u && !isgcmarked(u)) {
-      u->marked = 1;
-      markvalue(st, u->v);
-    }
+    if (u == NULL) continue;
+    u->marked |= 1;
+    // Always mark the value: an open upvalue's value may sit in the stack of a thread that is
+    // itself unreachable (and so never traversed).
+    markvalue(st, u->v);
   }
 }
 
@@ -339,10 +340,11 @@ void luaC_callGCTM(lua_State* L) {
 }
 
 void luaC_sweep(lua_State* L, int all) {
-  if (all) all = 256;  // larger than any mark
   sweeplist(L, &G(L)->rootudata, all);
   sweepstrings(L, all);
   sweeplist(L, &G(L)->rootgc, all);
+  // freeing a thread links its closed upvalues at the head, possibly behind the sweep
+  while (all && G(L)->rootgc != NULL) sweeplist(L, &G(L)->rootgc, all);
 }
 
 // Mark root set.

@@ -203,12 +203,12 @@ int DigitValue(unsigned char c) {
   return 99;
 }
 
-// Reads text as an unsigned integer in base 2..36 the way the runtime
-// library's 32-bit unsigned conversion does (leading blanks, a sign, "0x"
-// for base 16, saturation at 2^32 - 1, a minus sign negating modulo 2^32);
-// trailing blanks are allowed. False when there is no digit or other text follows.
-bool ParseUnsigned(const char* s, size_t len, int base, double& result) {
-  constexpr uint64_t kMaxValue = 0xFFFFFFFFu;
+// Reads text as an integer in base 2..36 the way the runtime library's
+// unsigned conversion reads it (leading blanks, a sign, "0x" for base 16),
+// but without its overflow: the digits accumulate exactly (rounded beyond
+// 2^53) and a minus sign negates. Trailing blanks are allowed. False when
+// there is no digit or other text follows.
+bool ParseInBase(const char* s, size_t len, int base, double& result) {
   size_t i = 0;
   while (i < len && std::isspace(static_cast<unsigned char>(s[i]))) i++;
   bool negative = false;
@@ -217,24 +217,15 @@ bool ParseUnsigned(const char* s, size_t len, int base, double& result) {
       DigitValue(static_cast<unsigned char>(s[i + 2])) < 16)
     i += 2;
   size_t first = i;
-  uint64_t value = 0;
-  bool overflow = false;
+  double value = 0;
   while (i < len && DigitValue(static_cast<unsigned char>(s[i])) < base) {
-    value = value * static_cast<uint64_t>(base) + static_cast<uint64_t>(DigitValue(static_cast<unsigned char>(s[i])));
-    if (value > kMaxValue) {
-      overflow = true;
-      value = kMaxValue;
-    }
+    value = value * base + DigitValue(static_cast<unsigned char>(s[i]));
     i++;
   }
   if (i == first) return false;
   while (i < len && std::isspace(static_cast<unsigned char>(s[i]))) i++;
   if (i != len) return false;
-  if (overflow)
-    value = kMaxValue;
-  else if (negative)
-    value = (0x100000000u - value) & kMaxValue;
-  result = static_cast<double>(value);
+  result = negative ? -value : value;
   return true;
 }
 
@@ -268,7 +259,7 @@ int BaseTonumber(lua_State* L) {
     len = std::strlen(s);  // the conversion reads up to the first zero byte
   }
   double value;
-  if (ParseUnsigned(s, len, base, value))
+  if (ParseInBase(s, len, base, value))
     lua_pushnumber(L, value);
   else
     lua_pushnil(L);

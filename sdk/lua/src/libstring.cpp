@@ -186,13 +186,10 @@ int StrFind(lua_State* L) {
 }
 
 int GfindStep(lua_State* L) {
-  size_t ls, lp;
   const char* s = lua_tostring(L, lua_upvalueindex(1));
-  ls = lua_strlen(L, lua_upvalueindex(1));
+  size_t ls = lua_strlen(L, lua_upvalueindex(1));
   const char* p = lua_tostring(L, lua_upvalueindex(2));
-  lp = lua_strlen(L, lua_upvalueindex(2));
-  const char* pend = p + std::strlen(p);
-  (void)lp;
+  const char* pend = p + std::strlen(p);  // a pattern ends at its first zero byte
   TPatternMatch ms(s, ls, MatchFail, L);
   ms.Prepare(p, pend);
   double start = lua_tonumber(L, lua_upvalueindex(3));

@@ -19,6 +19,10 @@ static const char* const token2string[] = {
     "local", "nil", "not", "or", "repeat", "return", "then", "true", "until", "while", "*name", "..",
     "...", "==", ">=", "<=", "~=", "*number", "*string", "*wstring", "<<", ">>", "<eof>"};
 
+constexpr int kFirstWideChar = 255;  // from here on a character cannot stand outside literals
+constexpr int kSpaceChar = 32;  // below it (and DEL) characters are control characters
+constexpr int kDeleteChar = 127;
+
 static inline bool isAsciiDigit(int c) { return c >= '0' && c <= '9'; }
 static inline bool isAsciiAlpha(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 static inline int hexValue(int c) {
@@ -134,7 +138,7 @@ static void wsave(LexState* LS, int unit) {
 
 // Inside ordinary strings a source unit must fit a byte.
 static int narrowchar(LexState* LS, int c) {
-  if (c > 255) luaX_lexerror(LS, "invalid wide char", TK_STRING);
+  if (c > UCHAR_MAX) luaX_lexerror(LS, "invalid wide char", TK_STRING);
   return c;
 }
 
@@ -420,8 +424,8 @@ int luaX_lex(LexState* LS, SemInfo* seminfo) {
           seminfo->ts = ts;
           return TK_NAME;
         }
-        if (c >= 255) luaX_error(LS, "invalid wide char", luaO_pushfstring(LS->L, "char(%d)", c));
-        if (c < 32 || c == 127) luaX_error(LS, "invalid control char", luaO_pushfstring(LS->L, "char(%d)", c));
+        if (c >= kFirstWideChar) luaX_error(LS, "invalid wide char", luaO_pushfstring(LS->L, "char(%d)", c));
+        if (c < kSpaceChar || c == kDeleteChar) luaX_error(LS, "invalid control char", luaO_pushfstring(LS->L, "char(%d)", c));
         next(LS);
         return c;  // single-char tokens (+ - / ...)
       }

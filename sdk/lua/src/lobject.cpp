@@ -73,8 +73,24 @@ int luaO_str2d(const char* s, lua_Number* result) {
   return 1;
 }
 
-static bool isWideBlank(lua_WChar c) { return c < 256 && isspace(static_cast<int>(c)); }
 static bool isWideDigit(lua_WChar c) { return c >= '0' && c <= '9'; }
+
+constexpr int kMaxExponentDigitsValue = 100000;  // exponents beyond this overflow a double anyway
+constexpr lua_WChar kFirstWideOnly = 256;  // units from here on are never blanks
+
+static bool isWideBlank(lua_WChar c) { return c < kFirstWideOnly && isspace(static_cast<int>(c)); }
+
+// Reads decimal exponent digits, saturating so that long runs cannot overflow.
+static const lua_WChar* readExponent(const lua_WChar* p, int* exponent) {
+  bool negative = false;
+  if (*p == '+' || *p == '-') negative = (*p++ == '-');
+  int e = 0;
+  for (; isWideDigit(*p); p++) {
+    if (e < kMaxExponentDigitsValue) e = e * 10 + (*p - '0');
+  }
+  *exponent = negative ? -e : e;
+  return p;
+}
 static int wideHexValue(lua_WChar c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -97,13 +113,7 @@ int luaO_wstr2d(const lua_WChar* s, lua_Number* result) {
       p++;
       double weight = 1.0 / 16;
       for (int d; (d = wideHexValue(*p)) >= 0; p++, weight /= 16) fraction += d * weight;
-      if (*p == 'p' || *p == 'P') {
-        p++;
-        bool negExp = false;
-        if (*p == '+' || *p == '-') negExp = (*p++ == '-');
-        for (; isWideDigit(*p); p++) exponent = exponent * 10 + (*p - '0');
-        if (negExp) exponent = -exponent;
-      }
+      if (*p == 'p' || *p == 'P') p = readExponent(p + 1, &exponent);
     }
   } else {
     if (*p == '+' || *p == '-') negative = (*p++ == '-');
@@ -113,14 +123,7 @@ int luaO_wstr2d(const lua_WChar* s, lua_Number* result) {
       double weight = 0.1;
       for (; isWideDigit(*p); p++, weight /= 10) fraction += (*p - '0') * weight;
     }
-    if (*p == 'e' || *p == 'E') {
-      p++;
-      bool negExp = false;
-      if (*p == '+' || *p == '-') negExp = (*p++ == '-');
-      for (; isWideDigit(*p) && exponent < 100000; p++) exponent = exponent * 10 + (*p - '0');
-      while (isWideDigit(*p)) p++;
-      if (negExp) exponent = -exponent;
-    }
+    if (*p == 'e' || *p == 'E') p = readExponent(p + 1, &exponent);
   }
   if (p == s) return 0;
   while (isWideBlank(*p)) p++;

@@ -173,7 +173,16 @@ lua_State* luaE_newthread(lua_State* L) {
 }
 
 void luaE_freethread(lua_State* L, lua_State* L1) {
-  luaF_close(L1, L1->stack);  // close all upvalues for this thread
+  // Upvalues still open on a dying thread may be held by live closures: close them and keep them
+  // through the collection that frees the thread (its sweep may pass them next).
+  while (L1->openupval != NULL) {
+    UpVal* p = static_cast<UpVal*>(L1->openupval);
+    setobj(&p->value, p->v);
+    p->v = &p->value;
+    L1->openupval = p->next;
+    luaC_link(L, p, LUA_TUPVAL);
+    p->marked = 1;
+  }
   freestack(L, L1);
   luaM_free(L, L1, sizeof(lua_State));
 }

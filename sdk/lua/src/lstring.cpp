@@ -1,6 +1,8 @@
 // The string table: strings and wide strings are interned together, told apart by their tag.
 #include "lstring.h"
 
+#include <type_traits>
+
 #include "ldebug.h"
 #include "lgc.h"
 #include "lmem.h"
@@ -39,49 +41,38 @@ static void linkstring(lua_State* L, GCObject* ts, lu_hash h) {
   if (tb->nuse > static_cast<lu_hash>(tb->size) && tb->size <= kMaxStrTabSize / 2) luaS_resize(L, tb->size * 2);
 }
 
-TString* luaS_newlstr(lua_State* L, const char* str, size_t l) {
+// Interns n units of type Unit as an object of type Obj (a string or a wide string) with tag.
+// The hash is the published string hash: long texts hash only some of their units.
+template <typename Obj, typename Unit, int kTag>
+static Obj* intern(lua_State* L, const Unit* str, size_t l) {
   lu_hash h = static_cast<lu_hash>(l);
-  size_t step = (l >> 5) + 1;  // long strings hash only some of their bytes
-  for (size_t l1 = l; l1 >= step; l1 -= step)
-    h = h ^ ((h << 5) + (h >> 2) + static_cast<unsigned char>(str[l1 - 1]));
-  for (GCObject* o = G(L)->strt.hash[lmod(h, G(L)->strt.size)]; o != NULL; o = o->next) {
-    if (o->tt != LUA_TSTRING) continue;
-    TString* ts = static_cast<TString*>(o);
-    if (ts->len == l && (l == 0 || memcmp(str, getstr(ts), l) == 0)) return ts;
+  size_t step = (l >> 5) + 1;
+  for (size_t l1 = l; l1 >= step; l1 -= step) {
+    h = h ^ ((h << 5) + (h >> 2) + static_cast<typename std::make_unsigned<Unit>::type>(str[l1 - 1]));
   }
-  if (l + 1 > kMaxBlockSize - sizeof(TString)) luaG_runerror(L, "string size overflow");
-  TString* ts = static_cast<TString*>(luaM_malloc(L, sizestring(l)));
+  for (GCObject* o = G(L)->strt.hash[lmod(h, G(L)->strt.size)]; o != NULL; o = o->next) {
+    if (o->tt != kTag) continue;
+    Obj* ts = static_cast<Obj*>(o);
+    if (ts->len == l && (l == 0 || memcmp(str, ts + 1, l * sizeof(Unit)) == 0)) return ts;
+  }
+  if (l + 1 > (kMaxBlockSize - sizeof(Obj)) / sizeof(Unit)) luaG_runerror(L, "string size overflow");
+  Obj* ts = static_cast<Obj*>(luaM_malloc(L, sizeof(Obj) + (l + 1) * sizeof(Unit)));
   ts->len = l;
   ts->hash = h;
   ts->marked = 0;
-  ts->tt = LUA_TSTRING;
+  ts->tt = kTag;
   ts->reserved = 0;
-  if (l) memcpy(ts + 1, str, l * sizeof(char));
-  reinterpret_cast<char*>(ts + 1)[l] = '\0';
+  Unit* units = reinterpret_cast<Unit*>(ts + 1);
+  if (l) memcpy(units, str, l * sizeof(Unit));
+  units[l] = 0;
   linkstring(L, ts, h);
   return ts;
 }
 
+TString* luaS_newlstr(lua_State* L, const char* str, size_t l) { return intern<TString, char, LUA_TSTRING>(L, str, l); }
+
 TWString* luaS_newlwstr(lua_State* L, const lua_WChar* str, size_t l) {
-  lu_hash h = static_cast<lu_hash>(l);
-  size_t step = (l >> 5) + 1;
-  for (size_t l1 = l; l1 >= step; l1 -= step) h = h ^ ((h << 5) + (h >> 2) + static_cast<uint16_t>(str[l1 - 1]));
-  for (GCObject* o = G(L)->strt.hash[lmod(h, G(L)->strt.size)]; o != NULL; o = o->next) {
-    if (o->tt != LUA_TWSTRING) continue;
-    TWString* ts = static_cast<TWString*>(o);
-    if (ts->len == l && (l == 0 || memcmp(str, getwstr(ts), l * sizeof(lua_WChar)) == 0)) return ts;
-  }
-  if (l + 1 > (kMaxBlockSize - sizeof(TWString)) / sizeof(lua_WChar)) luaG_runerror(L, "string size overflow");
-  TWString* ts = static_cast<TWString*>(luaM_malloc(L, sizewstring(l)));
-  ts->len = l;
-  ts->hash = h;
-  ts->marked = 0;
-  ts->tt = LUA_TWSTRING;
-  ts->reserved = 0;
-  if (l) memcpy(ts + 1, str, l * sizeof(lua_WChar));
-  reinterpret_cast<lua_WChar*>(ts + 1)[l] = 0;
-  linkstring(L, ts, h);
-  return ts;
+  return intern<TWString, lua_WChar, LUA_TWSTRING>(L, str, l);
 }
 
 static Udata* newudata(lua_State* L, size_t blocksize, size_t recorded) {

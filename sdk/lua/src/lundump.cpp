@@ -18,7 +18,6 @@ namespace {
 constexpr size_t kReadBlock = 4096;
 constexpr size_t kIntSize = 4;      // int, size and instruction fields of the format
 constexpr size_t kNumberSize = 8;
-constexpr int kLineLimitPerCode = 1;  // line information is absent or one entry per instruction
 
 class TChunkReader {
  public:
@@ -212,7 +211,7 @@ class TChunkReader {
     Constants(f);
     Code(f);
     // Error positions index the line information by instruction.
-    bool linesFit = f->sizelineinfo == 0 || f->sizelineinfo == f->sizecode * kLineLimitPerCode;
+    bool linesFit = f->sizelineinfo == 0 || f->sizelineinfo == f->sizecode;
     if (!linesFit || !luaG_checkcode(f)) luaG_runerror(mL, "bad code in %s", mName);
     return f;
   }

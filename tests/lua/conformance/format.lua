@@ -74,4 +74,20 @@ do
   roundtrip(L"\x263a\xffff\x0000\x0007\"\\end")
   roundtrip(L"\x00e91")  -- a hex escape followed by a digit
   roundtrip(towstring(table.concat(all)))
+  -- random texts of bytes and of wide units, from a fixed seed
+  local state = 7
+  local function random16()
+    state = (state * 214013 + 2531011) & 4294967295
+    return (state >> 8) & 65535
+  end
+  for i = 1, 200 do
+    local bytes, units = {}, {}
+    for j = 1, i & 15 do bytes[j] = string.char(random16() & 255) end
+    for j = 1, i & 7 do units[j] = string.pack("<H", random16()) end
+    roundtrip(table.concat(bytes))
+    if (i & 7) > 0 then
+      local _, wide = string.unpack(table.concat(units), "<wA" .. (i & 7))
+      roundtrip(wide)
+    end
+  end
 end

@@ -1,6 +1,7 @@
 // Values, per-type tables, wide strings, userdata and the collector.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "lauxlib.h"
@@ -62,6 +63,8 @@ TEST_F(LuaState, WideStringsConvertToNumbersAndConcatenate) {
   ExpectScript("return L\"10\" + 5, L\"0x10\" + 0, L\"-1.5e2\" * 1, L\"0x1.8p1\" + 0, L\"7  \" + 0",
                {Num(15), Num(16), Num(-150), Num(3), Num(7)});
   ExpectScript("return L\"-\" + 0, L\".\" + 0", {Num(-0.0), Num(0)});
+  ExpectScript("return L\"1e99999999999\" + 0, L\"0x1.0p99999999999\" + 0, L\"5e-99999999999\" + 0",
+               {Num(HUGE_VAL), Num(HUGE_VAL), Num(0)});
   ExpectScriptError("return L\" 1\" + 0", LUA_ERRRUN, "test:1: attempt to perform arithmetic on a wstring value");
   ExpectScriptError("return L\"1x\" + 0", LUA_ERRRUN, "test:1: attempt to perform arithmetic on a wstring value");
   ExpectScript("return L\"x\" .. 1 .. 2, 1 .. L\"b\", L\"a\" .. L\"\", 'a' .. 1",
@@ -224,4 +227,14 @@ TEST_F(LuaState, GarbageIsReclaimed) {
   ASSERT_EQ(Do("for i = 1, 20000 do local t = {i, tostring(i), L\"w\" .. i} end"), 0);
   lua_setgcthreshold(L, 0);
   EXPECT_LE(lua_getgccount(L), after + 4);
+}
+
+TEST_F(LuaState, ClosuresOutliveTheCoroutineThatMadeThem) {
+  // the coroutine dies while the closure's upvalue is still open on its stack
+  ASSERT_EQ(Do("local co = coroutine.create(function() local x = {v = 'alive'} keep = function() return x.v end "
+                "coroutine.yield() end) coroutine.resume(co)"),
+            0);
+  for (int i = 0; i < 3; i++) lua_setgcthreshold(L, 0);
+  ASSERT_EQ(Do("local junk = {} for i = 1, 1000 do junk[i] = {i} end return keep()"), 0);
+  EXPECT_STREQ(lua_tostring(L, 1), "alive");
 }

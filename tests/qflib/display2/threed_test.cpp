@@ -146,6 +146,47 @@ TEST(Model, LoadsOnceUnderItsKeyAndSurvivesARestore)
     EXPECT_FALSE(TModel::Get(path.substr(0, path.size() - 5).c_str()));  // no ".mesh" in the name
 }
 
+// Triangles that share edges (a fan around a point) cover every pixel at most once: with
+// additive blending no pixel is counted twice, and the fan leaves no hole inside it.
+TEST(DepthRaster, AdjacentTrianglesCoverEachPixelOnce)
+{
+    sys::TSurfacePtr target = sys::TSurface::Create(40, 40, sys::TPixelFormat::kXrgb8888, sys::kSurfaceOffscreen);
+    sys::TDrawState st;
+    st.blendEnable = true;
+    st.srcBlend = sys::TBlendFactor::kOne;
+    st.dstBlend = sys::TBlendFactor::kOne;
+    st.zEnable = false;
+    const sys::TIntRect clip{0, 0, 40, 40};
+    uint32_t seed = 7;
+    auto next = [&seed]() {
+        seed = seed * 214013u + 2531011u;
+        return static_cast<float>((seed >> 16) & 0x7FFF) / 32768.0f;
+    };
+    for (int round = 0; round < 20; ++round) {
+        sys::ColorFill(*target, nullptr, 0);
+        sys::TVertex2d centre;
+        // Whole-pixel corners: the shared edges run through pixel centres, where the fill rule decides.
+        centre.x = std::round(15 + 10 * next());
+        centre.y = std::round(15 + 10 * next());
+        centre.diffuse = 0xFF010101u;
+        const int sides = 5 + round % 4;
+        std::vector<sys::TVertex2d> ring(static_cast<size_t>(sides), centre);
+        for (int i = 0; i < sides; ++i) {
+            const float angle = 6.2831853f * (i + 0.5f * next()) / sides;
+            ring[static_cast<size_t>(i)].x = std::round(20 + 17 * std::cos(angle));
+            ring[static_cast<size_t>(i)].y = std::round(20 + 17 * std::sin(angle));
+        }
+        for (int i = 0; i < sides; ++i)
+            sys::RasterTriangleDepth(*target, nullptr, clip, nullptr, st, centre, ring[static_cast<size_t>(i)],
+                                     ring[static_cast<size_t>((i + 1) % sides)]);
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 40; ++x)
+                ASSERT_LE(target->Row(y)[x] & 0xFF, 1u) << "round " << round << " at " << x << ", " << y;
+        EXPECT_EQ(target->Row(20)[20] & 0xFF, 1u);
+        EXPECT_EQ(target->Row(static_cast<int>(centre.y))[static_cast<int>(centre.x)] & 0xFF, 1u);
+    }
+}
+
 struct TColoredVertex {
     float x, y, z;
     uint32_t diffuse;

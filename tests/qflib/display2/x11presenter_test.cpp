@@ -32,6 +32,9 @@ TEST(FitPicture, KeepsTheShapeAndCentres)
     }
 }
 
+constexpr int kWindowWidth = 40;
+constexpr int kWindowHeight = 30;
+
 class X11PresenterTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -40,8 +43,13 @@ protected:
             GTEST_SKIP() << "no X server";
         XSetWindowAttributes attributes{};
         attributes.override_redirect = True;  // placed as asked, whatever window manager runs
-        mWindow = XCreateWindow(mDisplay, DefaultRootWindow(mDisplay), 0, 0, 40, 30, 0, CopyFromParent, InputOutput,
-                                CopyFromParent, CWOverrideRedirect, &attributes);
+        // In the screen's bottom-right corner, one place per test, clear of the centred windows
+        // other programs under test open on the same server.
+        const int slot = ::testing::UnitTest::GetInstance()->current_test_info()->line() % 8;
+        const int x = DisplayWidth(mDisplay, DefaultScreen(mDisplay)) - kWindowWidth * (slot + 1);
+        const int y = DisplayHeight(mDisplay, DefaultScreen(mDisplay)) - kWindowHeight;
+        mWindow = XCreateWindow(mDisplay, DefaultRootWindow(mDisplay), x, y, kWindowWidth, kWindowHeight, 0,
+                                CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
         XMapRaised(mDisplay, mWindow);
         XSync(mDisplay, False);
     }

@@ -104,6 +104,29 @@ TEST_F(ServicesTest, OnlyWebAddressesAreOpened)
     EXPECT_EQ(count, 5u);
 }
 
+TEST_F(ServicesTest, WebAddressGoesToTheBrowserAsOneArgument)
+{
+    fs::path bin = mFolder / "bin";
+    fs::create_directories(bin);
+    fs::path seen = mFolder / "seen.txt";
+    {
+        std::ofstream script(bin / "xdg-open");
+        script << "#!/bin/sh\nprintf '%s|%s' \"$1\" \"$#\" > '" << seen.string() << "'\n";
+    }
+    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+    std::string oldPath = getenv("PATH") ? getenv("PATH") : "";
+    setenv("PATH", (bin.string() + ":" + oldPath).c_str(), 1);
+    const char* address = "https://example.com/a?b=1&c=$(id)&d=`id`;e|f";
+    mPlatform->OpenBrowser(address);
+    setenv("PATH", oldPath.c_str(), 1);
+    std::string text;
+    for (int i = 0; i < 200 && text.empty(); ++i) {
+        sys::SleepMs(10);
+        sys::ReadBinaryFile(seen.string(), text);
+    }
+    EXPECT_EQ(text, std::string(address) + "|1");  // one argument, nothing expanded
+}
+
 TEST_F(ServicesTest, CursorSwitchAppliesTheImageOnlyWhileOn)
 {
     mPlatform->SetCursor(nullptr, 1, 2);

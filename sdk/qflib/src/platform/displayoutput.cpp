@@ -2,6 +2,7 @@
 // presenter; without one (tools, tests) a desktop of a common size whose frames go nowhere.
 #include "platform/displayoutput.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -95,8 +96,9 @@ public:
         ws->SetFullscreen(window, fullscreen);
         if (fullscreen)
             return;
+        // Kept where it is, but never left of or above the screen.
         const sys::TWindowBox box = ws->GetScreenBox(window);
-        ws->MoveWindow(window, box.left, box.top, width, height);
+        ws->MoveWindow(window, std::max(0, box.left), std::max(0, box.top), width, height);
     }
     void ShowAppWindow(bool centre, bool activate) override
     {

@@ -115,6 +115,9 @@ private:
     bool RestoreBackground(sys::TSurface& target, const sys::TIntRect& clip);
     void EraseFromBack();
     void ReadPointer();
+    // Sets the pointer position, also where a caller that cannot take the lock reads it.
+    void SetPointer(TIntPoint p);
+    TIntPoint SharedPointer() const;
     sys::TIntRect PictureRect() const;
     sys::TIntRect FrontRect() const;
     float DrawScale() const;
@@ -145,4 +148,5 @@ private:
     bool mNoSaveUnderMemory = false;
     uint32_t mColorKey = 0;
     std::atomic<bool> mRestoringImage{false};
+    std::atomic<int64_t> mSharedPointer{-1};  // mPointer packed, x high, y low
 };

@@ -65,6 +65,18 @@ void DrawCursorImage(sys::TSurface& dst, const sys::TIntRect& to, const sys::TSu
 
 } // namespace
 
+void TDXContext::SetPointer(TIntPoint p)
+{
+    mPointer = p;
+    mSharedPointer = (static_cast<int64_t>(p.x) << 32) | static_cast<uint32_t>(p.y);
+}
+
+TIntPoint TDXContext::SharedPointer() const
+{
+    const int64_t packed = mSharedPointer;
+    return {static_cast<int32_t>(packed >> 32), static_cast<int32_t>(packed & 0xFFFFFFFF)};
+}
+
 float TDXContext::DrawScale() const
 {
     const TDisplayEnvironment& env = DisplayEnvironment();
@@ -93,7 +105,7 @@ void TDXContext::ReadPointer()
     // Screen pixels per logical pixel: the display scale embedded, the letter-box scale in full screen.
     const float viewScale = mLogicalWidth > 0 && shownWidth > 0 ? static_cast<float>(shownWidth) / mLogicalWidth
                                                                  : DrawScale();
-    mPointer = {static_cast<int>((sx - rect.left) / viewScale), static_cast<int>((sy - rect.top) / viewScale)};
+    SetPointer({static_cast<int>((sx - rect.left) / viewScale), static_cast<int>((sy - rect.top) / viewScale)});
 }
 
 bool TDXContext::CursorRects(TIntPoint p, const sys::TIntRect& clip, bool saveVariant, TCursorRects* out) const
@@ -224,6 +236,15 @@ bool TDXContext::HasCursorImage()
 TIntPoint TDXContext::UpdateMouseCursor(int x, int y, bool fromPresent)
 {
     const bool follow = x == -1 && y == -1;
+    // Everything below reads state the main thread changes, so the lock comes first; the
+    // cursor thread waits for it only briefly, never behind a long present.
+    std::unique_lock lock(mMouseMutex, std::defer_lock);
+    if (follow && !fromPresent) {
+        if (!lock.try_lock_for(kFollowLockWait))
+            return SharedPointer();
+    } else {
+        lock.lock();
+    }
     if (mSurfaceLost || !DisplayEnvironment().IsApplicationActive())
         return mPointer;
     if (!fromPresent) {
@@ -233,21 +254,12 @@ TIntPoint TDXContext::UpdateMouseCursor(int x, int y, bool fromPresent)
         if (mNoSaveUnderMemory || window.left + px < 0 || window.left + px + mCursorWidth > mDesktopWidth ||
             window.top + py < 0 || window.top + py + mCursorHeight > mDesktopHeight) {
             if (!follow) {
-                std::lock_guard lock(mMouseMutex);
                 ReadPointer();
                 mActive = true;
             }
             DisplayOutput().SetRepaint();
             return mPointer;
         }
-    }
-
-    std::unique_lock lock(mMouseMutex, std::defer_lock);
-    if (follow && !fromPresent) {
-        if (!lock.try_lock_for(kFollowLockWait))
-            return mPointer;
-    } else {
-        lock.lock();
     }
     if (follow)
         ReadPointer();
@@ -370,7 +382,7 @@ void TDXContext::ResetCursor()
     mActive = false;
     mDrawn = false;
     mSaveIndex = 0;
-    mPointer = {-1, -1};
+    SetPointer({-1, -1});
     mLastDrawn = {-1, -1};
 }
 

@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 
 #include <cctype>
+#include <mutex>
+#include <vector>
 
 extern char** environ;
 
@@ -34,15 +36,19 @@ bool IsWebAddress(const std::string& address)
 bool OpenAddress(const std::string& address)
 {
     if (!IsWebAddress(address)) return false;
+    // Some desktops keep xdg-open running as long as the browser: never wait for it here;
+    // earlier ones are reaped as they end.
+    static std::mutex mutex;
+    static std::vector<pid_t> running;
+    std::lock_guard lock(mutex);
+    std::erase_if(running, [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; });
     std::string program = "xdg-open";
     std::string argument = address;
     char* argv[] = {program.data(), argument.data(), nullptr};
     pid_t pid = 0;
     if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) return false;
-    // xdg-open hands the address on and ends quickly; reap it so no zombie is left.
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    running.push_back(pid);
+    return true;
 }
 
 } // namespace sys

@@ -186,36 +186,53 @@ void RasterTriangleDepth(TSurface& target, TSurface* zbuffer, const TIntRect& cl
     const bool zTest = st.zEnable && zbuffer;
     const bool zWrite = st.zWrite && zbuffer;
 
+    // Every edge function and every attribute over w is affine in screen space: value(x, y) =
+    // dx * x + dy * y + c. The planes are stepped along each row.
+    struct TPlane {
+        float dx, dy, c;
+        float At(float x, float y) const { return dx * x + dy * y + c; }
+    };
+    auto edgePlane = [](const TVertex2d& p, const TVertex2d& q) {
+        return TPlane{-(q.y - p.y), q.x - p.x, (q.y - p.y) * p.x - (q.x - p.x) * p.y};
+    };
+    const TPlane e0 = edgePlane(*v1, *v2), e1 = edgePlane(*v2, *v0), e2 = edgePlane(*v0, *v1);
+    auto attributePlane = [&](float a0, float a1, float a2) {
+        return TPlane{(e0.dx * a0 + e1.dx * a1 + e2.dx * a2) / area, (e0.dy * a0 + e1.dy * a1 + e2.dy * a2) / area,
+                      (e0.c * a0 + e1.c * a1 + e2.c * a2) / area};
+    };
+    const TPlane zPlane = attributePlane(v0->z, v1->z, v2->z);
+    const TPlane wPlane = attributePlane(v0->rhw, v1->rhw, v2->rhw);
+    const TPlane uPlane = attributePlane(v0->u * v0->rhw, v1->u * v1->rhw, v2->u * v2->rhw);
+    const TPlane vPlane = attributePlane(v0->v * v0->rhw, v1->v * v1->rhw, v2->v * v2->rhw);
+    const TPlane aPlane = attributePlane(d0.a * v0->rhw, d1.a * v1->rhw, d2.a * v2->rhw);
+    const TPlane rPlane = attributePlane(d0.r * v0->rhw, d1.r * v1->rhw, d2.r * v2->rhw);
+    const TPlane gPlane = attributePlane(d0.g * v0->rhw, d1.g * v1->rhw, d2.g * v2->rhw);
+    const TPlane bPlane = attributePlane(d0.b * v0->rhw, d1.b * v1->rhw, d2.b * v2->rhw);
+
     for (int y = top; y <= bottom; ++y) {
         uint32_t* row = target.Row(y);
-        for (int x = left; x <= right; ++x) {
-            const float px = static_cast<float>(x);
-            const float py = static_cast<float>(y);
-            const float w0 = Edge(v1->x, v1->y, v2->x, v2->y, px, py);
-            const float w1 = Edge(v2->x, v2->y, v0->x, v0->y, px, py);
-            const float w2 = Edge(v0->x, v0->y, v1->x, v1->y, px, py);
+        const float py = static_cast<float>(y);
+        float w0 = e0.At(static_cast<float>(left), py);
+        float w1 = e1.At(static_cast<float>(left), py);
+        float w2 = e2.At(static_cast<float>(left), py);
+        for (int x = left; x <= right; ++x, w0 += e0.dx, w1 += e1.dx, w2 += e2.dx) {
             if (w0 < 0 || w1 < 0 || w2 < 0)
                 continue;
             if ((w0 == 0 && !own0) || (w1 == 0 && !own1) || (w2 == 0 && !own2))
                 continue;
-            const float b0 = w0 / area, b1 = w1 / area, b2 = w2 / area;
-            const float z = b0 * v0->z + b1 * v1->z + b2 * v2->z;
+            const float px = static_cast<float>(x);
+            const float z = zPlane.At(px, py);
             if (zTest && z > DepthAt(*zbuffer, x, y))
                 continue;
-            // Perspective-correct weights.
-            const float p0 = b0 * v0->rhw, p1 = b1 * v1->rhw, p2 = b2 * v2->rhw;
-            const float sum = p0 + p1 + p2;
-            const float q0 = sum != 0 ? p0 / sum : b0, q1 = sum != 0 ? p1 / sum : b1, q2 = sum != 0 ? p2 / sum : b2;
+            const float rhw = wPlane.At(px, py);
+            const float w = rhw != 0 ? 1.0f / rhw : 1.0f;
             TColour4 diffuse = flat;
             if (gouraud)
-                diffuse = {q0 * d0.a + q1 * d1.a + q2 * d2.a, q0 * d0.r + q1 * d1.r + q2 * d2.r,
-                           q0 * d0.g + q1 * d1.g + q2 * d2.g, q0 * d0.b + q1 * d1.b + q2 * d2.b};
-            TColour4 texel{255, 255, 255, 255};
-            if (useTexture)
-                texel = Sample(*texture, q0 * v0->u + q1 * v1->u + q2 * v2->u, q0 * v0->v + q1 * v1->v + q2 * v2->v,
-                               filter, st.textureWrap);
-            TColour4 out;
+                diffuse = {aPlane.At(px, py) * w, rPlane.At(px, py) * w, gPlane.At(px, py) * w, bPlane.At(px, py) * w};
+            TColour4 out = diffuse;
             if (useTexture) {
+                const TColour4 texel = Sample(*texture, uPlane.At(px, py) * w, vPlane.At(px, py) * w, filter,
+                                              st.textureWrap);
                 out.r = Combine(st.colourOp, Arg(st.colourArg1, texel, diffuse, factor, 1),
                                 Arg(st.colourArg2, texel, diffuse, factor, 1));
                 out.g = Combine(st.colourOp, Arg(st.colourArg1, texel, diffuse, factor, 2),
@@ -224,8 +241,6 @@ void RasterTriangleDepth(TSurface& target, TSurface* zbuffer, const TIntRect& cl
                                 Arg(st.colourArg2, texel, diffuse, factor, 3));
                 out.a = Combine(st.alphaOp, Arg(st.alphaArg1, texel, diffuse, factor, 0),
                                 Arg(st.alphaArg2, texel, diffuse, factor, 0));
-            } else {
-                out = diffuse;
             }
             if (st.alphaTestEnable && out.a + 0.5f < st.alphaRef)
                 continue;
