@@ -106,13 +106,14 @@ int TabConcat(lua_State* L) {
   luaL_checktype(L, 1, LUA_TTABLE);
   if (n == 0) n = luaL_getn(L, 1);
   std::string out;
+  int top = lua_gettop(L);
   for (; i <= n; i++) {
     lua_rawgeti(L, 1, i);
-    int t = lua_type(L, -1);
-    luaL_argcheck(L, t == LUA_TSTRING || t == LUA_TNUMBER, 1, "table contains non-strings");
-    const char* s = lua_tostring(L, -1);
-    out.append(s, lua_strlen(L, -1));
-    lua_pop(L, 1);
+    // Only strings and numbers have a text here (a wide string has none).
+    const char* s = lua_tostring(L, top + 1);
+    luaL_argcheck(L, s != nullptr, 1, "table contains non-strings");
+    out.append(s, lua_strlen(L, top + 1));
+    lua_settop(L, top);
     if (i != n) out.append(sep, lsep);
   }
   lua_pushlstring(L, out.data(), out.size());

@@ -158,3 +158,24 @@ TEST(CursorScale, EmbeddedCursorIsScaled)
 }
 
 } // namespace
+
+namespace {
+
+TEST(PointerMapping, FullScreenPointerIsMappedBackThroughTheLetterBox)
+{
+    TDisplayFixture<TDxDisplayHandler> f;
+    f.output.pictureRect = {0, 32, 1280, 992};  // 800 x 600 shown 1.6 times as large on 1280 x 1024
+    ASSERT_TRUE(f.handler->SetDisplay(800, 600, true, false, false, false));
+    const struct {
+        int screenX, screenY, x, y;
+    } cases[] = {{640, 512, 400, 300}, {0, 32, 0, 0}, {1279, 991, 799, 599}, {16, 48, 10, 10}};
+    for (const auto& c : cases) {
+        f.output.pointerX = c.screenX;
+        f.output.pointerY = c.screenY;
+        const TIntPoint p = f.handler->GetMousePosition();
+        EXPECT_EQ(p.x, c.x) << c.screenX;
+        EXPECT_EQ(p.y, c.y) << c.screenY;
+    }
+}
+
+} // namespace

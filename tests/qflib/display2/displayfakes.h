@@ -63,7 +63,7 @@ public:
     uint64_t GetHostWindow() override { return host; }
     bool IsForeground() override { return foreground; }
     void AttachToHost(bool) override {}
-    void SetWindowMode(bool, bool, int, int) override {}
+    void SetWindowMode(bool fullscreen, bool, int, int) override { windowFullscreen = fullscreen; }
     void ShowAppWindow(bool, bool) override {}
     TRect GetPictureScreenRect() override { return pictureRect; }
     void GetPointer(int* x, int* y) override
@@ -110,6 +110,7 @@ public:
     int pointerX = -1;
     int pointerY = -1;
     bool pointerHidden = false;
+    bool windowFullscreen = false;  // as the last SetWindowMode left the window
     std::vector<sys::DisplayResult> deviceResults{sys::kResultOk};
     std::vector<int> opened;
     TDeviceCaps caps;

@@ -103,6 +103,7 @@ TEST_P(DisplayFallback, FollowsTheChainWithItsMessages)
     EXPECT_EQ(Texts(f.output), c.messages);
     EXPECT_EQ(f.handler->IsReady(), c.ready);
     EXPECT_EQ(f.handler->IsFullscreen(), c.endsFullscreen);
+    EXPECT_EQ(f.output.windowFullscreen, c.endsFullscreen);
     EXPECT_EQ(static_cast<int>(f.output.quitCodes.size()), c.quits);
     EXPECT_TRUE(f.output.exitCodes.empty());
 }

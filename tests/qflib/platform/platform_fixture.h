@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -29,8 +30,8 @@ class PlatformTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string home = "/tmp/qf-platform-test-" + std::to_string(getpid());
-        setenv("XDG_DATA_HOME", home.c_str(), 1);
+        mHome = "/tmp/qf-platform-test-" + std::to_string(getpid());
+        setenv("XDG_DATA_HOME", mHome.c_str(), 1);
         unsetenv("QUORVEL_HOST_FD");
         sys::SetClockSource(TestClock);
         sys::SetWindowSystem(&mWindows);
@@ -54,6 +55,8 @@ protected:
         HostLinkReset();
         sys::SetWindowSystem(nullptr);
         sys::SetClockSource(nullptr);
+        std::error_code ignored;
+        std::filesystem::remove_all(mHome, ignored);
     }
 
     // Runs the platform stand-alone from here on (the instance lock is not under test here).
@@ -97,6 +100,7 @@ protected:
         return text;
     }
 
+    std::string mHome;
     sys::TFakeWindowSystem mWindows;
     TPlatformData* mData = nullptr;
     TPlatform* mPlatform = nullptr;

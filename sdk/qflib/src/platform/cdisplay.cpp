@@ -106,6 +106,8 @@ sys::DisplayResult CDisplay::CreateFullScreenDisplay(uint64_t window, int width,
         }
         mOpen = true;
         DebugLog("CDisplay::CreateFullScreenDisplay: calling SetCooperativeLevel");
+        // Exclusive full screen here: a borderless window over the whole desktop.
+        output.SetWindowMode(true, false, width, height);
 
         int bits = bitsPerPixel;
         const TDesktopInfo desktop = output.GetDesktop();
