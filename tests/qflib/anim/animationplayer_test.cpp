@@ -212,6 +212,22 @@ TEST_F(AnimationPlayerTest, LayersGrowToTheIndexAndStayBounded)
     EXPECT_FALSE(log.HasScriptErrors()) << log.Text();
 }
 
+TEST_F(AnimationPlayerTest, ScriptFileSetsTheFolderOfLayers)
+{
+    // A script text naming a .lua file runs the file; its folder prefixes layer names.
+    WriteFour("anims/layer.xml", "function DoAnim() end");
+    files.WriteStrip("anims/strip.png");
+    files.Write("anims/walk.lua", "function DoAnim() SetCurrentFrame(-1); layered(); setLayer(0, 'layer.xml'); lframe(0, 3) end");
+    std::string path = files.Path() + "anims/walk.lua";
+    for (char& c : path)
+        c = c == '/' ? '\\' : c;  // backslashes are turned into slashes
+    WriteFour("file.xml", path);
+    fixtures::TLogCapture log(files);
+    auto player = Start("file.xml");
+    DrawAlone(*player, 20, 20);
+    EXPECT_EQ(At(20, 20), TAnimationFiles::Texel(8, 0)) << log.Text();
+}
+
 TEST_F(AnimationPlayerTest, StoppedClockFreezesTheAnimation)
 {
     WriteFour("two.xml", "function DoAnim() delay(16); frames{1,2} end");
