@@ -8,6 +8,10 @@
 #include "asset.h"
 #include "texture.h"
 #include "tstring.h"
+class TClock;
+class TTaskList;
+class TScript;
+struct lua_State;
 
 // A named point of a frame, in unscaled description coordinates.
 struct TAnimationAnchor {
@@ -119,6 +123,86 @@ private:
 
 // The default animation script: the frames once, 60 ms apart.
 TString DefaultAnimationScript(int frameCount);
-
 // The file the animation script library is loaded from (a chunk of the assets tree).
 constexpr const char* kAnimationLibraryFile = "scripts/ganimationscript.luac";
+
+// Where animation players run their scripts: the platform's per-frame task list, unless a list
+// is installed here (tests and tools without a platform); null goes back to the platform's.
+void SetAnimationTaskList(TTaskList* list);
+
+class TAnimationScript;
+struct TAnimationPlayerData;
+
+// Plays one animated texture by running the animation's script in a script state of its own;
+// draws the current frame with the child animations and layers the script made.
+class TAnimationPlayer {
+public:
+    static constexpr int kMaxLayers = 64;  // layers a script may address (0 .. kMaxLayers - 1)
+
+    TAnimationPlayer();
+    // Ends the script (after its run when it is running), the children and the layers.
+    virtual ~TAnimationPlayer();
+    TAnimationPlayer(const TAnimationPlayer&) = delete;
+    TAnimationPlayer& operator=(const TAnimationPlayer&) = delete;
+
+    // Loads the animation (the previous one is released in every case); false when it fails.
+    bool Load(const TString& path, const TString& image, const TString& mask);
+    // Runs the loaded animation's script and starts the named function as its coroutine, in
+    // a fresh state unless keepScript; nothing without a loaded animation.
+    void Play(const TString& function, bool keepScript);
+    // The clock the script's frames are timed on (null: platform time); not owned.
+    void SetClock(TClock* clock);
+    int GetCurrentFrame() const;
+    // The loaded animation's frame count, 0 without one.
+    int GetFrameCount() const;
+    std::shared_ptr<TAnimatedTexture> GetTexture() const;
+    // Selects the frame (-1 hides it); values outside -1 .. frame count - 1 are ignored.
+    void SetCurrentFrame(int frame);
+    // The script waits to go on, or a child's does.
+    bool IsPlaying() const;
+    // Draws the frame with its registration point at (x, y), then the children and the layers.
+    void Draw(float x, float y, float alpha, float scale, float rotation, int flags);
+    // Ends the script and removes the children.
+    void Reset();
+
+    // --- script globals (bound to this player in its own state) ---
+    // Accepted and ignored.
+    void Spin(float a, float b, float c);
+    // Waits the optional milliseconds from the previous due time (none: until replaced), then yields.
+    int WaitLuaNextFrame(lua_State* state);
+    // A child player at the offset, loading and playing the animation; returns its id.
+    int SpawnChild(const TString& name, const TString& anim, int x, int y, const TString& image,
+                   const TString& mask);
+    // Ends the script and releases the animation.
+    void Done();
+    // Freezes the schedule of this player's script and of every descendant's.
+    void Halt();
+    // Whether the child with that id plays; false when there is none.
+    bool ChildIsPlaying(int id);
+    // The loaded animation's script text, empty without one.
+    TString GetScript();
+    // Destroys every child.
+    void StopChildren();
+    void SetAlpha(float alpha);
+    // Registers the layer globals.
+    void Layered();
+    // Layer globals: layers are 0-based, frames count from 1 in lframe.
+    void SetLayer(int layer, const char* name);
+    void SetLayerFrame(int layer, int frame);
+    void SetLayerAlpha(int layer, double alpha);
+    void ClearLayer(int layer);
+    void Reference(const char* name);
+
+private:
+    // Runs a script text (or a ".lua" file it names) and starts the function (made on demand).
+    void RunScriptText(const TString& text, const TString& function);
+    // A fresh script state with the library and the globals, in the task list.
+    void CreateScript();
+    // Takes the script out of the task list and keeps it until the next retirement.
+    void RetireScript();
+    // No script here and in no descendant.
+    bool IsFinished() const;
+    void HaltTree();
+
+    std::unique_ptr<TAnimationPlayerData> mData;
+};

@@ -82,6 +82,11 @@ public:
         return text.str();
     }
     bool Contains(const std::string& part) const { return Text().find(part) != std::string::npos; }
+    // A script failed to load, run or resume.
+    bool HasScriptErrors() const
+    {
+        return Contains("Lua error") || Contains("lua_resume ERROR") || Contains("DoLuaString Error");
+    }
 };
 
 // The bounding box of the non-black pixels of the surface; right -1 when there are none.
