@@ -1,0 +1,81 @@
+#include "globalsettings.h"
+
+#include "datatext.h"
+#include "gameapp.h"
+
+namespace {
+
+const char* const kActionKeys[kActionKindCount] = {
+    nullptr, "ticket", "food", "dishes", "check", "drinks", "somosa", "papadom", "bread", "crab",
+};
+
+float MsToSeconds(int ms)
+{
+    return static_cast<float>(ms) * kSecondsPerMs;
+}
+
+int IntAttribute(const TXmlNode& node, const char* name)
+{
+    return DataTextToInt(node.GetAttribute(name));
+}
+
+} // namespace
+
+void LoadGlobalSettings(TXmlNode& document)
+{
+    const TString text = TGameApp::ReadDataFile(kGlobalSettingsFile);
+    document.ParseString(text.CStr());
+}
+
+TXmlNode* FindGlobalConfig(const TXmlNode& document)
+{
+    return document.FindChild("globalConfig");
+}
+
+float ReadWaiterSpeed(const TXmlNode& document)
+{
+    const TXmlNode* config = FindGlobalConfig(document);
+    if (!config)
+        return kDefaultWaiterSpeed;
+    return DataTextToFloat(config->GetAttribute("waiterSpeed"));
+}
+
+TLevelTimings ReadLevelTimings(const TXmlNode& document, float previousClosingTime, bool withDrinkStation)
+{
+    TLevelTimings timings;
+    const TXmlNode* config = FindGlobalConfig(document);
+    if (!config) {
+        timings.closingTime = previousClosingTime;
+        return timings;
+    }
+    timings.foodReady = MsToSeconds(IntAttribute(*config, "foodReadyMS"));
+    timings.closingTime = MsToSeconds(IntAttribute(*config, "closingTimeMS"));
+    if (withDrinkStation) {
+        timings.drinkRefresh = MsToSeconds(IntAttribute(*config, "drinkRefreshMS"));
+        timings.drinkMood = IntAttribute(*config, "drinkMood");
+    }
+    return timings;
+}
+
+TScoreSettings ReadScoreSettings(const TXmlNode& document)
+{
+    TScoreSettings settings;
+    TXmlNode* config = FindGlobalConfig(document);
+    if (!config)
+        return settings;
+    settings.maxChairBonusMultiplier = IntAttribute(*config, "maxChairBonusMultiplier");
+    settings.baseChairBonus = IntAttribute(*config, "baseChairBonus");
+    TXmlNode* points = config->FindChild("actionPoints");
+    if (!points)
+        return settings;
+    points->BeginAttributes();
+    TString name;
+    TString value;
+    while (points->NextAttribute(&name, &value)) {
+        for (int kind = kActionTicket; kind < kActionKindCount; ++kind) {
+            if (name == kActionKeys[kind])
+                settings.actionPoints[kind] = DataTextToInt(value);
+        }
+    }
+    return settings;
+}
