@@ -73,3 +73,18 @@ bool IsSafeDataName(const char* name)
     }
     return true;
 }
+
+int IntAttribute(const TXmlNode* node, const char* name)
+{
+    return node ? DataTextToInt(node->GetAttribute(name)) : 0;
+}
+
+float FloatAttribute(const TXmlNode* node, const char* name)
+{
+    return node ? DataTextToFloat(node->GetAttribute(name)) : 0.0f;
+}
+
+float MsAttributeSeconds(const TXmlNode* node, const char* name)
+{
+    return static_cast<float>(IntAttribute(node, name)) * kSecondsPerMs;
+}

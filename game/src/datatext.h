@@ -2,6 +2,9 @@
 // leading blanks, then as much of the text as forms a number; anything else reads as 0.
 #pragma once
 #include "tstring.h"
+#include "xml.h"
+
+constexpr float kSecondsPerMs = 0.001f;  // configuration times are milliseconds
 
 // Decimal integer (optional sign, digits); out-of-range values are clamped to the int range.
 int DataTextToInt(const char* text);
@@ -17,3 +20,9 @@ constexpr int kMaxDataNameChars = 127;  // longest name a data file may give to 
 // path: 1 to 127 letters, digits, '_', '-' or '.', and not "." or "..".
 bool IsSafeDataName(const char* name);
 inline bool IsSafeDataName(const TString& name) { return IsSafeDataName(name.CStr()); }
+
+// An attribute of an element read as DataTextToInt or DataTextToFloat; 0 for a null element.
+int IntAttribute(const TXmlNode* node, const char* name);
+float FloatAttribute(const TXmlNode* node, const char* name);
+// An attribute of integer milliseconds, in seconds.
+float MsAttributeSeconds(const TXmlNode* node, const char* name);

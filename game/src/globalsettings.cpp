@@ -9,16 +9,6 @@ const char* const kActionKeys[kActionKindCount] = {
     nullptr, "ticket", "food", "dishes", "check", "drinks", "somosa", "papadom", "bread", "crab",
 };
 
-float MsToSeconds(int ms)
-{
-    return static_cast<float>(ms) * kSecondsPerMs;
-}
-
-int IntAttribute(const TXmlNode& node, const char* name)
-{
-    return DataTextToInt(node.GetAttribute(name));
-}
-
 } // namespace
 
 void LoadGlobalSettings(TXmlNode& document)
@@ -37,7 +27,7 @@ float ReadWaiterSpeed(const TXmlNode& document)
     const TXmlNode* config = FindGlobalConfig(document);
     if (!config)
         return kDefaultWaiterSpeed;
-    return DataTextToFloat(config->GetAttribute("waiterSpeed"));
+    return FloatAttribute(config, "waiterSpeed");
 }
 
 TLevelTimings ReadLevelTimings(const TXmlNode& document, float previousClosingTime, bool withDrinkStation)
@@ -48,11 +38,11 @@ TLevelTimings ReadLevelTimings(const TXmlNode& document, float previousClosingTi
         timings.closingTime = previousClosingTime;
         return timings;
     }
-    timings.foodReady = MsToSeconds(IntAttribute(*config, "foodReadyMS"));
-    timings.closingTime = MsToSeconds(IntAttribute(*config, "closingTimeMS"));
+    timings.foodReady = MsAttributeSeconds(config, "foodReadyMS");
+    timings.closingTime = MsAttributeSeconds(config, "closingTimeMS");
     if (withDrinkStation) {
-        timings.drinkRefresh = MsToSeconds(IntAttribute(*config, "drinkRefreshMS"));
-        timings.drinkMood = IntAttribute(*config, "drinkMood");
+        timings.drinkRefresh = MsAttributeSeconds(config, "drinkRefreshMS");
+        timings.drinkMood = IntAttribute(config, "drinkMood");
     }
     return timings;
 }
@@ -63,8 +53,8 @@ TScoreSettings ReadScoreSettings(const TXmlNode& document)
     TXmlNode* config = FindGlobalConfig(document);
     if (!config)
         return settings;
-    settings.maxChairBonusMultiplier = IntAttribute(*config, "maxChairBonusMultiplier");
-    settings.baseChairBonus = IntAttribute(*config, "baseChairBonus");
+    settings.maxChairBonusMultiplier = IntAttribute(config, "maxChairBonusMultiplier");
+    settings.baseChairBonus = IntAttribute(config, "baseChairBonus");
     TXmlNode* points = config->FindChild("actionPoints");
     if (!points)
         return settings;

@@ -10,7 +10,6 @@ constexpr float kDefaultFoodReadySeconds = 2.0f;
 constexpr float kInitialClosingSeconds = 10.0f;
 constexpr int kDefaultMaxChairBonusMultiplier = 4;
 constexpr int kDefaultBaseChairBonus = 100;
-constexpr float kSecondsPerMs = 0.001f;
 
 // The action kinds of the score keeper, by their actionPoints key.
 enum TActionKind {

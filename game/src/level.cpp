@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr float kSecondsPerMs = 0.001f;
-
 // A level element's name holds "_level" after its first character.
 bool IsLevelName(const TString& name)
 {
@@ -34,16 +32,6 @@ TXmlNode* NthChildNamed(TXmlNode* parent, const char* name, int index)
 TXmlNode* Find(TXmlNode* parent, const char* name)
 {
     return parent ? parent->FindChild(name) : nullptr;
-}
-
-int IntAttribute(const TXmlNode* node, const char* name)
-{
-    return node ? DataTextToInt(node->GetAttribute(name)) : 0;
-}
-
-float MsAttributeSeconds(const TXmlNode* node, const char* name)
-{
-    return static_cast<float>(IntAttribute(node, name)) * kSecondsPerMs;
 }
 
 int ColourOfWord(const TString& word)
@@ -130,7 +118,7 @@ void TLevel::ReadCareerLevel()
     mGroupPos = 0;
     mLevelLength = 0.0f;
     for (const TXmlChild& group : mGroups)
-        mLevelLength += DataTextToFloat(group.node->GetAttribute("queueTimeMS")) * kSecondsPerMs;
+        mLevelLength += FloatAttribute(group.node, "queueTimeMS") * kSecondsPerMs;
     mGoal = IntAttribute(mLevel, "minimumTip");
     mExpertGoal = IntAttribute(mLevel, "bonusGoal");
 }
@@ -146,9 +134,9 @@ void TLevel::LoadEndless(int stage, int level)
         mStarCount = IntAttribute(mLevel, "numStars");
     mDifficultyIncrease = MsAttributeSeconds(mLevel, "difficultyIncreaseMS");
     if (mLevel) {
-        mTimeMultiplier = DataTextToFloat(mLevel->GetAttribute("startingTimeMultiplier"));
-        mMultiplierDecrease = DataTextToFloat(mLevel->GetAttribute("timeMultiplierDecrease"));
-        mMultiplierMinimum = DataTextToFloat(mLevel->GetAttribute("timeMultiplierMinimum"));
+        mTimeMultiplier = FloatAttribute(mLevel, "startingTimeMultiplier");
+        mMultiplierDecrease = FloatAttribute(mLevel, "timeMultiplierDecrease");
+        mMultiplierMinimum = FloatAttribute(mLevel, "timeMultiplierMinimum");
     }
     mUpgrades = ListChildren(Find(mLevel, "tableUpgrades"));
     mUpgradePos = 0;

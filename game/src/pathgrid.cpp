@@ -91,48 +91,42 @@ void TPathGrid::FindPath(float fromX, float fromY, float toX, float toY)
     StartSearch();
 }
 
+bool TPathGrid::InGrid(int row, int column)
+{
+    return row >= 0 && row < kPathRows && column >= 0 && column < kPathColumns;
+}
+
+int TPathGrid::LastFreeAlong(int row, int column, int rowStep, int columnStep) const
+{
+    int found = -1;
+    for (; InGrid(row, column); row += rowStep, column += columnStep) {
+        if (Free(row, column))
+            found = row * kPathColumns + column;
+    }
+    return found;
+}
+
 bool TPathGrid::MoveGoalOffBlock()
 {
     const int row = RowOf(mGoal);
     const int column = ColumnOf(mGoal);
-    auto take = [&](int r, int c) {
-        mGoal = r * kPathColumns + c;
-        return true;
-    };
-    if (row > 0 && Free(row - 1, column))
-        return take(row - 1, column);
-    if (row < kPathRows - 1 && Free(row + 1, column))
-        return take(row + 1, column);
-    if (column < kPathColumns - 1 && Free(row, column + 1))
-        return take(row, column + 1);
-    if (column > 0 && Free(row, column - 1))
-        return take(row, column - 1);
-    // The farthest free cell along the goal's column, then along its row.
-    int found = -1;
-    for (int r = row; r < kPathRows; ++r) {
-        if (Free(r, column))
-            found = r;
+    // A free neighbour: above, below, right, left.
+    static constexpr int kNeighbours[4][2] = {{-1, 0}, {1, 0}, {0, 1}, {0, -1}};
+    for (const auto& step : kNeighbours) {
+        if (InGrid(row + step[0], column + step[1]) && Free(row + step[0], column + step[1])) {
+            mGoal = (row + step[0]) * kPathColumns + column + step[1];
+            return true;
+        }
     }
-    if (found >= 0)
-        return take(found, column);
-    for (int r = row; r >= 0; --r) {
-        if (Free(r, column))
-            found = r;
+    // Else the farthest free cell down the goal's column, then up it, then along its row.
+    static constexpr int kScans[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    for (const auto& step : kScans) {
+        const int found = LastFreeAlong(row, column, step[0], step[1]);
+        if (found >= 0) {
+            mGoal = found;
+            return true;
+        }
     }
-    if (found >= 0)
-        return take(found, column);
-    for (int c = column; c < kPathColumns; ++c) {
-        if (Free(row, c))
-            found = c;
-    }
-    if (found >= 0)
-        return take(row, found);
-    for (int c = column; c >= 0; --c) {
-        if (Free(row, c))
-            found = c;
-    }
-    if (found >= 0)
-        return take(row, found);
     return false;
 }
 

@@ -80,6 +80,9 @@ private:
 
     void StartSearch();
     bool MoveGoalOffBlock();
+    static bool InGrid(int row, int column);
+    // The last free cell met from (row, column) stepping to the grid's edge, or -1.
+    int LastFreeAlong(int row, int column, int rowStep, int columnStep) const;
     // Runs steps until the search ends or the time budget is spent.
     void RunFor(int budgetMs);
     bool Step();

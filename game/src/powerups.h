@@ -1,6 +1,7 @@
 // The upgrades bought between levels (shoes, stereo, maitre d', oven, drinks, podium), each with
 // its levels from assets/config/powerups.xml; buying one applies its next level's numbers.
 #pragma once
+#include "datatext.h"
 #include "tstring.h"
 #include "xml.h"
 
@@ -9,7 +10,6 @@
 
 constexpr char kPowerupsFile[] = "assets/config/powerups.xml";
 constexpr char kTablePowerup[] = "table";  // not a record: adds the level's next table
-constexpr float kPowerupSecondsPerMs = 0.001f;
 
 struct TPowerupLevel {
     TString name;
@@ -76,13 +76,13 @@ private:
         } else if (name == "maitred") {
             window.ApplyMaitred(entry.Get("patienceMultiplier"));
         } else if (name == "oven") {
-            window.ApplyOven(entry.Get("foodReadyMS") * kPowerupSecondsPerMs);
+            window.ApplyOven(entry.Get("foodReadyMS") * kSecondsPerMs);
         } else if (name == "drinks") {
-            window.EnableDrinkStation(entry.Get("drinkRefreshMS") * kPowerupSecondsPerMs,
+            window.EnableDrinkStation(entry.Get("drinkRefreshMS") * kSecondsPerMs,
                                       static_cast<int>(entry.Get("moodPoints")));
         } else if (name == "podium") {
-            window.EnablePodium(entry.Get("chargeMS") * kPowerupSecondsPerMs, entry.Get("activeMS") * kPowerupSecondsPerMs,
-                                entry.Get("delayMS") * kPowerupSecondsPerMs, static_cast<int>(entry.Get("moodPoints")));
+            window.EnablePodium(entry.Get("chargeMS") * kSecondsPerMs, entry.Get("activeMS") * kSecondsPerMs,
+                                entry.Get("delayMS") * kSecondsPerMs, static_cast<int>(entry.Get("moodPoints")));
         }
     }
 
