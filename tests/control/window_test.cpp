@@ -25,6 +25,10 @@ struct TInk {
     int mRight = -1;
 };
 
+// Reading a window that the server has not made viewable yet fails with BadMatch: that read
+// gives nothing and the caller tries again.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
 TInk ReadInk(Display* display, Window window)
 {
     TInk ink;
@@ -50,6 +54,7 @@ TEST(ControlWindow, ShowsItsStatusCentredAndRepaintsWhenTheGameEnds)
     Display* display = XOpenDisplay(nullptr);
     if (!display)
         GTEST_SKIP() << "no X display";
+    XErrorHandler previousHandler = XSetErrorHandler(IgnoreXError);
     const int screen = DefaultScreen(display);
     const Window parent = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, kWidth, kHeight, 0,
                                               BlackPixel(display, screen), WhitePixel(display, screen));
@@ -90,6 +95,7 @@ TEST(ControlWindow, ShowsItsStatusCentredAndRepaintsWhenTheGameEnds)
     control->Close();
     XDestroyWindow(display, parent);
     XCloseDisplay(display);
+    XSetErrorHandler(previousHandler);
 }
 
 } // namespace

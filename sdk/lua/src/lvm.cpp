@@ -241,6 +241,7 @@ int luaV_equalval(lua_State* L, const TObject* t1, const TObject* t2) {
 
 // Narrow runs join strings and numbers; wide runs join wide strings and numbers.
 static inline int narrowpiece(lua_State* L, StkId o) { return ttisstring(o) || luaV_tostring(L, o); }
+static inline bool isnarrow(const TObject* o) { return ttisstring(o) || ttisnumber(o); }
 static inline int widepiece(lua_State* L, StkId o) { return ttiswstring(o) || luaV_towstring(L, o); }
 
 void luaV_concat(lua_State* L, int total, int last) {
@@ -277,25 +278,37 @@ void luaV_concat(lua_State* L, int total, int last) {
         }
         setwsvalue(top - n, luaS_newlwstr(L, buffer, tl));
       }
+    } else if (!isnarrow(top - 2) || !isnarrow(top - 1)) {
+      if (narrowpiece(L, top - 2)) narrowpiece(L, top - 1);  // the published conversions, for the message
+      if (!call_binTM(L, top - 2, top - 1, top - 2, TM_CONCAT)) luaG_concaterror(L, top - 2, top - 1);
+    } else if (ttisstring(top - 1) && tsvalue(top - 1)->len == 0) {
+      luaV_tostring(L, top - 2);  // joining an empty string: the left value, as a string, is the result
     } else {
-      if (!narrowpiece(L, top - 2) || !narrowpiece(L, top - 1)) {
-        if (!call_binTM(L, top - 2, top - 1, top - 2, TM_CONCAT)) luaG_concaterror(L, top - 2, top - 1);
-      } else if (tsvalue(top - 1)->len > 0) {  // if len=0, do nothing
-        lu_mem tl = static_cast<lu_mem>(tsvalue(top - 1)->len) + static_cast<lu_mem>(tsvalue(top - 2)->len);
-        while (n < total && narrowpiece(L, top - n - 1)) {  // collect total length
-          tl += tsvalue(top - n - 1)->len;
-          n++;
+      // Numbers are formatted straight into the buffer: no interned string is made for each.
+      while (n < total && isnarrow(top - n - 1)) n++;
+      size_t tl = 0;
+      size_t cap = luaZ_sizebuffer(&G(L)->buff);
+      char* buffer = luaZ_buffer(&G(L)->buff);
+      for (int i = n; i > 0; i--) {
+        StkId o = top - i;
+        char num[32];
+        const char* piece = num;
+        size_t l;
+        if (ttisstring(o)) {
+          piece = svalue(o);
+          l = tsvalue(o)->len;
+        } else {
+          l = static_cast<size_t>(luaO_number2str(num, nvalue(o)));
         }
-        if (tl > MAX_SIZET || tl >= kMaxBlockSize - sizeof(TString)) luaG_runerror(L, "string size overflow");
-        char* buffer = luaZ_openspace(L, &G(L)->buff, tl);
-        tl = 0;
-        for (int i = n; i > 0; i--) {  // concat all strings
-          size_t l = tsvalue(top - i)->len;
-          memcpy(buffer + tl, svalue(top - i), l);
-          tl += l;
+        if (tl + l > cap) {
+          if (tl + l >= kMaxBlockSize - sizeof(TString)) luaG_runerror(L, "string size overflow");
+          cap = (2 * cap > tl + l) ? 2 * cap : tl + l;
+          buffer = luaZ_openspace(L, &G(L)->buff, cap);
         }
-        setsvalue2s(top - n, luaS_newlstr(L, buffer, tl));
+        if (l) memcpy(buffer + tl, piece, l);
+        tl += l;
       }
+      setsvalue2s(top - n, luaS_newlstr(L, buffer, tl));
     }
     total -= n - 1;  // got `n' strings to create 1 new
     last -= n - 1;
