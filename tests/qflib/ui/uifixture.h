@@ -138,8 +138,7 @@ protected:
         TPlatformData* data = CreatePlatformData(nullptr, nullptr, "", 1, true);
         mPlatform = new TPlatform(data);
         mPlatform->CreateAppWindow();
-        mDisplay = new TStubDisplayHandler();
-        mPlatform->SetDisplayHandler(mDisplay);
+        mPlatform->SetDisplayHandler(MakeDisplay());
         mPlatform->SetDisplay(800, 600, false);
         wm = mPlatform->GetWindowManager();
         root = wm->GetRoot();
@@ -155,6 +154,13 @@ protected:
         sys::SetClockSource(nullptr);
         std::error_code ignored;
         std::filesystem::remove_all(mHome, ignored);
+    }
+
+    // The display the platform draws on: a stub unless a test needs pixels.
+    virtual TDisplayHandler* MakeDisplay()
+    {
+        mDisplay = new TStubDisplayHandler();
+        return mDisplay;
     }
 
     void Event(int type, int param = 0, int x = 0, int y = 0) { wm->HandleEvent(TEvent{type, param, x, y}); }
