@@ -1,34 +1,18 @@
-// A platform on the in-memory window system with a stub display, its window manager and root
-// screen, and windows that record what the window manager asks of them.
+// The window manager on a platform with a stub display and its root screen, and windows that
+// record what the window manager asks of them.
 #pragma once
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
-#include "debug.h"
-#include "hostlink.h"
+#include "../platform/platform_fixture.h"
 #include "modalwindow.h"
-#include "platform.h"
-#include "platform/platformdata.h"
 #include "screen.h"
-#include "stubdisplayhandler.h"
-#include "sys/clock.h"
-#include "sys/fakewindow.h"
-#include "sys/file.h"
 #include "window.h"
 #include "windowmanager.h"
 
 namespace ui {
-
-inline uint32_t gNow = 100000;
-inline uint32_t TestClock()
-{
-    return gNow;
-}
 
 // A window that logs its calls into a shared journal and handles what it is told to.
 class TProbeWindow : public TWindow {
@@ -124,21 +108,17 @@ private:
     int mConsume;
 };
 
-class UiTest : public ::testing::Test {
+// The platform of the platform tests, stand-alone, with its root screen on an 800 x 600 display.
+class UiTest : public PlatformTest {
 protected:
     void SetUp() override
     {
-        mHome = "/tmp/qf-ui-test-" + std::to_string(getpid());
-        setenv("XDG_DATA_HOME", mHome.c_str(), 1);
-        unsetenv("QUORVEL_HOST_FD");
-        sys::SetClockSource(TestClock);
-        sys::SetWindowSystem(&mWindows);
-        HostLinkReset();
-        // Embedded without a host window, so no instance lock is taken.
-        TPlatformData* data = CreatePlatformData(nullptr, nullptr, "", 1, true);
-        mPlatform = new TPlatform(data);
-        mPlatform->CreateAppWindow();
-        mPlatform->SetDisplayHandler(MakeDisplay());
+        PlatformTest::SetUp();
+        StandAlone();
+        if (TDisplayHandler* display = MakeDisplay()) {
+            mPlatform->SetDisplayHandler(display);
+            mDisplay = nullptr;
+        }
         mPlatform->SetDisplay(800, 600, false);
         wm = mPlatform->GetWindowManager();
         root = wm->GetRoot();
@@ -146,22 +126,8 @@ protected:
         Settle();
     }
 
-    void TearDown() override
-    {
-        delete mPlatform;
-        HostLinkReset();
-        sys::SetWindowSystem(nullptr);
-        sys::SetClockSource(nullptr);
-        std::error_code ignored;
-        std::filesystem::remove_all(mHome, ignored);
-    }
-
     // The display the platform draws on: a stub unless a test needs pixels.
-    virtual TDisplayHandler* MakeDisplay()
-    {
-        mDisplay = new TStubDisplayHandler();
-        return mDisplay;
-    }
+    virtual TDisplayHandler* MakeDisplay() { return nullptr; }
 
     void Event(int type, int param = 0, int x = 0, int y = 0) { wm->HandleEvent(TEvent{type, param, x, y}); }
     void Idle() { Event(kEventIdle); }
@@ -181,12 +147,6 @@ protected:
         return quit;
     }
     void Drain() { QuitRequested(); }
-    static std::string Log()
-    {
-        std::string text;
-        sys::ReadBinaryFile(GetLogPath().CStr(), text);
-        return text;
-    }
 
     TProbeWindow* Probe(TWindow* parent, const char* name, TRect rect)
     {
@@ -201,10 +161,6 @@ protected:
         return d;
     }
 
-    std::string mHome;
-    sys::TFakeWindowSystem mWindows;
-    TPlatform* mPlatform = nullptr;
-    TStubDisplayHandler* mDisplay = nullptr;
     TWindowManager* wm = nullptr;
     TWindow* root = nullptr;
     std::vector<std::string> journal;

@@ -249,7 +249,7 @@ TEST_F(WindowTest, AnimationRunsInTheModalParentsTaskListUntilAnimateSaysStop)
     ASSERT_NE(animated->GetAnimationTask(), nullptr);
     EXPECT_EQ(dialog->GetTaskCount(), 1);
     for (int i = 0; i < 5; ++i) {
-        gNow += 10;
+        gTestNow += 10;
         dialog->RunTasks(0);
     }
     EXPECT_EQ(animated->steps, 3);
