@@ -6,7 +6,6 @@
 #include "layeredwindow.h"
 
 class TButton;
-class TLuaRef;
 class TSound;
 
 // What a click does; owned by the button.
@@ -15,21 +14,6 @@ public:
     virtual ~TButtonAction() = default;
     // Runs the action for the clicked button; true when it ran.
     virtual bool Do(TButton* button) = 0;
-};
-
-// An action that calls a script function: the window script's waiting coroutine receives the
-// click, or the function is called directly when none waits.
-class TLuaAction : public TButtonAction {
-public:
-    // Takes the reference to the function (owned).
-    explicit TLuaAction(TLuaRef* function);
-    // Releases the reference.
-    ~TLuaAction() override;
-    // Hands kScriptAction "LuaAction:" + the button's name, with the function, to the window script.
-    bool Do(TButton* button) override;
-
-private:
-    std::unique_ptr<TLuaRef> mFunction;
 };
 
 class TButton : public TLayeredWindow {

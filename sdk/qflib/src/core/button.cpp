@@ -1,7 +1,6 @@
 #include "button.h"
 
 #include "modalwindow.h"
-#include "script.h"
 #include "sound.h"
 #include "windowmanager.h"
 #include "windowscript.h"
@@ -19,19 +18,6 @@ std::shared_ptr<TSound> LoadButtonSound(const char* name)
 }
 
 }  // namespace
-
-TLuaAction::TLuaAction(TLuaRef* function) : mFunction(function) {}
-
-TLuaAction::~TLuaAction() = default;
-
-bool TLuaAction::Do(TButton* button)
-{
-    TWindowManager* manager = TheWindowManager();
-    TWindowScript* script = manager != nullptr ? manager->GetScript() : nullptr;
-    if (script == nullptr || button == nullptr) return true;
-    script->ReceiveMessage(new TMessage(kScriptAction, TString("LuaAction:") + button->GetName()), mFunction.get());
-    return true;
-}
 
 TButton::TButton(int kind, const TString& name, int options, const char* clickSoundName)
     : TLayeredWindow(kind == kPush ? kPushLayers : kCheckLayers), mKind(kind)
