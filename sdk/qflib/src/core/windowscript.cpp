@@ -157,7 +157,7 @@ void TWindowScript::RunLibrary()
 
 bool TWindowScript::IsOwnState(lua_State* L) const
 {
-    ASSERT(L == GetState());
+    ASSERT(L==GetState());
     return L == GetState();
 }
 

@@ -127,6 +127,14 @@ bool TWindowScript::PlaceWindow(TWindow* window)
     return true;
 }
 
+bool TWindowScript::BeginCreator(lua_State* L)
+{
+    if (!IsOwnState(L)) return false;
+    luaL_checktype(L, 1, LUA_TTABLE);
+    lua_settop(L, 1);
+    return true;
+}
+
 bool TWindowScript::PlaceOrDiscard(TWindow* window)
 {
     if (PlaceWindow(window)) return true;
@@ -147,9 +155,7 @@ TScriptFont TWindowScript::ReadFont()
 
 int TWindowScript::CreateButton(lua_State* L)
 {
-    if (!IsOwnState(L)) return 0;
-    luaL_checktype(L, 1, LUA_TTABLE);
-    lua_settop(L, 1);
+    if (!BeginCreator(L)) return 0;
     TLuaStackGuard guard(L);
 
     const TString name = GetStringField("name", TString(""));
@@ -204,9 +210,7 @@ int TWindowScript::CreateButton(lua_State* L)
 
 int TWindowScript::CreateBitmap(lua_State* L)
 {
-    if (!IsOwnState(L)) return 0;
-    luaL_checktype(L, 1, LUA_TTABLE);
-    lua_settop(L, 1);
+    if (!BeginCreator(L)) return 0;
     TLuaStackGuard guard(L);
 
     const TString image = GetStringField("image", TString(""));
@@ -231,9 +235,7 @@ bool TWindowScript::ShouldTranslateLabels() const
 
 int TWindowScript::CreateText(lua_State* L)
 {
-    if (!IsOwnState(L)) return 0;
-    luaL_checktype(L, 1, LUA_TTABLE);
-    lua_settop(L, 1);
+    if (!BeginCreator(L)) return 0;
     TLuaStackGuard guard(L);
 
     const TScriptFont font = ReadFont();
@@ -251,9 +253,7 @@ int TWindowScript::CreateText(lua_State* L)
 
 int TWindowScript::CreateTextEdit(lua_State* L)
 {
-    if (!IsOwnState(L)) return 0;
-    luaL_checktype(L, 1, LUA_TTABLE);
-    lua_settop(L, 1);
+    if (!BeginCreator(L)) return 0;
     TLuaStackGuard guard(L);
     // Known gap: the edit field is made once its class is in the tree.
     DebugLog("CreateTextEdit: no edit field class for '%s'", GetStringField("name", TString("")).CStr());
@@ -263,9 +263,7 @@ int TWindowScript::CreateTextEdit(lua_State* L)
 
 int TWindowScript::GenericCreate(lua_State* L)
 {
-    if (!IsOwnState(L)) return 0;
-    luaL_checktype(L, 1, LUA_TTABLE);
-    lua_settop(L, 1);
+    if (!BeginCreator(L)) return 0;
     TLuaStackGuard guard(L);
 
     const TString typeName = GetStringField("typename", TString(""));
