@@ -115,6 +115,8 @@ public:
     void DrawWith(TTextPainter& painter, const TRect& rect, float scale, int extraLineSpacing) const;
 
     const TString& GetText() const { return mText; }
+    bool IsLiteral() const { return mLiteral; }
+    int GetCursor() const { return mCursor; }
     const TColor& GetColour() const { return mColour; }
     const std::vector<std::shared_ptr<TLine>>& GetLines() const { return mLines; }
     int GetFirstLine() const { return mFirstLine; }
