@@ -2,6 +2,7 @@
 #include "uifixture.h"
 
 #include "button.h"
+#include "text.h"
 
 namespace ui {
 namespace {
@@ -156,6 +157,28 @@ TEST_F(ButtonTest, AnActionThatPopsTheDialogSuppressesThePressUnlessSentToThePar
         Event(kEventIdle);  // deletes the popped dialog
         Settle();
     }
+}
+
+TEST_F(ButtonTest, TheLabelIsTheTextWindowNamedLabelInTheSubtree)
+{
+    TButton* b = Make(TButton::kPush, "b");
+    EXPECT_STREQ(b->GetLabel().CStr(), "");
+    b->SetLabel(TString("ignored"));  // no label window: nothing happens
+    auto* plain = new TWindow();
+    plain->SetName("box");
+    b->AddChild(plain, true);
+    class TCaption : public TText {
+    public:
+        void SetText(const TString& text) override { shown = text; }
+        TString GetText() const override { return shown; }
+        TString shown;
+    };
+    auto* text = new TCaption();
+    text->SetName("label");
+    plain->AddChild(text, true);
+    b->SetLabel(TString("OK"));
+    EXPECT_STREQ(text->shown.CStr(), "OK");
+    EXPECT_STREQ(b->GetLabel().CStr(), "OK");
 }
 
 TEST_F(ButtonTest, ADyingButtonLetsTheCaptureGo)

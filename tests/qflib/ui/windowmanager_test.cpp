@@ -2,6 +2,8 @@
 // queue and listeners, the modal stack, deferred deletion and the drawing pass.
 #include "uifixture.h"
 
+#include "text.h"
+
 namespace ui {
 namespace {
 
@@ -253,6 +255,38 @@ TEST_F(WindowManagerTest, OnlyInvalidatedWindowsDrawAndEachInsideItsClip)
     Idle();
     EXPECT_TRUE(journal.empty());
     EXPECT_TRUE(a->NeedsRedraw() && inner->NeedsRedraw());
+}
+
+TEST_F(WindowManagerTest, TextWindowsClipTwoPixelsWiderInsideTheScreen)
+{
+    class TClipProbe : public TText {
+    public:
+        void Draw() override { GetPlatform()->GetViewport(&clip); }
+        TRect clip;
+    };
+    struct Case {
+        TRect rect;  // in the root
+        TRect clip;
+    } cases[] = {
+        {{100, 100, 150, 120}, {98, 98, 152, 122}},
+        {{0, 0, 50, 20}, {0, 0, 52, 22}},
+        {{760, 590, 800, 600}, {758, 588, 800, 600}},
+    };
+    for (const Case& c : cases) {
+        auto* text = new TClipProbe();
+        root->AddChild(text, true);
+        text->SetPosition(c.rect.left, c.rect.top);
+        text->SetSize(c.rect.right - c.rect.left, c.rect.bottom - c.rect.top);
+        Idle();
+        EXPECT_EQ(text->clip, c.clip);
+        root->RemoveChild(text);
+        delete text;
+    }
+    // An image window in the same place clips exactly at its rectangle.
+    auto* image = Probe(root, "image", {100, 100, 150, 120});
+    image->Invalidate();
+    Idle();
+    EXPECT_EQ(image->lastViewport, (TRect{100, 100, 150, 120}));
 }
 
 TEST_F(WindowManagerTest, AFailedFrameKeepsWhatWaitsForTheNext)
