@@ -333,6 +333,7 @@ void TTextLine::Layout()
 
                 int bytes = 1;
                 const uint32_t code = DecodeUtf8(text, length, position, bytes);
+                bytes = std::min(bytes, length - position);  // a sequence cut short by the end
                 if (code == kLineFeed) {
                     run.end = position;
                     position += bytes;
