@@ -205,7 +205,13 @@ int TWindowScript::HandleGetMessage(lua_State* L)
     }
     mWaitState = TWaitState::kWaiting;
     lua_getglobal(L, "gYieldResult");
-    return lua_yield(L, 1);
+    try {
+        return lua_yield(L, 1);
+    } catch (...) {
+        // Not inside the coroutine (a protected call): the script error goes on, the wait never began.
+        mWaitState = TWaitState::kNotWaiting;
+        throw;
+    }
 }
 
 bool TWindowScript::ReceiveMessage(TMessage* message, TLuaRef* action)
