@@ -1,6 +1,8 @@
 #include "text.h"
 
 #include "modalwindow.h"
+#include "platform/dxcontext.h"
+#include "platform/dxdisplayhandler.h"
 #include "windowmanager.h"
 
 #include "../platform/platform_fixture.h"
@@ -268,6 +270,35 @@ TEST_F(TextWindowTest, TabMovesAlongTheDialogsFields)
     mRoot->RemoveChild(second);
     delete second;
     EXPECT_EQ(*first->GetTabGroup(), (std::vector<TTextEdit*>{first, third}));
+}
+
+} // namespace
+
+namespace {
+
+// The whole way: the window manager's drawing pass draws the text at the window's place.
+TEST_F(TextWindowTest, DrawsItsTextAtItsScreenPosition)
+{
+    StandAlone();
+    auto* handler = new TDxDisplayHandler();
+    mPlatform->SetDisplayHandler(handler);
+    ASSERT_TRUE(handler->SetDisplay(800, 600, false, false, false, false));
+    mRoot->SetSize(800, 600);
+    auto* panel = new TWindow();
+    panel->SetPosition(60, 30);
+    panel->SetSize(300, 200);
+    mRoot->AddChild(panel, true);
+    auto* text = new TText();
+    text->SetPosition(40, 20);
+    panel->AddChild(text, true);
+    ASSERT_TRUE(text->Init("<font color=\"ff0000\">X</font>", 100, 40, 0, mFontName, kUnitSize, kWhite));
+    mManager->Update();
+    const sys::TSurface& back = *handler->mData->mDxContext->GetBackBuffer();
+    auto pixel = [&](int x, int y) { return back.Row(y)[x] & 0xFFFFFFu; };
+    EXPECT_GE(pixel(102, 52) >> 16, 0xE0u);
+    EXPECT_EQ(pixel(102, 52) & 0xFFFFu, 0u);
+    EXPECT_EQ(pixel(97, 52) >> 16, 0u);
+    EXPECT_EQ(pixel(102, 47) >> 16, 0u);
 }
 
 } // namespace
