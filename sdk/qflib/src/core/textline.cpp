@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <iterator>
 
 using textmarkup::TTag;
 using textmarkup::TTagKind;
@@ -197,6 +198,24 @@ struct TWrapPoint {
     TTextLine::TLayoutState state;
 };
 
+// Copies what a layout state means: the styles above the index are free slots, so a wrap
+// point saved at every blank costs one or two style copies, not the whole stack.
+void CopyState(const TTextLine::TLayoutState& from, TTextLine::TLayoutState& to)
+{
+    const int used = std::min(from.styleIndex, TTextLine::kMaxStyles - 1);
+    for (int i = 0; i <= used; ++i)
+        to.styles[i] = from.styles[i];
+    to.styleIndex = from.styleIndex;
+    to.bold = from.bold;
+    to.italic = from.italic;
+    to.underline = from.underline;
+    std::copy(std::begin(from.alignments), std::end(from.alignments), std::begin(to.alignments));
+    to.alignmentIndex = from.alignmentIndex;
+    to.linkId = from.linkId;
+    to.outline = from.outline;
+    to.outlineColour = from.outlineColour;
+}
+
 } // namespace
 
 void TTextLine::Layout()
@@ -347,7 +366,7 @@ void TTextLine::Layout()
                     blank.run = run;
                     blank.visible = visible;
                     blank.cursorDone = cursorDone;
-                    blank.state = mState;
+                    CopyState(mState, blank.state);
                 }
                 float advance = 0.0f;
                 if (run.font) {
@@ -363,7 +382,7 @@ void TTextLine::Layout()
                         run = blank.run;
                         visible = blank.visible;
                         cursorDone = blank.cursorDone;
-                        mState = blank.state;
+                        CopyState(blank.state, mState);
                         pen = blank.pen;
                         run.end = blank.position;
                         position = blank.position + 1;
