@@ -108,6 +108,19 @@ private:
     int mConsume;
 };
 
+// A stub display that counts frames and remembers whether the last one copied the previous picture.
+class TFrameCountingDisplay : public TStubDisplayHandler {
+public:
+    bool BeginDraw(bool copyFront) override
+    {
+        ++frames;
+        lastCopyFront = copyFront;
+        return TStubDisplayHandler::BeginDraw(copyFront);
+    }
+    int frames = 0;
+    bool lastCopyFront = false;
+};
+
 // The platform of the platform tests, stand-alone, with its root screen on an 800 x 600 display.
 class UiTest : public PlatformTest {
 protected:
@@ -118,6 +131,10 @@ protected:
         if (TDisplayHandler* display = MakeDisplay()) {
             mPlatform->SetDisplayHandler(display);
             mDisplay = nullptr;
+        } else {
+            mFrames = new TFrameCountingDisplay();
+            mPlatform->SetDisplayHandler(mFrames);
+            mDisplay = mFrames;
         }
         mPlatform->SetDisplay(800, 600, false);
         wm = mPlatform->GetWindowManager();
@@ -126,7 +143,7 @@ protected:
         Settle();
     }
 
-    // The display the platform draws on: a stub unless a test needs pixels.
+    // The display the platform draws on: a counting stub unless a test needs pixels.
     virtual TDisplayHandler* MakeDisplay() { return nullptr; }
 
     void Event(int type, int param = 0, int x = 0, int y = 0) { wm->HandleEvent(TEvent{type, param, x, y}); }
@@ -161,6 +178,7 @@ protected:
         return d;
     }
 
+    TFrameCountingDisplay* mFrames = nullptr;
     TWindowManager* wm = nullptr;
     TWindow* root = nullptr;
     std::vector<std::string> journal;

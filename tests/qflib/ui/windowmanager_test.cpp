@@ -289,6 +289,28 @@ TEST_F(WindowManagerTest, TextWindowsClipTwoPixelsWiderInsideTheScreen)
     EXPECT_EQ(image->lastViewport, (TRect{100, 100, 150, 120}));
 }
 
+TEST_F(WindowManagerTest, FramesDrawOnlyWhenSomethingIsDirtyAndCopyThePreviousPicture)
+{
+    auto* button = Probe(dialog, "button", {10, 10, 60, 30});
+    Settle();
+    const int frames = mFrames->frames;
+    Idle();
+    EXPECT_EQ(mFrames->frames, frames);  // nothing dirty: no frame
+
+    button->Invalidate();
+    Idle();
+    EXPECT_EQ(mFrames->frames, frames + 1);
+    EXPECT_TRUE(mFrames->lastCopyFront);
+    EXPECT_EQ(journal, (Journal{"button: draw"}));
+
+    root->Invalidate();  // the whole screen: drawn from scratch, once
+    Idle();
+    EXPECT_FALSE(mFrames->lastCopyFront);
+    button->Invalidate();
+    Idle();
+    EXPECT_TRUE(mFrames->lastCopyFront);
+}
+
 TEST_F(WindowManagerTest, AFailedFrameKeepsWhatWaitsForTheNext)
 {
     auto* full = Probe(root, "full", {0, 0, 800, 600});

@@ -1,6 +1,8 @@
 // Modal windows, the screen, layered windows and bitmaps.
 #include "uifixture.h"
 
+#include "../display/imagefixtures.h"
+
 #include "bitmap.h"
 #include "layeredwindow.h"
 #include "platform/dxdisplayhandler.h"
@@ -134,6 +136,31 @@ TEST_F(BitmapTest, DrawsTheTextureAtItsScreenPlace)
     EXPECT_EQ(At(110, 70), 0x000001u);
     EXPECT_EQ(At(110 + 15, 70 + 7), 0x0F0701u);
     EXPECT_EQ(At(110 + 16, 70), 0x000000u);
+}
+
+TEST_F(BitmapTest, ASimpleTextureIsCopiedOverTheDirtyPartOnly)
+{
+    fixtures::TTempFolder folder;
+    const std::string path = folder.Write("green.png", fixtures::SolidRgbPng(40, 20, 0x00FF00));
+    auto texture = TTexture::GetSimple(TString(path.c_str()));
+    ASSERT_TRUE(texture && texture->IsSimple());
+    auto* bitmap = new TBitmap();
+    bitmap->SetPosition(300, 300);
+    root->AddChild(bitmap, true);
+    bitmap->SetTexture(texture, 1.0f);
+    EXPECT_EQ(bitmap->GetName(), texture->GetName());  // an unnamed window takes the texture's name
+    Settle();
+    EXPECT_EQ(At(300, 300), 0x00FF00u);
+    EXPECT_EQ(At(339, 319), 0x00FF00u);
+    EXPECT_EQ(At(340, 300), 0u);
+
+    // Only the dirty part is copied again: pixels outside it keep what the frame held.
+    mDx->mData->mDxContext->GetBackBuffer()->Row(300)[300] = 0x123456u;
+    mDx->mData->mDxContext->GetBackBuffer()->Row(310)[320] = 0x123456u;
+    bitmap->Invalidate(TRect{15, 5, 25, 15});
+    Idle();
+    EXPECT_EQ(At(300, 300), 0x123456u);
+    EXPECT_EQ(At(320, 310), 0x00FF00u);
 }
 
 TEST_F(BitmapTest, AScaledBitmapShowsTheWholeTextureShrunk)
