@@ -488,4 +488,38 @@ TEST_F(X11Test, MessageBoxWaitsForTheUser)
     EXPECT_TRUE(closed);
 }
 
+int64_t QuietProc(uint64_t window, uint32_t message, uint64_t wParam, int64_t lParam)
+{
+    (void)window;
+    (void)message;
+    (void)wParam;
+    (void)lParam;
+    return 0;
+}
+
+TEST_F(X11Test, WindowMovesIntoAnotherClientsWindowAndBack)
+{
+    Window host = XCreateSimpleWindow(mDisplay, DefaultRootWindow(mDisplay), 0, 0, 300, 200, 0, 0, 0);
+    XMapWindow(mDisplay, host);
+    XSync(mDisplay, False);
+    sys::TWindowParams params;
+    params.className = "reparent";
+    sys::WindowHandle own = mWindows->CreateWindow(params, QuietProc);
+    ASSERT_NE(own, 0u);
+    auto parentOf = [&](Window window) {
+        Window rootReturn, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        XQueryTree(mDisplay, window, &rootReturn, &parent, &children, &count);
+        if (children) XFree(children);
+        return parent;
+    };
+    EXPECT_TRUE(mWindows->SetParentWindow(own, host));
+    EXPECT_EQ(parentOf(static_cast<Window>(own)), host);
+    EXPECT_TRUE(mWindows->SetParentWindow(own, sys::kNoWindow));
+    EXPECT_EQ(parentOf(static_cast<Window>(own)), DefaultRootWindow(mDisplay));
+    EXPECT_FALSE(mWindows->SetParentWindow(own, 0x7ffffff0)); // no such window
+    mWindows->DestroyWindow(own);
+    XDestroyWindow(mDisplay, host);
+}
+
 } // namespace

@@ -53,7 +53,7 @@ static Obj* intern(lua_State* L, const Unit* str, size_t l) {
   for (GCObject* o = G(L)->strt.hash[lmod(h, G(L)->strt.size)]; o != NULL; o = o->next) {
     if (o->tt != kTag) continue;
     Obj* ts = static_cast<Obj*>(o);
-    if (ts->len == l && (l == 0 || memcmp(str, ts + 1, l * sizeof(Unit)) == 0)) return ts;
+    if (ts->hash == h && ts->len == l && (l == 0 || memcmp(str, ts + 1, l * sizeof(Unit)) == 0)) return ts;
   }
   if (l + 1 > (kMaxBlockSize - sizeof(Obj)) / sizeof(Unit)) luaG_runerror(L, "string size overflow");
   Obj* ts = static_cast<Obj*>(luaM_malloc(L, sizeof(Obj) + (l + 1) * sizeof(Unit)));

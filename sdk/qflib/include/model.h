@@ -61,3 +61,6 @@ public:
 private:
     std::unique_ptr<TModelData> mData;
 };
+
+// The loader TAssetMap::Add tries for models: TModel::Get (name).
+std::shared_ptr<TAsset> LoadModelAsset(const TString& name);

@@ -1,10 +1,15 @@
-// The root window of the user interface. Known gap: it derives from the modal window once
-// that class exists; for now it is a plain window.
+// The root window of the user interface: the bottom of the modal stack, opaque, drawing
+// nothing of its own.
 #pragma once
-#include "window.h"
+#include "modalwindow.h"
 
-class TScreen : public TWindow {
+class TScreen : public TModalWindow {
 public:
-    TScreen() = default;
-    ~TScreen() override = default;
+    TScreen();
+    ~TScreen() override;
+
+    bool IsKindOf(TClassId id) const override;
+    static TClassId ClassId();
+    // Draws nothing; a screen with a parent is a fault.
+    void Draw() override;
 };

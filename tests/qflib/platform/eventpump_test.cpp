@@ -225,3 +225,28 @@ TEST_F(PlatformTest, CloseRequestDoesNotDestroyTheWindow)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PlatformTest, IdleTurnInFullScreenTakesTheForegroundAndTheTop)
+{
+    StandAlone();
+    mDisplay->SetDisplay(800, 600, true, false, false, false);
+    NextReal(); // the display reset
+    mWindows.SetForeground(kHostWindow);
+    mWindows.SetTopOfZOrder(kHostWindow);
+    EXPECT_EQ(Next().type, kEventIdle);
+    EXPECT_EQ(mWindows.GetForegroundWindow(), mWindow);
+    EXPECT_TRUE(mWindows.IsTopOfZOrder(mWindow));
+    std::string log = Log();
+    EXPECT_NE(log.find("Forcing foreground. Previous foreground window: 1a2b"), std::string::npos);
+    EXPECT_NE(log.find("SetWindowPos 800, 600"), std::string::npos);
+
+    // Inactive (minimised): the window is left where it is.
+    mWindows.SetForeground(kHostWindow);
+    mData->mActive = false;
+    EXPECT_EQ(Next().type, kEventIdle);
+    EXPECT_EQ(mWindows.GetForegroundWindow(), kHostWindow);
+}
+
+} // namespace

@@ -57,6 +57,8 @@ public:
     void SetActiveWindow(WindowHandle window) override;
     void SetFullscreen(WindowHandle window, bool fullscreen) override;
     TWindowBox GetScreenSize() override;
+    TWindowBox GetWorkArea() override;
+    bool SetParentWindow(WindowHandle window, WindowHandle parent) override;
     void GetPointerPosition(WindowHandle window, int* x, int* y) override;
     void SetPointerHidden(WindowHandle window, bool hidden) override;
     bool SetClipboardText(WindowHandle owner, const std::string& text) override;

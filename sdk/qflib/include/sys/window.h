@@ -197,6 +197,11 @@ public:
     // Full screen: a borderless window covering the screen.
     virtual void SetFullscreen(WindowHandle window, bool fullscreen) = 0;
     virtual TWindowBox GetScreenSize() = 0;
+    // The part of the screen that windows may cover (without panels); the screen when unknown.
+    virtual TWindowBox GetWorkArea() = 0;
+    // Moves the window into another window (of any program) at (0, 0), or back to the desktop
+    // for kNoWindow; false when the new parent does not exist.
+    virtual bool SetParentWindow(WindowHandle window, WindowHandle parent) = 0;
     // Pointer position in the window's client coordinates.
     virtual void GetPointerPosition(WindowHandle window, int* x, int* y) = 0;
     // Shows the system arrow over the window, or no pointer (a software cursor replaces it).

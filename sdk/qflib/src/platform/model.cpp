@@ -106,3 +106,8 @@ bool TModel::Load(const TString& name)
     mData = std::move(data);
     return true;
 }
+
+std::shared_ptr<TAsset> LoadModelAsset(const TString& name)
+{
+    return TModel::Get(name);
+}

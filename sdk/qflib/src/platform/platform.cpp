@@ -11,7 +11,10 @@
 #include "debug.h"
 #include "hostlink.h"
 #include "platformdata.h"
-#include "platform/dxdisplayhandler.h"
+#include "model.h"
+#include "platform/dx3ddisplayhandler.h"
+#include "sound.h"
+#include "texture.h"
 #include "qfbuildinfo.h"
 #include "screen.h"
 #include "stringtable.h"
@@ -570,10 +573,10 @@ void EngineMain(void* instance, void* previousInstance, const char* commandLine,
     if (link) HostLinkEnable();
 
     TPlatform* platform = new TPlatform(data);
+    TAssetMap::SetLoaders(LoadTextureAsset, LoadModelAsset, LoadSoundAsset);
     platform->CreateAppWindow();
     platform->InitSound();
-    // Known gap: the 2D handler stands in until the 3D variant exists.
-    platform->SetDisplayHandler(new TDxDisplayHandler());
+    TDx3dDisplayHandler::Install(platform);
     if (callback != nullptr) callback(platform, line);
     delete platform;
 }

@@ -147,6 +147,23 @@ TWindowBox TFakeWindowSystem::GetScreenSize()
     return TWindowBox{0, 0, kFakeScreenWidth, kFakeScreenHeight};
 }
 
+TWindowBox TFakeWindowSystem::GetWorkArea()
+{
+    return GetScreenSize();
+}
+
+bool TFakeWindowSystem::SetParentWindow(WindowHandle window, WindowHandle parent)
+{
+    auto it = mFakeWindows.find(window);
+    if (it == mFakeWindows.end()) return false;
+    if (parent != kNoWindow && mFakeWindows.count(parent) == 0) return false;
+    it->second.params.parent = parent;
+    it->second.params.child = parent != kNoWindow;
+    TWindowBox& box = it->second.box;
+    box = TWindowBox{0, 0, box.right - box.left, box.bottom - box.top};
+    return true;
+}
+
 void TFakeWindowSystem::GetPointerPosition(WindowHandle window, int* x, int* y)
 {
     (void)window;

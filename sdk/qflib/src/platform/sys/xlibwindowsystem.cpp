@@ -266,6 +266,40 @@ public:
         return TWindowBox{0, 0, WidthOfScreen(screen), HeightOfScreen(screen)};
     }
 
+    TWindowBox GetWorkArea() override
+    {
+        Atom type;
+        int format;
+        unsigned long count, after;
+        unsigned char* data = nullptr;
+        TWindowBox area = GetScreenSize();
+        if (XGetWindowProperty(mDisplay, mRoot, Atom_("_NET_WORKAREA"), 0, 4, False, XA_CARDINAL, &type, &format,
+                               &count, &after, &data) == Success &&
+            data != nullptr && format == 32 && count >= 4) {
+            const long* values = reinterpret_cast<const long*>(data);
+            area = TWindowBox{static_cast<int>(values[0]), static_cast<int>(values[1]),
+                              static_cast<int>(values[0] + values[2]), static_cast<int>(values[1] + values[3])};
+        }
+        if (data) XFree(data);
+        return area;
+    }
+
+    bool SetParentWindow(WindowHandle window, WindowHandle parent) override
+    {
+        if (!IsOwnWindow(window)) return false;
+        XWindowAttributes a{};
+        if (parent != kNoWindow && !Attributes(parent, &a)) return false;
+        bool child = parent != kNoWindow;
+        {
+            std::lock_guard lock(mStateMutex);
+            mChild[window] = child;
+        }
+        XReparentWindow(mDisplay, window, child ? static_cast<::Window>(parent) : mRoot, 0, 0);
+        if (!child) XSetWMProtocols(mDisplay, window, &mWmDelete, 1);
+        XSync(mDisplay, False);
+        return true;
+    }
+
     void GetPointerPosition(WindowHandle window, int* x, int* y) override
     {
         ::Window rootReturn, child;
