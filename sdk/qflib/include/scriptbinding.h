@@ -110,7 +110,7 @@ struct LuaMemberDispatcher {
 
 private:
     template <size_t... I>
-    static void CheckAll(lua_State* L, std::index_sequence<I...>)
+    static void CheckAll([[maybe_unused]] lua_State* L, std::index_sequence<I...>)
     {
         // The comma fold runs left to right: the first failing index is reported.
         (CheckOne<std::decay_t<A>>(L, static_cast<int>(I) + 1), ...);
@@ -121,7 +121,7 @@ private:
         if (!TLuaArg<P>::Check(L, index)) luaL_argerror(L, index, "bad argument");
     }
     template <class Call, size_t... I>
-    static int Invoke(lua_State* L, Call& call, std::index_sequence<I...>)
+    static int Invoke([[maybe_unused]] lua_State* L, Call& call, std::index_sequence<I...>)
     {
         if constexpr (std::is_void_v<R>) {
             call(TLuaArg<std::decay_t<A>>::Get(L, static_cast<int>(I) + 1)...);

@@ -70,6 +70,7 @@ do
   roundtrip("")
   roundtrip("\"quoted\" \\ and \\x41")
   roundtrip("\0001")
+  roundtrip(L"")
   roundtrip(L"plain")
   roundtrip(L"\x263a\xffff\x0000\x0007\"\\end")
   roundtrip(L"\x00e91")  -- a hex escape followed by a digit

@@ -131,6 +131,29 @@ TEST_F(AnimatedTextureTest, ScaleAndScriptEdgeCases)
     EXPECT_STREQ(empty->GetScript().CStr(), "function DoAnim()\n    delay(60);\nend\n");
 }
 
+TEST_F(AnimatedTextureTest, HostileNumbersStayBounded)
+{
+    // Infinities, NaN, huge and negative sizes, rectangles outside the image: read and drawn
+    // without undefined conversions or copies outside a surface.
+    files.Write("odd.xml", R"(<sequence scale="inf"><img name="strip.png" xform="1 nan 0 1"/><framelist>
+        <frame x="99999999999" y="-7" w="-5" h="4" regx="1e300" xform="inf 0 0 -inf nan 1e39"/>
+        <frame x="30" y="14" w="8" h="8"/>
+        <frame x="0" y="0" w="4" h="4" regx="0" regy="0" xform="1 0 0 1"/>
+      </framelist></sequence>)");
+    auto a = TAnimatedTexture::Get("odd.xml", "", "");
+    ASSERT_TRUE(a);
+    EXPECT_FLOAT_EQ(a->GetAnimationData().scale, 1.0f);
+    EXPECT_EQ(a->GetAnimationData().frames[0].x, 1 << 24);
+    InFrame([&] {
+        for (int i = 0; i < 3; ++i) {
+            a->SetFrame(i);
+            a->DrawSprite(TVector2{100, 100}, 1.0f, 1.0f, 0.5f, 0);
+            a->DrawSprite(TVector2{100, 100}, 1.0f, 1.0f, 0.0f, 0);
+        }
+    });
+    EXPECT_EQ(At(100, 100), TAnimationFiles::Texel(0, 0));
+}
+
 TEST_F(AnimatedTextureTest, GetCachesWhileHeldAndFailsCleanly)
 {
     files.WriteSimple("sub/a.xml", "strip.png", {{0, 0, 8, 8}});
@@ -230,6 +253,25 @@ TEST_F(AnimatedTextureTest, FrameCopyIsReusedOnlyForTheSameRectangle)
         ASSERT_TRUE(a->PrepareFrame());
         EXPECT_EQ(SurfaceAt(a, 0, 0), 0xFF123456u);
     });
+}
+
+TEST_F(AnimatedTextureTest, FullSizeFramesReplaceEveryPixel)
+{
+    // Frame 1 fills the surface but hangs over the strip's right edge: the part outside the
+    // image must not keep frame 0's pixels.
+    files.WriteSimple("edge.xml", "strip.png", {{0, 0, 8, 8}, {8, 0, 8, 8}, {28, 0, 8, 8}});
+    auto a = TAnimatedTexture::Get("edge.xml", "", "");
+    ASSERT_TRUE(a);
+    InFrame([&] {
+        for (int frame : {0, 1, 2}) {
+            a->SetFrame(frame);
+            ASSERT_TRUE(a->PrepareFrame());
+        }
+    });
+    EXPECT_EQ(SurfaceAt(a, 0, 0) & 0xFFFFFF, TAnimationFiles::Texel(28, 0));
+    EXPECT_EQ(SurfaceAt(a, 3, 7) & 0xFFFFFF, TAnimationFiles::Texel(31, 7));
+    EXPECT_EQ(SurfaceAt(a, 4, 0), 0u);
+    EXPECT_EQ(SurfaceAt(a, 7, 7), 0u);
 }
 
 TEST_F(AnimatedTextureTest, FrameTransformsApplyOnlyWithAnImageTransform)

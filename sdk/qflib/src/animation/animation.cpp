@@ -3,6 +3,8 @@
 #include "animation.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -13,17 +15,21 @@
 namespace {
 
 constexpr int kDefaultFrameDelayMs = 60;  // the default script's pause between frames
+constexpr double kMaxCoordinate = 1 << 24;  // scaled coordinates are held to this, either sign
 
 // The leading integer of the text as atoi reads it; 0 when there is none.
 int ReadInt(const TString& text)
 {
-    return static_cast<int>(std::strtol(text.CStr(), nullptr, 10));
+    return static_cast<int>(std::clamp(std::strtol(text.CStr(), nullptr, 10), static_cast<long>(INT_MIN),
+                                       static_cast<long>(INT_MAX)));
 }
 
-// The leading number of the text as atof reads it; 0 when there is none.
+// The leading number of the text as atof reads it; 0 when there is none or it is not finite
+// (an infinity or NaN would reach integer conversions and the rasteriser).
 double ReadNumber(const TString& text)
 {
-    return std::strtod(text.CStr(), nullptr);
+    const double value = std::strtod(text.CStr(), nullptr);
+    return std::isfinite(static_cast<float>(value)) ? value : 0.0;
 }
 
 // Up to count numbers of a blank-separated list into out; returns how many were read.
@@ -37,15 +43,18 @@ int ReadNumberList(const TString& text, float* out, int count)
         const double value = std::strtod(cursor, &end);
         if (end == cursor)
             break;
-        out[read++] = static_cast<float>(value);
+        const float narrowed = static_cast<float>(value);
+        out[read++] = std::isfinite(narrowed) ? narrowed : 0.0f;
         cursor = end;
     }
     return read;
 }
 
+// The integer times the scale, truncated; held to kMaxCoordinate so the product stays an int.
 int Scaled(const TString& text, float scale)
 {
-    return static_cast<int>(static_cast<float>(ReadInt(text)) * scale);
+    const double value = static_cast<double>(ReadInt(text)) * scale;
+    return static_cast<int>(std::clamp(value, -kMaxCoordinate, kMaxCoordinate));
 }
 
 // The first element of that name in the tree, depth first in document order.
@@ -343,7 +352,11 @@ bool TAnimatedTexture::PrepareFrame()
     // Frames that show the same part of the source share the copy.
     const bool sameSource = blitted && blitted->x == f.x && blitted->y == f.y && blitted->w == f.w && blitted->h == f.h;
     if (!sameSource && a.sourceTexture) {
-        Clear();
+        // A frame that fills the surface from inside the image overwrites every pixel anyway.
+        const bool fillsSurface = f.w == a.maxWidth && f.h == a.maxHeight && f.x >= 0 && f.y >= 0 &&
+                                  f.x + f.w <= a.sourceTexture->GetWidth() && f.y + f.h <= a.sourceTexture->GetHeight();
+        if (!fillsSurface)
+            Clear();
         const TRect source{f.x, f.y, f.x + f.w, f.y + f.h};
         const std::shared_ptr<TTexture> self = std::static_pointer_cast<TTexture>(GetSharedSelf());
         a.sourceTexture->DrawFast((a.maxWidth - f.w) / 2, (a.maxHeight - f.h) / 2, &source, self);

@@ -1,0 +1,1 @@
+local function f(n) if n == 0 then error({n}) end return f(n - 1) end local ok, e = pcall(f, 50) while true do local i = 0 repeat i = i + 1 if i > 3 then break 2 end until false end return ok, e
