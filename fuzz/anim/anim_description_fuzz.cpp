@@ -10,10 +10,6 @@
 
 namespace {
 
-// Known gap, outside this code: the texture loader retries a name without extension once per
-// '?' it holds, doubling each time, so names full of '?' only measure that loader's patience.
-constexpr long kMaxQuestionMarks = 4;
-
 // The test environment, with a file lookup that takes any name (too long ones included).
 struct TFuzzEnvironment : fixtures::TFakeEnvironment {
     TString FindFile(const char* name) const override
@@ -42,8 +38,6 @@ struct TWorld {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static TWorld world;
-    if (std::count(data, data + size, static_cast<uint8_t>('?')) > kMaxQuestionMarks)
-        return 0;
     world.files.Write("a.xml", std::string(reinterpret_cast<const char*>(data), size));
     std::shared_ptr<TAnimatedTexture> a = TAnimatedTexture::Get("a.xml", "", "");
     if (!a)
