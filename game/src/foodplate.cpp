@@ -134,15 +134,22 @@ void CreateFoodPlates(TFoodPlateList& plates, float readyTime)
                                         kFoodPlateY));
 }
 
-bool CookOnFirstFreePlate(const TFoodPlateList& plates, int table)
+TFoodPlate* FindFreePlate(const TFoodPlateList& plates)
 {
     for (TFoodPlate* plate : plates) {
-        if (!plate->IsBusy()) {
-            plate->StartCooking(table);
-            return true;
-        }
+        if (!plate->IsBusy())
+            return plate;
     }
-    return false;
+    return nullptr;
+}
+
+bool CookOnFirstFreePlate(const TFoodPlateList& plates, int table)
+{
+    TFoodPlate* plate = FindFreePlate(plates);
+    if (!plate)
+        return false;
+    plate->StartCooking(table);
+    return true;
 }
 
 void CancelFoodForTable(const TFoodPlateList& plates, int table)

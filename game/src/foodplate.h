@@ -82,6 +82,8 @@ using TFoodPlateList = std::vector<TFoodPlate*>;
 
 // The counter's 20 plates for a level, five at each of the four counter places.
 void CreateFoodPlates(TFoodPlateList& plates, float readyTime);
+// The first plate that is not busy, or null.
+TFoodPlate* FindFreePlate(const TFoodPlateList& plates);
 // Starts the order on the first plate that is not busy; false when every plate is busy.
 bool CookOnFirstFreePlate(const TFoodPlateList& plates, int table);
 // A table that lost its group: every plate cooking or ready for it is cancelled.

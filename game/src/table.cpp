@@ -40,11 +40,33 @@ TRect Offset(const TRect& rect, int dx, int dy)
 
 } // namespace
 
-TTable::TTable(int number, int seatCount, const std::vector<int>& colours, int x, int y)
+TTableShape TTableShape::Of(const TAnimatedTexture* picture)
+{
+    TTableShape shape;
+    if (!picture || picture->GetFrameCount() < 1)
+        return shape;
+    shape.frame = picture->GetFrameRect(0);
+    shape.anchors = picture->GetAnimationData().frames[0].anchors;
+    return shape;
+}
+
+bool TTableShape::FindAnchor(const TString& name, TIntPoint& offset) const
+{
+    for (const TAnimationAnchor& anchor : anchors) {
+        if (anchor.name == name) {
+            offset = {anchor.x, anchor.y};
+            return true;
+        }
+    }
+    return false;
+}
+
+TTable::TTable(int number, int seatCount, const std::vector<int>& colours, int x, int y, const TTableShape* shape)
     : mKindSeatCount(seatCount), mNumber(number), mX(x), mY(y), mLayoutX(x), mLayoutY(y)
 {
     mPicture = TAnimatedTexture::Get(TString::FormatString("restaurants/diner/tables/%dtop.xml", seatCount), TString(),
                                      TString());
+    mShape = shape ? *shape : TTableShape::Of(mPicture.get());
     mDirtPicture = TTexture::Get(TString::FormatString("furniture/dirt%dtop", seatCount), 0);
     // The table's top edge lies on the path grid, so the waitress's cells fit around it.
     while (GetPictureRect().top % kPathCellSize != 0)
@@ -57,14 +79,13 @@ TTable::TTable(int number, int seatCount, const std::vector<int>& colours, int x
     mClosedMenuPicture = TTexture::Get("accessories/menu_down", 0);
     mShadowPicture = TTexture::Get("restaurants/tableshadow", 0);
 
-    const TRect frame = mPicture ? mPicture->GetFrameRect(0) : TRect{};
-    const int middle = frame.left + (frame.right - frame.left) / 2;
+    const int middle = mShape.frame.left + (mShape.frame.right - mShape.frame.left) / 2;
     for (int i = 1;; ++i) {
-        int ax = 0, ay = 0;
-        if (!mPicture || !mPicture->GetFrameAnchor(0, TString::FormatString("chair%d", i), &ax, &ay))
+        TIntPoint anchor;
+        if (!mShape.FindAnchor(TString::FormatString("chair%d", i), anchor))
             break;
         const int colour = i - 1 < static_cast<int>(colours.size()) ? colours[i - 1] : kChairNoColour;
-        mChairs.push_back(new TChair(mX + ax, mY + ay, colour, ax <= middle));
+        mChairs.push_back(new TChair(mX + anchor.x, mY + anchor.y, colour, anchor.x <= middle));
     }
     mChairDrawingOrder = mChairs;
     std::stable_sort(mChairDrawingOrder.begin(), mChairDrawingOrder.end(),
@@ -99,14 +120,13 @@ TTable::~TTable()
 
 TRect TTable::GetPictureRect() const
 {
-    const TRect frame = mPicture ? mPicture->GetFrameRect(0) : TRect{};
-    return Offset(frame, mX, mY - kTableRise);
+    return Offset(mShape.frame, mX, mY - kTableRise);
 }
 
 bool TTable::GetAnchor(const TString& name, TIntPoint& offset) const
 {
     offset = {};
-    return mPicture && mPicture->GetAnchor(name, &offset.x, &offset.y);
+    return mShape.FindAnchor(name, offset);
 }
 
 void TTable::GetPosition(TIntPoint& point) const
@@ -121,7 +141,7 @@ void TTable::GetMarkerPoint(TIntPoint& point) const
 
 TRect TTable::GetRect() const
 {
-    TRect rect = Offset(mPicture ? mPicture->GetFrameRect(0) : TRect{}, mX, mY);
+    TRect rect = Offset(mShape.frame, mX, mY);
     for (const TChair* chair : mChairs)
         rect.Union(rect, chair->GetRect());
     return Offset(rect, 0, -kTableRise);

@@ -1,6 +1,7 @@
 // A restaurant table with its chairs: a station of the waitress that runs the next service
 // step for its seated group, keeps the plates and the dirty dishes, and seats the customers.
 #pragma once
+#include "animation.h"
 #include "foodplate.h"
 #include "rect.h"
 #include "station.h"
@@ -9,7 +10,6 @@
 #include <memory>
 #include <vector>
 
-class TAnimatedTexture;
 class TAnimationPlayer;
 class TChair;
 class TCustomerGroup;
@@ -23,10 +23,24 @@ constexpr int kDropRectRightWiden = 5;
 constexpr int kFinishedPlateFrame = 4;
 constexpr int kFoodPictureCount = 3;
 
+// The geometry of a table picture's first frame: its rectangle (relative to the registration
+// point) and its anchors ("chair1" and on, "shadow", "heart", "number", "dirt", "plate1" and on).
+struct TTableShape {
+    TRect frame;
+    std::vector<TAnimationAnchor> anchors;
+
+    // The shape of the picture; empty without one.
+    static TTableShape Of(const TAnimatedTexture* picture);
+    // The first anchor of that name; false (offset untouched) when there is none.
+    bool FindAnchor(const TString& name, TIntPoint& offset) const;
+};
+
 class TTable : public TStation {
 public:
-    // A table of the kind (2, 4 or 6 seats) at the layout's point, with the layout's chair colours.
-    TTable(int number, int seatCount, const std::vector<int>& colours, int x, int y);
+    // A table of the kind (2, 4 or 6 seats) at the layout's point, with the layout's chair
+    // colours; its shape is the table picture's unless one is given.
+    TTable(int number, int seatCount, const std::vector<int>& colours, int x, int y,
+           const TTableShape* shape = nullptr);
     ~TTable();
     TTable(const TTable&) = delete;
     TTable& operator=(const TTable&) = delete;
@@ -83,7 +97,7 @@ public:
 private:
     // The table picture's frame 0 at the table, 20 px up.
     TRect GetPictureRect() const;
-    // Anchor of the table picture's current frame, as an offset from the table.
+    // Anchor of the table's shape, as an offset from the table.
     bool GetAnchor(const TString& name, TIntPoint& offset) const;
     // The waitress takes the dishes when she has a free hand.
     bool TryClear(TWaitress& waitress, TScoreKeeper& scoreKeeper, TTutorial& tutorial);
@@ -100,6 +114,7 @@ private:
     TIntPoint mShadowPoint;
     TIntPoint mStationPoint;
     std::shared_ptr<TAnimatedTexture> mPicture;
+    TTableShape mShape;
     std::shared_ptr<TTexture> mCheckPicture;
     std::shared_ptr<TTexture> mDirtPicture;
     std::shared_ptr<TTexture> mNumberPicture;

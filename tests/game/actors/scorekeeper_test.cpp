@@ -2,16 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "actorfixtures.h"
+
 #include <cmath>
 
 namespace {
 
-// The parsed settings of one test.
-struct TSettings {
-    explicit TSettings(const char* text) { document.ParseString(text); }
-    operator const TXmlNode&() const { return document; }
-    TXmlNode document;
-};
+using fixtures::TSettings;
 
 constexpr const char* kSettings =
     "<globalConfig maxChairBonusMultiplier=\"4\" baseChairBonus=\"100\">"
