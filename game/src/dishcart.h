@@ -15,7 +15,7 @@ constexpr int kDishCartEmptyFrame = 0;
 constexpr int kDishCartOneItemFrame = 2;
 constexpr int kDishCartFullFrame = 4;
 
-class TDishCart : public TStation {
+class TDishCart final : public TStation {
 public:
     TDishCart(int x, int y);
     ~TDishCart();

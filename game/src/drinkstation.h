@@ -11,7 +11,7 @@ class TTexture;
 constexpr int kDrinkStationX = 600;
 constexpr int kDrinkStationY = 135;
 
-class TDrinkStation : public TStation {
+class TDrinkStation final : public TStation {
 public:
     // Loads the pictures and the sound; disabled and not ready.
     TDrinkStation();

@@ -37,7 +37,7 @@ private:
     TTextLine* mNumberText = nullptr;  // owned
 };
 
-class TFoodPlate : public TStation {
+class TFoodPlate final : public TStation {
 public:
     TFoodPlate(float readyTime, int x, int y);
     ~TFoodPlate();

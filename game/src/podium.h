@@ -14,7 +14,7 @@ constexpr int kPodiumDrawY = 525;
 constexpr int kPodiumWalkX = 175;
 constexpr int kPodiumWalkY = 525;
 
-class TPodium : public TStation {
+class TPodium final : public TStation {
 public:
     TPodium();
     ~TPodium();

@@ -35,7 +35,7 @@ struct TTableShape {
     bool FindAnchor(const TString& name, TIntPoint& offset) const;
 };
 
-class TTable : public TStation {
+class TTable final : public TStation {
 public:
     // A table of the kind (2, 4 or 6 seats) at the layout's point, with the layout's chair
     // colours; its shape is the table picture's unless one is given.

@@ -12,7 +12,7 @@ class TSound;
 constexpr int kTicketStationX = 310;
 constexpr int kTicketStationY = 125;
 
-class TTicketStation : public TStation {
+class TTicketStation final : public TStation {
 public:
     // Loads the animation (shown on its last frame) and the sounds.
     TTicketStation();
