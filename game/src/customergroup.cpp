@@ -5,7 +5,7 @@
 #include "customer.h"
 #include "gamedraw.h"
 #include "scorekeeper.h"
-#include "sound.h"
+#include "gamesound.h"
 #include "table.h"
 #include "texture.h"
 #include "tutorial.h"
@@ -14,18 +14,11 @@
 
 namespace {
 
-constexpr int kEffectsGroup = 1000;
 constexpr const char* kHeartSound = "audio/sfx/sfx_gain_heart_1.ogg";
 constexpr const char* kCheckSound = "audio/sfx/sfx_bring_check_1_snd.ogg";
 constexpr const char* kCustomerFolder = "customers/";
 constexpr int kMadQueueHearts = 1;
 constexpr int kUnhappyQueueHearts = 4;
-
-void PlayOnce(const std::shared_ptr<TSound>& sound)
-{
-    if (sound)
-        sound->Play(false);
-}
 
 } // namespace
 
@@ -37,8 +30,8 @@ TCustomerGroup::TCustomerGroup(int count, const int* colours, const TGroupType& 
         mCustomers.push_back(new TCustomer(colours ? colours[i] : 0, folder));
     SortDrawingOrder();
     mHeartImage = TTexture::Get("accessories/heart", 0);
-    mHeartSound = TSound::Get(kHeartSound, true, kEffectsGroup);
-    mCheckSound = TSound::Get(kCheckSound, true, kEffectsGroup);
+    mHeartSound = LoadEffect(kHeartSound);
+    mCheckSound = LoadEffect(kCheckSound);
 }
 
 TCustomerGroup::~TCustomerGroup()

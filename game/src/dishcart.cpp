@@ -2,22 +2,15 @@
 
 #include "animation.h"
 #include "gamedraw.h"
-#include "sound.h"
-#include "sys/random.h"
+#include "gamesound.h"
 #include "tutorial.h"
 #include "waitress.h"
-
-namespace {
-
-constexpr int kEffectsGroup = 1000;
-
-} // namespace
 
 TDishCart::TDishCart(int x, int y) : mAnimation(std::make_unique<TAnimationPlayer>()), mX(x), mY(y)
 {
     mAnimation->Load("furniture/dishcart.xml", TString(), TString());
     for (auto& sound : mSounds)
-        sound = TSound::Get("audio/sfx/sfx_dish_dropoff_1_snd.ogg", true, kEffectsGroup);
+        sound = LoadEffect("audio/sfx/sfx_dish_dropoff_1_snd.ogg");
 }
 
 TDishCart::~TDishCart() = default;
@@ -57,8 +50,7 @@ bool TDishCart::OnWaitressArrive(TWaitress& waitress, TScoreKeeper&, TTutorial& 
         result = true;
     }
     if (result) {
-        if (const auto& sound = mSounds[sys::Random() % 2])
-            sound->Play(false);
+        PlayOneOf(mSounds);
     }
     if (mItemCount == 1) {
         ShowFrame(kDishCartOneItemFrame);

@@ -1,15 +1,9 @@
 #include "drinkstation.h"
 
 #include "gamedraw.h"
-#include "sound.h"
+#include "gamesound.h"
 #include "texture.h"
 #include "waitress.h"
-
-namespace {
-
-constexpr int kEffectsGroup = 1000;
-
-} // namespace
 
 bool HitsCentredTexture(const std::shared_ptr<TTexture>& texture, int x, int y, const TIntPoint& point)
 {
@@ -25,7 +19,7 @@ TDrinkStation::TDrinkStation()
     mOff = TTexture::Get("furniture/drinkstation_off", 0);
     mOn1 = TTexture::Get("furniture/drinkstation_on1", 0);
     mOn2 = TTexture::Get("furniture/drinkstation_on2", 0);
-    mSound = TSound::Get("audio/sfx/sfx_get_drinks_1_snd.ogg", true, kEffectsGroup);
+    mSound = LoadEffect("audio/sfx/sfx_get_drinks_1_snd.ogg");
 }
 
 TDrinkStation::~TDrinkStation() = default;
@@ -73,8 +67,7 @@ bool TDrinkStation::OnWaitressArrive(TWaitress& waitress, TScoreKeeper&, TTutori
 {
     if (!mReady || !waitress.TakeItem(kItemDrinks, mDrinkMood))
         return false;
-    if (mSound)
-        mSound->Play(false);
+    PlayOnce(mSound);
     mReady = false;
     mRefillTimer = 0.0f;
     return true;

@@ -2,8 +2,7 @@
 
 #include "animation.h"
 #include "gamedraw.h"
-#include "sound.h"
-#include "sys/random.h"
+#include "gamesound.h"
 #include "textline.h"
 #include "texture.h"
 #include "tutorial.h"
@@ -11,7 +10,6 @@
 
 namespace {
 
-constexpr int kEffectsGroup = 1000;
 constexpr int kBadgeTextWidth = 28;
 constexpr int kBadgeTextHeight = 16;
 constexpr int kBadgeTextSize = 14;
@@ -19,12 +17,6 @@ constexpr const char* kBadgeFont = "assets/fonts/arial.mvec";
 constexpr float kBadgeOffsetX = 13.0f;
 constexpr float kBadgeOffsetY = -25.0f;
 constexpr float kBadgeScale = 1.6666666f;
-
-void PlayOnce(const std::shared_ptr<TSound>& sound)
-{
-    if (sound)
-        sound->Play(false);
-}
 
 } // namespace
 
@@ -72,8 +64,8 @@ TFoodPlate::TFoodPlate(float readyTime, int x, int y)
 {
     mPuff->Load("ui/foodpoof.xml", TString(), TString());
     for (auto& sound : mReadySounds)
-        sound = TSound::Get("audio/sfx/sfx_food_ready_1_snd.ogg", true, kEffectsGroup);
-    mPickUpSound = TSound::Get("audio/sfx/sfx_pickup_food_1_snd.ogg", true, kEffectsGroup);
+        sound = LoadEffect("audio/sfx/sfx_food_ready_1_snd.ogg");
+    mPickUpSound = LoadEffect("audio/sfx/sfx_pickup_food_1_snd.ogg");
 }
 
 TFoodPlate::~TFoodPlate() = default;
@@ -92,7 +84,7 @@ void TFoodPlate::Update(float dt, TTutorial& tutorial)
     if (!mBusy || wasReady || mCookingTimer < mReadyTime)
         return;
     tutorial.OnEvent(kTutorialFoodReady, mTableNumber);
-    PlayOnce(mReadySounds[sys::Random() % 2]);
+    PlayOneOf(mReadySounds);
     mPuff->Play("DoAnim", false);
 }
 

@@ -6,7 +6,7 @@
 #include "gamedraw.h"
 #include "pathgrid.h"
 #include "scorekeeper.h"
-#include "sound.h"
+#include "gamesound.h"
 #include "sys/random.h"
 #include "textline.h"
 #include "texture.h"
@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr int kEffectsGroup = 1000;
 constexpr int kNumberBox = 30;
 constexpr int kNumberBoxOffset = 17;  // the number's box starts this far left of and above its anchor
 constexpr int kNumberTextSize = 25;
@@ -26,12 +25,6 @@ constexpr const char* kNumberFont = "assets/fonts/arial.mvec";
 constexpr float kShadowAlpha = 0.25f;
 constexpr float kMarkerDrop = 20.0f;
 constexpr float kNoBestDistance = 10000000.0f;
-
-void PlayOnce(const std::shared_ptr<TSound>& sound)
-{
-    if (sound)
-        sound->Play(false);
-}
 
 TRect Offset(const TRect& rect, int dx, int dy)
 {
@@ -97,8 +90,8 @@ TTable::TTable(int number, int seatCount, const std::vector<int>& colours, int x
     mNumberText = TTextLine::Create(TString::FormatString("%d", mNumber + 1), kNumberBox, kNumberBox,
                                     TTextLine::kHAlignCenter | TTextLine::kVAlignCenter, kNumberFont, kNumberTextSize,
                                     TColor{0.0f, 0.0f, 0.0f, 1.0f});
-    mServeSound = TSound::Get("audio/sfx/sfx_deliver_food_1_snd.ogg", true, kEffectsGroup);
-    mOrderSound = TSound::Get("audio/sfx/sfx_pencil_write_2.ogg", true, kEffectsGroup);
+    mServeSound = LoadEffect("audio/sfx/sfx_deliver_food_1_snd.ogg");
+    mOrderSound = LoadEffect("audio/sfx/sfx_pencil_write_2.ogg");
     mPlateLeft.assign(mChairs.size(), false);
     for (size_t i = 0; i < mChairs.size(); ++i) {
         auto plate = std::make_unique<TAnimationPlayer>();

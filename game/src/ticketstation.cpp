@@ -2,23 +2,16 @@
 
 #include "animation.h"
 #include "gamedraw.h"
-#include "sound.h"
-#include "sys/random.h"
+#include "gamesound.h"
 #include "tutorial.h"
 #include "waitress.h"
-
-namespace {
-
-constexpr int kEffectsGroup = 1000;
-
-} // namespace
 
 TTicketStation::TTicketStation() : mAnimation(std::make_unique<TAnimationPlayer>())
 {
     if (mAnimation->Load("furniture/ticketstation.xml", TString(), TString()))
         mAnimation->SetCurrentFrame(mAnimation->GetFrameCount() - 1);
     for (auto& sound : mSounds)
-        sound = TSound::Get("audio/sfx/sfx_deliver_order_1_snd.ogg", true, kEffectsGroup);
+        sound = LoadEffect("audio/sfx/sfx_deliver_order_1_snd.ogg");
 }
 
 TTicketStation::~TTicketStation() = default;
@@ -35,8 +28,7 @@ bool TTicketStation::OnWaitressArrive(TWaitress& waitress, TScoreKeeper&, TTutor
         result = true;
         tutorial.OnEvent(kTutorialOrderHandedIn, table);
         plate->StartCooking(table);
-        if (const auto& sound = mSounds[sys::Random() % 2])
-            sound->Play(false);
+        PlayOneOf(mSounds);
         mAnimation->Play("DoAnim", false);
     }
     return result;
