@@ -240,12 +240,16 @@ bool TLevel::Update(float dt, TGroupQueue& queue)
         }
     }
     mTimeSinceLastGroup += dt;
-    if (mNextGroupDelay < mTimeSinceLastGroup && Spawn(queue)) {
-        NextGroup();
-        mTimeSinceLastGroup = 0.0f;
-        return true;
+    if (mNextGroupDelay >= mTimeSinceLastGroup || !mPendingGroup)
+        return false;
+    const bool arrived = Spawn(queue);
+    if (!arrived) {
+        // A group without a customer would hold the queue (and the level's end) for ever.
+        DebugLog("Level: a group without valid customer colours is skipped");
     }
-    return false;
+    NextGroup();
+    mTimeSinceLastGroup = 0.0f;
+    return arrived;
 }
 
 bool TLevel::Spawn(TGroupQueue& queue)

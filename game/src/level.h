@@ -59,7 +59,7 @@ public:
     void Load(int stage, int level);
     // Start of play of the current level.
     void Begin();
-    // True when a group arrived this tick.
+    // True when a group arrived this tick. A due group without a valid customer colour is skipped.
     bool Update(float dt, TGroupQueue& queue);
     // Career: the next level (the current one again when the next element is not a level).
     void NextLevel();
