@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
 """contact ASSETS_DIR OUT.png [PREFIX...] : a contact sheet of the built pictures, for looking at them."""
+import base64
 import os
 import struct
 import subprocess
@@ -37,8 +38,9 @@ def main():
         w, h = png_size(os.path.join(root, rel))
         s = min(1.0, (kCell - 10) / w, (kCell - 24) / h)
         parts.append(f'<rect x="{x + 2}" y="{y + 2}" width="{kCell - 4}" height="{kCell - 4}" fill="#9aaaba"/>')
-        href = xml.sax.saxutils.escape(os.path.abspath(os.path.join(root, rel)))
-        parts.append(f'<image x="{x + 5}" y="{y + 5}" width="{w * s:.1f}" height="{h * s:.1f}" href="file://{href}"/>')
+        with open(os.path.join(root, rel), "rb") as f:
+            href = "data:image/png;base64," + base64.b64encode(f.read()).decode("ascii")
+        parts.append(f'<image x="{x + 5}" y="{y + 5}" width="{w * s:.1f}" height="{h * s:.1f}" href="{href}"/>')
         parts.append(f'<text x="{x + 5}" y="{y + kCell - 6}" font-size="9" font-family="DejaVu Sans" fill="#ffffff">'
                      f'{xml.sax.saxutils.escape(rel[-30:])}</text>')
     svg = (f'<svg xmlns="http://www.w3.org/2000/svg" width="{kColumns * kCell}" height="{rows * kCell}">'

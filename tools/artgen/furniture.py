@@ -70,7 +70,7 @@ def chair_picture(colour):
 
 def chair_animation():
     frames = [TFrame(chair_picture(i)) for i in range(6)]
-    frames[0].anchors = {"sit": (kChairReg[0] + 2, kChairReg[1] - 18), "flag": (kChairReg[0] + 8, kChairReg[1] - 34)}
+    frames[0].anchors = {"sit": (kChairReg[0] + 7, kChairReg[1] - 18), "flag": (kChairReg[0] + 8, kChairReg[1] - 34)}
     return TAnimation("furniture/chair", *kChairCell, kChairReg, frames,
                       "function DoAnim()\n    delay(60);\n    frames{1};\nend\n")
 
