@@ -651,6 +651,16 @@ reentry:  // entry point
       case OP_FORLOOP: {
         const TObject* plimit = ra + 1;
         const TObject* pstep = ra + 2;
+        if (ttisnumber(ra) && ttisnumber(plimit) && ttisnumber(pstep)) {  // the usual case: no conversions
+          lua_Number step = nvalue(pstep);
+          lua_Number idx = nvalue(ra) + step;
+          lua_Number limit = nvalue(plimit);
+          if (step > 0 ? idx <= limit : idx >= limit) {
+            dojump(pc, GETARG_sBx(i));
+            chgnvalue(ra, idx);
+          }
+          continue;
+        }
         L->ci->savedpc = pc;
         if (!ttisnumber(ra)) luaG_runerror(L, "`for' initial value must be a number");
         if (!tonumber(plimit, ra + 1)) luaG_runerror(L, "`for' limit must be a number");
