@@ -324,3 +324,11 @@ TObject* luaH_setnum(lua_State* L, Table* t, int key) {
   setnvalue(&k, static_cast<lua_Number>(key));
   return newkey(L, t, &k);
 }
+
+int luaH_countprefix(Table* t) {
+  int n = 0;
+  while (n < t->sizearray && !ttisnil(&t->array[n])) n++;  // the array part, straight from memory
+  if (n < t->sizearray) return n;
+  while (n < INT32_MAX && !ttisnil(luaH_getnum(t, n + 1))) n++;
+  return n;
+}

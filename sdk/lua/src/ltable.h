@@ -17,6 +17,8 @@ TObject* luaH_set(lua_State* L, Table* t, const TObject* key);
 Table* luaH_new(lua_State* L, int narray, int lnhash);
 void luaH_free(lua_State* L, Table* t);
 int luaH_next(lua_State* L, Table* t, StkId key);
+// The count of non-nil values at keys 1, 2, 3, ... before the first nil.
+int luaH_countprefix(Table* t);
 Node* luaH_mainposition(const Table* t, const TObject* key);
 
 #endif
