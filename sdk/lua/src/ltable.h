@@ -5,7 +5,9 @@
 #include "lobject.h"
 
 #define gnode(t, i) (&(t)->node[i])
-#define gkey(n) (&(n)->i_key)
+// The key read as a value: TKey starts with the same members as TObject.
+#define gkey(n) (reinterpret_cast<TObject*>(&(n)->i_key))
+#define gnext(n) ((n)->i_key.next)
 #define gval(n) (&(n)->i_val)
 
 const TObject* luaH_getnum(Table* t, int key);
