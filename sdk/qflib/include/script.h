@@ -10,7 +10,7 @@ struct lua_State;
 
 // Keeps the stack top of a state across an operation: the top is set back on destruction,
 // unless the state's call frame changed meanwhile (a coroutine started, yielded or ended),
-// when the old height means nothing in the new frame.
+// when the old height means nothing in the new frame, or a script error is unwinding.
 class TLuaStackGuard {
 public:
     explicit TLuaStackGuard(lua_State* state);
@@ -27,6 +27,7 @@ private:
     lua_State* mState;
     int mTop;
     int mFrame;
+    int mUnwinding;
 };
 
 // Keeps one script value alive from native code through the registry; the key is the

@@ -108,6 +108,8 @@ private:
     void RunLibrary();
     // The window script's own state runs the native (asserted).
     bool IsOwnState(lua_State* L) const;
+    // Checks a creator's call (own state, a window table) and leaves the table alone on the stack.
+    bool BeginCreator(lua_State* L);
     // Reads the font of a text table (default {"font.mvec", 16, green}).
     TScriptFont ReadFont();
     // Places a window made by a creator; a refused one is deleted and null pushed in its place,

@@ -105,7 +105,10 @@ function Button(t)
   return function()
     DoWindow(t)
     if t.cleanup then
-      t.cleanup()
+      -- Bound to the button itself: dropped once used, so a kept table cannot reach a dead button.
+      local cleanup = t.cleanup
+      t.cleanup = nil
+      cleanup()
     end
   end
 end

@@ -112,6 +112,8 @@ TEST_F(ScreenLibraryTest, ButtonWithALabelGetsAFillingTextChild)
     EXPECT_EQ(Eval("table.concat(calls, ';')"), "button ok;text label OK w=160000 grow=false;pop;pop;cleanup ok");
     Run("calls = {}; Button { name = 'r', label = 'R', type = kRadio }()");
     EXPECT_EQ(Eval("calls[2]"), "text label R w=160000 grow=true");
+    Run("t = {name = 'once'}; Button(t)()");
+    EXPECT_EQ(Eval("t.cleanup"), "nil");
 }
 
 TEST_F(ScreenLibraryTest, MakeDialogRunsChildrenAndRestoresTheStyle)

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "button.h"
+#include "stringtable.h"
+#include "text.h"
 #include "windowscriptfixture.h"
 
 namespace {
@@ -116,6 +118,44 @@ TEST_F(WindowCreateTest, ButtonsReadTheirGraphicsAndOptions)
     EXPECT_EQ(button->GetNumberOfLayers(), 4);
     EXPECT_NE(button->GetFlags() & kWindowBeginGroup, 0);
     EXPECT_EQ(button->GetWidth(), 30);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowCreateTest, TextLabelsAndFonts)
+{
+    mPlatform->GetStringTable()->SetEntry(TString("greeting"), TString("Hello"));
+    mManager->SetTranslateLabels(true);
+    Run("Text { name = 'hash', label = '#greeting', w = 100, h = 20 }();"
+        "Text { name = 'number', label = '1.25', w = 100, h = 20 }();"
+        "Text { name = 'word', label = 'greeting', w = 100, h = 20 }()");
+    EXPECT_EQ(Eval("GetLabel('hash')"), "greeting");
+    EXPECT_EQ(Eval("GetLabel('number')"), "1.25");
+    EXPECT_EQ(Eval("GetLabel('word')"), "Hello");
+
+    Run("ok, err = pcall(CreateText, {name = 'zero', font = {'font.mvec', 0}, w = 10, h = 10})");
+    EXPECT_NE(Eval("err").find("Font error: Font has zero height!"), std::string::npos);
+    Run("ok, err = pcall(CreateText, {name = 'unnamed', font = {'', 12}, w = 10, h = 10})");
+    EXPECT_NE(Eval("err").find("Font error: Font has no name!"), std::string::npos);
+    EXPECT_EQ(mRoot->FindChild("zero", -1), nullptr);
+    EXPECT_EQ(mScript->GetCurrentWindow(), mRoot);
+
+    Run("Text { name = 'empty', label = '#x', w = 0, h = 10 }()");
+    EXPECT_TRUE(Logged("ERROR: Attempting to create text window of size(0,0): named 'empty', label 'x'"));
+}
+
+TEST_F(WindowCreateTest, ButtonLabelsAndEditFields)
+{
+    Run("Button { name = 'b', label = 'Go', w = 60, h = 20 }();"
+        "TextEdit { name = 'e', label = 'abc', password = true, length = 4.9, ignore = 'x', w = 80, h = 20 }()");
+    EXPECT_EQ(Eval("GetLabel('b')"), "Go");
+    TText* edit = CastToText(mRoot->FindChild("e", 1));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_TRUE(edit->IsKindOf(TTextEdit::ClassId()));
+    EXPECT_EQ(Eval("GetLabel('e')"), "abc");
+    EXPECT_EQ(mScript->GetCurrentWindow(), mRoot);
 }
 
 }  // namespace

@@ -38,6 +38,25 @@ TEST_F(WindowScriptTest, MessagesReachOnlyACoroutineWaitingForThem)
     EXPECT_EQ(Eval("acted"), "true");
 }
 
+TEST_F(WindowScriptTest, AFailingResumeEndsTheWait)
+{
+    Run("return function() HandleGetMessage(); error('broken handler') end");
+    EXPECT_TRUE(mScript->ReceiveMessage(new TMessage(kButtonPress, TString("x")), nullptr));
+    EXPECT_EQ(mScript->GetWaitState(), TWindowScript::TWaitState::kFailed);
+    EXPECT_TRUE(Logged("lua_resume ERROR: "));
+    EXPECT_FALSE(mScript->ReceiveMessage(new TMessage(kButtonPress, TString("y")), nullptr));
+    Frame();
+    EXPECT_FALSE(mScript->IsScheduled());
+}
+
+TEST_F(WindowScriptTest, WaitingOutsideTheCoroutineFailsWithoutWaiting)
+{
+    Run("ok = pcall(HandleGetMessage, 1)");
+    EXPECT_EQ(Eval("ok"), "false");
+    EXPECT_EQ(mScript->GetWaitState(), TWindowScript::TWaitState::kNotWaiting);
+    EXPECT_FALSE(mScript->ReceiveMessage(new TMessage(kButtonPress, TString("x")), nullptr));
+}
+
 TEST_F(WindowScriptTest, MessageValuesAreProtected)
 {
     Run("m = CreateNamedMessage(kQuitNow, 'bye'); mt = getmetatable(m); other = m.other;"

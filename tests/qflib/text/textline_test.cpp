@@ -189,6 +189,13 @@ TEST_F(TextLineTest, PlainTextCases)
     literal.SetText("<b>x</b><br>");
     EXPECT_EQ(LineTexts(literal), (std::vector<std::string>{"<b>x</b><br>"}));
     EXPECT_FALSE(Visible(*literal.GetLines()[0])[0].bold);
+    // A sequence cut short by the end of the text never leads a run past it.
+    literal.SetText("ab\xE2");
+    literal.SetCursor(3);
+    for (const auto& run : literal.GetLines()[0]->runs) {
+        EXPECT_LE(run.first, run.end);
+        EXPECT_LE(run.end, 3);
+    }
     // An empty text has no lines.
     EXPECT_TRUE(Make("").GetLines().empty());
 }

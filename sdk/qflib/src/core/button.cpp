@@ -2,12 +2,9 @@
 
 #include "modalwindow.h"
 #include "sound.h"
+#include "text.h"
 #include "windowmanager.h"
 #include "windowscript.h"
-#if __has_include("text.h")
-#include "text.h"
-#define QF_HAVE_TEXT_WINDOW 1
-#endif
 
 namespace {
 
@@ -206,17 +203,11 @@ void TButton::SetChecked(bool checked)
 
 void TButton::SetLabel(const TString& text)
 {
-#ifdef QF_HAVE_TEXT_WINDOW
     if (TText* label = CastToText(FindChild("label", -1))) label->SetText(text);
-#else
-    (void)text;  // known gap: no text window class is built yet
-#endif
 }
 
 TString TButton::GetLabel()
 {
-#ifdef QF_HAVE_TEXT_WINDOW
     if (TText* label = CastToText(FindChild("label", -1))) return label->GetText();
-#endif
     return TString("");
 }

@@ -1,6 +1,7 @@
 #include "script.h"
 
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -76,17 +77,22 @@ std::string CurrentFolderText()
 // ---------------------------------------------------------------------------------------------
 
 TLuaStackGuard::TLuaStackGuard(lua_State* state)
-    : mState(state), mTop(lua_gettop(state)), mFrame(LuaStateFrameDepth(state))
+    : mState(state), mTop(lua_gettop(state)), mFrame(LuaStateFrameDepth(state)), mUnwinding(std::uncaught_exceptions())
 {
 }
 
 TLuaStackGuard::TLuaStackGuard(lua_State* state, int top)
-    : mState(state), mTop(top < 0 ? 0 : top), mFrame(LuaStateFrameDepth(state))
+    : mState(state),
+      mTop(top < 0 ? 0 : top),
+      mFrame(LuaStateFrameDepth(state)),
+      mUnwinding(std::uncaught_exceptions())
 {
 }
 
 TLuaStackGuard::~TLuaStackGuard()
 {
+    // A script error unwinding through here carries its message on the top: leave it there.
+    if (std::uncaught_exceptions() > mUnwinding) return;
     if (LuaStateFrameDepth(mState) != mFrame) return;
     lua_settop(mState, mTop);
 }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <iterator>
 
 using textmarkup::TTag;
 using textmarkup::TTagKind;
@@ -197,6 +198,24 @@ struct TWrapPoint {
     TTextLine::TLayoutState state;
 };
 
+// Copies what a layout state means: the styles above the index are free slots, so a wrap
+// point saved at every blank costs one or two style copies, not the whole stack.
+void CopyState(const TTextLine::TLayoutState& from, TTextLine::TLayoutState& to)
+{
+    const int used = std::min(from.styleIndex, TTextLine::kMaxStyles - 1);
+    for (int i = 0; i <= used; ++i)
+        to.styles[i] = from.styles[i];
+    to.styleIndex = from.styleIndex;
+    to.bold = from.bold;
+    to.italic = from.italic;
+    to.underline = from.underline;
+    std::copy(std::begin(from.alignments), std::end(from.alignments), std::begin(to.alignments));
+    to.alignmentIndex = from.alignmentIndex;
+    to.linkId = from.linkId;
+    to.outline = from.outline;
+    to.outlineColour = from.outlineColour;
+}
+
 } // namespace
 
 void TTextLine::Layout()
@@ -333,6 +352,7 @@ void TTextLine::Layout()
 
                 int bytes = 1;
                 const uint32_t code = DecodeUtf8(text, length, position, bytes);
+                bytes = std::min(bytes, length - position);  // a sequence cut short by the end
                 if (code == kLineFeed) {
                     run.end = position;
                     position += bytes;
@@ -346,7 +366,7 @@ void TTextLine::Layout()
                     blank.run = run;
                     blank.visible = visible;
                     blank.cursorDone = cursorDone;
-                    blank.state = mState;
+                    CopyState(mState, blank.state);
                 }
                 float advance = 0.0f;
                 if (run.font) {
@@ -362,7 +382,7 @@ void TTextLine::Layout()
                         run = blank.run;
                         visible = blank.visible;
                         cursorDone = blank.cursorDone;
-                        mState = blank.state;
+                        CopyState(blank.state, mState);
                         pen = blank.pen;
                         run.end = blank.position;
                         position = blank.position + 1;
@@ -526,4 +546,25 @@ void TTextLine::DrawRun(TTextPainter& painter, const TLine& line, const TRun& ru
         painter.Flush();
     }
     pen = endPen;
+}
+
+std::string EncodeUtf8(uint32_t code)
+{
+    std::string out;
+    if (code < 0x80) {
+        out += char(code);
+    } else if (code < 0x800) {
+        out += char(0xC0 | (code >> 6));
+        out += char(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += char(0xE0 | (code >> 12));
+        out += char(0x80 | ((code >> 6) & 0x3F));
+        out += char(0x80 | (code & 0x3F));
+    } else {
+        out += char(0xF0 | (code >> 18));
+        out += char(0x80 | ((code >> 12) & 0x3F));
+        out += char(0x80 | ((code >> 6) & 0x3F));
+        out += char(0x80 | (code & 0x3F));
+    }
+    return out;
 }

@@ -5,11 +5,8 @@
 #include "button.h"
 #include "debug.h"
 #include "modalwindow.h"
-#include "windowmanager.h"
-#if __has_include("text.h")
 #include "text.h"
-#define QF_HAVE_TEXT_WINDOW 1
-#endif
+#include "windowmanager.h"
 
 namespace {
 
@@ -394,11 +391,6 @@ TButton* CastToButton(TWindow* window)
 
 TText* CastToText(TWindow* window)
 {
-#ifdef QF_HAVE_TEXT_WINDOW
     if (window == nullptr || !window->IsKindOf(TText::ClassId())) return nullptr;
     return static_cast<TText*>(window);
-#else
-    (void)window;  // known gap: no text window class is built yet
-    return nullptr;
-#endif
 }

@@ -16,6 +16,7 @@
 #include "stringtable.h"
 #include "sys/file.h"
 #include "sys/path.h"
+#include "text.h"
 #include "windowmanager.h"
 
 namespace {
@@ -157,7 +158,7 @@ void TWindowScript::RunLibrary()
 
 bool TWindowScript::IsOwnState(lua_State* L) const
 {
-    ASSERT(L == GetState());
+    ASSERT(L==GetState());
     return L == GetState();
 }
 
@@ -204,7 +205,13 @@ int TWindowScript::HandleGetMessage(lua_State* L)
     }
     mWaitState = TWaitState::kWaiting;
     lua_getglobal(L, "gYieldResult");
-    return lua_yield(L, 1);
+    try {
+        return lua_yield(L, 1);
+    } catch (...) {
+        // Not inside the coroutine (a protected call): the script error goes on, the wait never began.
+        mWaitState = TWaitState::kNotWaiting;
+        throw;
+    }
 }
 
 bool TWindowScript::ReceiveMessage(TMessage* message, TLuaRef* action)
@@ -294,7 +301,7 @@ TString TWindowScript::GetLabel(const TString& name)
     if (modal == nullptr) return TString("");
     TWindow* found = modal->FindChild(name, -1);
     if (found == nullptr) return name + TString("_is_not_found");
-    // Known gap: text windows give their text once the text window class is in the tree.
+    if (TText* text = CastToText(found)) return text->GetText();
     if (TButton* button = CastToButton(found)) return button->GetLabel();
     return name + TString("_is_not_a_TText_window_or_TButton");
 }

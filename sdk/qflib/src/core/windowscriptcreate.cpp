@@ -10,6 +10,7 @@
 #include "platform.h"
 #include "scriptbinding.h"
 #include "stringtable.h"
+#include "text.h"
 #include "texture.h"
 #include "windowmanager.h"
 #include "windowscript.h"
@@ -127,6 +128,14 @@ bool TWindowScript::PlaceWindow(TWindow* window)
     return true;
 }
 
+bool TWindowScript::BeginCreator(lua_State* L)
+{
+    if (!IsOwnState(L)) return false;
+    luaL_checktype(L, 1, LUA_TTABLE);
+    lua_settop(L, 1);
+    return true;
+}
+
 bool TWindowScript::PlaceOrDiscard(TWindow* window)
 {
     if (PlaceWindow(window)) return true;
@@ -147,9 +156,7 @@ TScriptFont TWindowScript::ReadFont()
 
 int TWindowScript::CreateButton(lua_State* L)
 {
-    if (!IsOwnState(L)) return 0;
-    luaL_checktype(L, 1, LUA_TTABLE);
-    lua_settop(L, 1);
+    if (!BeginCreator(L)) return 0;
     TLuaStackGuard guard(L);
 
     const TString name = GetStringField("name", TString(""));
@@ -204,9 +211,7 @@ int TWindowScript::CreateButton(lua_State* L)
 
 int TWindowScript::CreateBitmap(lua_State* L)
 {
-    if (!IsOwnState(L)) return 0;
-    luaL_checktype(L, 1, LUA_TTABLE);
-    lua_settop(L, 1);
+    if (!BeginCreator(L)) return 0;
     TLuaStackGuard guard(L);
 
     const TString image = GetStringField("image", TString(""));
@@ -231,9 +236,7 @@ bool TWindowScript::ShouldTranslateLabels() const
 
 int TWindowScript::CreateText(lua_State* L)
 {
-    if (!IsOwnState(L)) return 0;
-    luaL_checktype(L, 1, LUA_TTABLE);
-    lua_settop(L, 1);
+    if (!BeginCreator(L)) return 0;
     TLuaStackGuard guard(L);
 
     const TScriptFont font = ReadFont();
@@ -242,30 +245,44 @@ int TWindowScript::CreateText(lua_State* L)
     const TString name = GetStringField("name", TString(""));
     TString label = GetStringField("label", TString(""));
     if (!label.IsEmpty() && ShouldTranslateLabels()) label = TranslateLabel(label);
-    LuaNumberToInt(GetNumberField("flags", 0));
-    // Known gap: the text window is made and initialised once its class is in the tree.
-    DebugLog("CreateText: no text window class for '%s', label '%s'", name.CStr(), label.CStr());
-    PushWindow(nullptr);
+    const int flags = LuaNumberToInt(GetNumberField("flags", 0));
+
+    auto* text = new TText();
+    if (!PlaceOrDiscard(text)) return 0;
+    if (text->GetWidth() == 0 || text->GetHeight() == 0) {
+        DebugLog("ERROR: Attempting to create text window of size(0,0): named '%s', label '%s'", name.CStr(),
+                 label.CStr());
+        return 0;
+    }
+    text->Init(label, text->GetWidth(), text->GetHeight(), flags, font.mName, font.mSize, font.mColor);
     return 0;
 }
 
 int TWindowScript::CreateTextEdit(lua_State* L)
 {
-    if (!IsOwnState(L)) return 0;
-    luaL_checktype(L, 1, LUA_TTABLE);
-    lua_settop(L, 1);
+    if (!BeginCreator(L)) return 0;
     TLuaStackGuard guard(L);
-    // Known gap: the edit field is made once its class is in the tree.
-    DebugLog("CreateTextEdit: no edit field class for '%s'", GetStringField("name", TString("")).CStr());
-    PushWindow(nullptr);
+
+    const TScriptFont font = ReadFont();
+    GetStringField("name", TString(""));
+    const TString label = GetStringField("label", TString(""));
+    const bool password = GetBoolField("password", false);
+    const int length = LuaNumberToInt(GetNumberField("length", kEditDefaultLength));
+    const TString ignore = GetStringField("ignore", TString(""));
+    const int flags = LuaNumberToInt(GetNumberField("flags", 0));
+
+    auto* edit = new TTextEdit();
+    if (password) edit->SetPassword(true);
+    if (!PlaceOrDiscard(edit)) return 0;
+    edit->Init(label, edit->GetWidth(), edit->GetHeight(), flags, font.mName, font.mSize, font.mColor);
+    edit->SetMaxLength(length);
+    edit->SetRefusedCharacters(ignore);
     return 0;
 }
 
 int TWindowScript::GenericCreate(lua_State* L)
 {
-    if (!IsOwnState(L)) return 0;
-    luaL_checktype(L, 1, LUA_TTABLE);
-    lua_settop(L, 1);
+    if (!BeginCreator(L)) return 0;
     TLuaStackGuard guard(L);
 
     const TString typeName = GetStringField("typename", TString(""));

@@ -1,0 +1,109 @@
+#include "datatext.h"
+#include "gameapp.h"
+#include "gametestfiles.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+
+TEST(DataText, NumbersReadAsTheRuntimeConversionsRead)
+{
+    struct Case {
+        const char* text;
+        int asInt;
+        float asFloat;
+    };
+    const Case cases[] = {
+        {"42", 42, 42.0f},         {"  -7", -7, -7.0f},        {"+3", 3, 3.0f},
+        {"250.5", 250, 250.5f},    {"12abc", 12, 12.0f},       {"abc", 0, 0.0f},
+        {"", 0, 0.0f},             {"1e3", 1, 1000.0f},        {"99999999999", INT_MAX, 99999999999.0f},
+        {"-99999999999", INT_MIN, -99999999999.0f},            {"\t\n5", 5, 5.0f},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DataTextToInt(c.text), c.asInt) << c.text;
+        EXPECT_FLOAT_EQ(DataTextToFloat(c.text), c.asFloat) << c.text;
+    }
+    EXPECT_EQ(DataTextToInt(static_cast<const char*>(nullptr)), 0);
+}
+
+TEST(DataText, OnlyPlainNamesMayJoinAPath)
+{
+    for (const char* good : {"diner1", "endless1_up2", "doodle-heart", "a.b"})
+        EXPECT_TRUE(IsSafeDataName(good)) << good;
+    for (const char* bad : {"", ".", "..", "../config/global", "a/b", "a\\b", "/etc/passwd", "name with blank", "c:x"})
+        EXPECT_FALSE(IsSafeDataName(bad)) << bad;
+    EXPECT_TRUE(IsSafeDataName(std::string(kMaxDataNameChars, 'a').c_str()));
+    EXPECT_FALSE(IsSafeDataName(std::string(kMaxDataNameChars + 1, 'a').c_str()));
+}
+
+TEST(GameApp, HiscoreCategoryFollowsModeAndDifficulty)
+{
+    TGameApp::Create();
+    TGameApp* app = TGameApp::Get();
+    ASSERT_NE(app, nullptr);
+    EXPECT_EQ(app->GetHiscoreCategory(), "quorvel_career");
+
+    app->SetCurrentDifficulty(2);
+    EXPECT_EQ(app->GetHiscoreCategory(), "quorvel_career");
+    app->SetCurrentGameMode(1);
+    EXPECT_EQ(app->GetHiscoreCategory(), "quorvel_web_hard");
+
+    app->SetCurrentGameMode(3);  // out of range: ignored
+    EXPECT_EQ(app->GetCurrentGameMode(), 1);
+    app->SetCurrentGameMode(2);
+    EXPECT_EQ(app->GetHiscoreCategory(), "quorvel_hard");
+
+    app->SetCurrentDifficulty(7);  // stored, but names no category
+    EXPECT_EQ(app->GetCurrentDifficulty(), 7);
+    EXPECT_EQ(app->GetHiscoreCategory(), "quorvel_hard");
+    app->SetCurrentGameMode(0);
+    EXPECT_EQ(app->GetHiscoreCategory(), "quorvel_career");
+
+    TGameApp::Destroy();
+    EXPECT_EQ(TGameApp::Get(), nullptr);
+}
+
+TEST(GameApp, MuteAndToggleDoNotUndoEachOtherTwice)
+{
+    TGameApp::Create();
+    TGameApp* app = TGameApp::Get();
+    app->SetMute(true);
+    EXPECT_TRUE(app->IsMuted());
+    app->ToggleSoundMute();
+    EXPECT_FALSE(app->IsMuted());
+    TGameApp::Create();  // replaces the instance
+    EXPECT_FALSE(TGameApp::Get()->IsMuted());
+    TGameApp::Destroy();
+}
+
+TEST(GameApp, HiscoreModeFromStringTableText)
+{
+    const std::pair<const char*, int> cases[] = {{"5", 2}, {"-1", 2}, {"1", 1}, {"0", 0}, {"2", 2}, {"[highscoremode]", 0}};
+    for (const auto& [text, mode] : cases)
+        EXPECT_EQ(HiscoreModeFromText(text), mode) << text;
+}
+
+TEST(GameApp, ReadDataFileDeciphersOrGivesEmpty)
+{
+    TScratchFolder folder;
+    const std::string plain = "<globalConfig waiterSpeed=\"300\"/>\n";
+    folder.WriteEnciphered("assets/config/global.xml", plain);
+    EXPECT_EQ(std::string(TGameApp::ReadDataFile("assets/config/global.xml").CStr()), plain);
+    // The engine's separators are accepted.
+    EXPECT_EQ(std::string(TGameApp::ReadDataFile("assets\\config\\global.xml").CStr()), plain);
+
+    // Cipher text broken into CR LF lines still deciphers (text mode, blanks skipped).
+    std::string wrapped = TScratchFolder::Encipher(plain);
+    wrapped.insert(8, "\r\n");
+    folder.WriteRaw("wrapped.xml", wrapped);
+    EXPECT_EQ(std::string(TGameApp::ReadDataFile("wrapped.xml").CStr()), plain);
+
+    folder.WriteRaw("empty.xml", "");
+    folder.WriteRaw("plain.xml", plain);
+    EXPECT_TRUE(TGameApp::ReadDataFile("empty.xml").IsEmpty());
+    EXPECT_TRUE(TGameApp::ReadDataFile("plain.xml").IsEmpty());
+    EXPECT_TRUE(TGameApp::ReadDataFile("missing.xml").IsEmpty());
+    EXPECT_TRUE(TGameApp::ReadDataFile("").IsEmpty());
+    EXPECT_TRUE(TGameApp::ReadDataFile(nullptr).IsEmpty());
+}

@@ -1,0 +1,56 @@
+// A scratch folder that becomes the current folder for one test, with enciphered data files.
+#pragma once
+#include "gameapp.h"
+#include "stringcipher.h"
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+class TScratchFolder {
+public:
+    TScratchFolder()
+    {
+        mPrevious = std::filesystem::current_path();
+        mFolder = std::filesystem::temp_directory_path() /
+                  ("quorvel_game_" + std::to_string(++Serial()) + "_" + std::to_string(reinterpret_cast<uintptr_t>(this)));
+        std::filesystem::create_directories(mFolder);
+        std::filesystem::current_path(mFolder);
+    }
+    ~TScratchFolder()
+    {
+        std::filesystem::current_path(mPrevious);
+        std::error_code ignored;
+        std::filesystem::remove_all(mFolder, ignored);
+    }
+
+    // Writes bytes as they stand.
+    void WriteRaw(const std::string& name, const std::string& bytes)
+    {
+        const std::filesystem::path path = mFolder / name;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+    // Writes the base64 cipher text of plain with the data key.
+    void WriteEnciphered(const std::string& name, const std::string& plain) { WriteRaw(name, Encipher(plain)); }
+
+    static std::string Encipher(const std::string& plain)
+    {
+        const TStringCipher cipher(TGameApp::DataKeyText().CStr());
+        const int size = cipher.Encrypt(plain.data(), static_cast<int>(plain.size()), nullptr, 0, true);
+        std::vector<char> out(size);
+        cipher.Encrypt(plain.data(), static_cast<int>(plain.size()), out.data(), size, true);
+        return std::string(out.data());
+    }
+
+private:
+    static int& Serial()
+    {
+        static int serial = 0;
+        return serial;
+    }
+
+    std::filesystem::path mPrevious;
+    std::filesystem::path mFolder;
+};

@@ -1,0 +1,184 @@
+#include "gametestfiles.h"
+#include "layout.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// The part of a table the layout fills in.
+struct TFakeTable {
+    TFakeTable(int number, int seats, const std::vector<int>& colours, int x, int y)
+        : mNumber(number), mSeats(seats), mColours(colours), mX(x), mY(y)
+    {
+    }
+    int GetLayoutX() const { return mX; }
+    int GetLayoutY() const { return mY; }
+    int mNumber;
+    int mSeats;
+    std::vector<int> mColours;
+    int mX;
+    int mY;
+};
+
+struct TFakeTables : std::vector<TFakeTable*> {
+    ~TFakeTables()
+    {
+        for (TFakeTable* table : *this)
+            delete table;
+    }
+};
+
+const char* const kEmptyRow = "----------------";
+
+// Thirteen rows of 16 characters; rows not given are empty floor.
+std::string Grid(std::initializer_list<std::pair<int, const char*>> rows, const char* lineEnd = "\n")
+{
+    std::vector<std::string> lines(kLayoutRows, kEmptyRow);
+    for (const auto& [row, text] : rows)
+        lines[row] = text;
+    std::string out;
+    for (const std::string& line : lines)
+        out += line + lineEnd;
+    return out;
+}
+
+} // namespace
+
+TEST(Layout, PositionsAndChairColours)
+{
+    TLayout layout;
+    layout.LoadText(Grid({{2, "---------------g"}, {3, "2b--------------"}, {6, "-y4r------------"}, {7, "-p4B------------"},
+                          {8, "----R6y---------"}, {9, "----c6x---------"}, {10, "----G6P---------"}}).c_str());
+    TFakeTables tables;
+    layout.CreateTables(tables, false);
+    ASSERT_EQ(tables.size(), 3u);
+
+    // A '2' in column 0 takes its left chair from the last cell of the row above.
+    EXPECT_EQ(tables[0]->mSeats, 2);
+    EXPECT_EQ(tables[0]->mX, 180);
+    EXPECT_EQ(tables[0]->mY, 218);
+    EXPECT_EQ(tables[0]->mColours, (std::vector<int>{2, 1}));
+
+    // The second '4' of a column is the same table.
+    EXPECT_EQ(tables[1]->mSeats, 4);
+    EXPECT_EQ(tables[1]->mX, 250);
+    EXPECT_EQ(tables[1]->mY, 345);
+    EXPECT_EQ(tables[1]->mColours, (std::vector<int>{3, 4, 1, 0}));
+    EXPECT_EQ(layout.GetCell(7, 2), kLayoutEmptyCell);
+
+    EXPECT_EQ(tables[2]->mSeats, 6);
+    EXPECT_EQ(tables[2]->mX, 180 + 35 * 5);
+    EXPECT_EQ(tables[2]->mY, 435);
+    EXPECT_EQ(tables[2]->mColours, (std::vector<int>{0, 5, 2, 4, 5, 3}));
+    EXPECT_EQ(tables[2]->mNumber, 2);
+}
+
+TEST(Layout, RowPositionsOfEveryDigit)
+{
+    const int y2[] = {218, 254, 290, 326, 363, 399, 435, 471, 507, 543};
+    const int y4[] = {236, 272, 308, 345, 381, 417, 453, 489, 525, 561};
+    const int y6[] = {254, 290, 326, 363, 399, 435, 471, 507, 543, 580};
+    for (int row = 3; row < kLayoutRows; ++row) {
+        int x = 0;
+        int y = 0;
+        TLayout::TablePosition('2', row, 15, x, y);
+        EXPECT_EQ(x, 705);
+        EXPECT_EQ(y, y2[row - 3]);
+        TLayout::TablePosition('4', row, 0, x, y);
+        EXPECT_EQ(y, y4[row - 3]);
+        TLayout::TablePosition('6', row, 0, x, y);
+        EXPECT_EQ(y, y6[row - 3]);
+    }
+}
+
+TEST(Layout, ReadingRulesForLinesAndLength)
+{
+    // Any line ending works; a line of 17 characters shifts every later row by one.
+    TLayout crlf;
+    crlf.LoadText(Grid({{4, "2---------------"}}, "\r\n").c_str());
+    EXPECT_EQ(crlf.GetCell(4, 0), '2');
+
+    std::string shifted;
+    for (int row = 0; row < kLayoutRows; ++row)
+        shifted += std::string(row == 1 ? "2" : "-") + std::string(15, '-') + "Z\n";
+    TLayout longLine;
+    longLine.LoadText(shifted.c_str());
+    EXPECT_EQ(longLine.GetCell(1, 0), 'Z');
+    EXPECT_EQ(longLine.GetCell(1, 1), '\n');
+    EXPECT_EQ(longLine.GetCell(1, 2), '2');
+
+    // Cells past the end of a short text are zero; past 512 characters they stay '-'.
+    TLayout shortText;
+    shortText.LoadText("2");
+    EXPECT_EQ(shortText.GetCell(0, 0), '2');
+    EXPECT_EQ(shortText.GetCell(0, 1), 0);
+    EXPECT_EQ(shortText.GetCell(12, 15), 0);
+    std::string wide;
+    for (int row = 0; row < kLayoutRows; ++row)
+        wide += std::string(16, 'a') + std::string(30, ' ');
+    TLayout longText;
+    longText.LoadText(wide.c_str());
+    EXPECT_EQ(longText.GetCell(11, 5), 'a');  // row 11 starts at 506: six characters are left
+    EXPECT_EQ(longText.GetCell(11, 6), kLayoutEmptyCell);
+    EXPECT_EQ(longText.GetCell(12, 0), kLayoutEmptyCell);
+}
+
+TEST(Layout, DrinkStationOnlyLowerCaseInTheTopRows)
+{
+    const std::pair<std::string, bool> cases[] = {
+        {Grid({{2, "---------------d"}}), true},
+        {Grid({{0, "D---------------"}}), false},
+        {Grid({{3, "d---------------"}}), false},
+        {"", false},
+    };
+    for (const auto& [text, drinks] : cases) {
+        TLayout layout;
+        layout.LoadText(text.c_str());
+        EXPECT_EQ(layout.HasDrinkStation(), drinks) << text;
+    }
+}
+
+TEST(Layout, ExistingTablesAreNotMadeAgain)
+{
+    TLayout base;
+    base.LoadText(Grid({{4, "-r2b------------"}, {8, "---------g4y----"}}).c_str());
+    TFakeTables tables;
+    base.CreateTables(tables, false);
+    ASSERT_EQ(tables.size(), 2u);
+    base.CreateTables(tables, false);
+    EXPECT_EQ(tables.size(), 2u);
+
+    // An upgrade layout repeats both tables and adds two: only the first new one comes.
+    TLayout upgrade;
+    upgrade.LoadText(Grid({{4, "-r2b---2---2----"}, {8, "---------g4y----"}}).c_str());
+    upgrade.CreateTables(tables, true);
+    ASSERT_EQ(tables.size(), 3u);
+    EXPECT_EQ(tables[2]->mNumber, 2);
+    EXPECT_EQ(tables[2]->mX, 180 + 35 * 7);
+    EXPECT_TRUE(TLayout::TableExistsAt(tables, 180 + 35 * 7, 254));
+    EXPECT_FALSE(TLayout::TableExistsAt(tables, 180 + 35 * 11, 254));
+}
+
+TEST(Layout, LoadReadsEncipheredFilesAndRefusesPathNames)
+{
+    TScratchFolder folder;
+    folder.WriteEnciphered("assets/layouts/small.txt", Grid({{5, "--2-------------"}}));
+    folder.WriteEnciphered("outside.txt", Grid({{5, "--2-------------"}}));
+    TLayout layout;
+    layout.Load("small");
+    TFakeTables tables;
+    layout.CreateTables(tables, false);
+    EXPECT_EQ(tables.size(), 1u);
+
+    for (const char* name : {"missing", "../../outside", ""}) {
+        TLayout other;
+        other.Load(name);
+        TFakeTables none;
+        other.CreateTables(none, false);
+        EXPECT_TRUE(none.empty()) << name;
+        EXPECT_FALSE(other.HasDrinkStation());
+    }
+}

@@ -1,0 +1,181 @@
+// Modal windows, the screen, layered windows and bitmaps.
+#include "uifixture.h"
+
+#include "../display/imagefixtures.h"
+
+#include "bitmap.h"
+#include "layeredwindow.h"
+#include "platform/dxdisplayhandler.h"
+#include "platform/dxtexturedata.h"
+#include "texture.h"
+
+namespace ui {
+namespace {
+
+using Journal = std::vector<std::string>;
+using ModalWindowTest = UiTest;
+
+TEST_F(ModalWindowTest, EnterSendsTheDefaultActionToTheFocusFirst)
+{
+    auto* dialog = Dialog("dialog");
+    auto* field = Probe(dialog, "field", {0, 0, 10, 10});
+    wm->SetFocus(field);
+    journal.clear();
+    Event(kEventChar, '\r');
+    // Straight away, without an update: the field, then the dialog (which passes it on).
+    EXPECT_EQ(journal, (Journal{"field: char \r", "field: message 2 ", "dialog: message 2 "}));
+
+    wm->SetFocus(nullptr);
+    journal.clear();
+    Event(kEventChar, '\r');
+    EXPECT_EQ(journal, (Journal{"dialog: message 2 "}));
+}
+
+TEST_F(ModalWindowTest, TheScreenIsAnOpaqueRootWithoutAParent)
+{
+    ASSERT_NE(root, nullptr);
+    EXPECT_TRUE(root->IsKindOf(TScreen::ClassId()));
+    EXPECT_EQ(root->GetRect(), (TRect{0, 0, 800, 600}));
+    EXPECT_NE(root->GetFlags() & kWindowOpaque, 0);
+    EXPECT_EQ(wm->GetTopModal(), root);
+    TModalWindow holder;
+    TScreen stray;
+    holder.AddChild(&stray, false);
+    stray.Draw();
+    holder.RemoveChild(&stray);
+    EXPECT_NE(Log().find("ASSERT(!GetParent()) FAILED!!"), std::string::npos);
+}
+
+TEST_F(ModalWindowTest, DestroyedAfterTheWindowManagerADialogPostsNothing)
+{
+    auto* dialog = new TModalWindow();
+    delete mPlatform;  // takes the window manager down
+    mPlatform = nullptr;
+    delete dialog;     // must not reach for the gone window manager
+    mPlatform = new TPlatform(CreatePlatformData(nullptr, nullptr, "", 1, true));
+}
+
+TEST_F(ModalWindowTest, LayersShowTheirOwnChildrenAndTheSharedOnes)
+{
+    TLayeredWindow layered(4);
+    auto add = [&](int layer, const char* name) {
+        layered.SetLayer(layer);
+        auto* w = new TProbeWindow(name, {}, nullptr);
+        layered.AddChild(w, true);
+        return w;
+    };
+    TWindow* zero = add(0, "zero");
+    TWindow* shared = add(kAllLayers, "shared");
+    TWindow* two = add(2, "two");
+    auto shown = [&] {
+        std::string names;
+        for (TWindow* w : std::vector<TWindow*>{zero, shared, two})
+            if (w->IsVisible()) names += std::string(w->GetName().CStr()) + " ";
+        return names;
+    };
+    layered.SetLayer(1);
+    EXPECT_EQ(shown(), "shared ");
+    layered.SetLayer(2);
+    EXPECT_EQ(shown(), "shared two ");
+    two->SetVisible(false);
+    layered.SetLayer(2);  // the current layer: nothing changes
+    EXPECT_EQ(shown(), "shared ");
+    layered.SetLayer(kAllLayers);
+    EXPECT_EQ(shown(), "zero shared ");
+    layered.SetLayer(4);  // out of range: logged, unchanged
+    layered.SetLayer(-2);
+    EXPECT_EQ(layered.GetLayer(), kAllLayers);
+
+    layered.RemoveChild(shared);
+    layered.SetLayer(1);
+    EXPECT_TRUE(shared->IsVisible());  // no longer a member of any layer
+    delete shared;
+}
+
+// A platform drawing on the software device, for the pixels of images.
+class BitmapTest : public UiTest {
+protected:
+    TDisplayHandler* MakeDisplay() override
+    {
+        mDx = new TDxDisplayHandler();
+        return mDx;
+    }
+    uint32_t At(int x, int y) { return mDx->mData->mDxContext->GetBackBuffer()->Row(y)[x] & 0x00FFFFFFu; }
+    // A texture whose texel (x, y) is 0xFF_xx_yy_01.
+    static std::shared_ptr<TTexture> Numbered(int w, int h)
+    {
+        auto t = TTexture::Create(w, h, false);
+        auto& surface = *static_cast<TDxTextureData*>(t->mData)->mSurface;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                surface.Row(y)[x] = 0xFF000001u | static_cast<uint32_t>(x) << 16 | static_cast<uint32_t>(y) << 8;
+        return t;
+    }
+    TDxDisplayHandler* mDx = nullptr;
+};
+
+TEST_F(BitmapTest, SetTextureSizesTheWindowToTheScaledTexture)
+{
+    TBitmap bitmap;
+    bitmap.SetTexture(Numbered(32, 16), 0.5f);
+    EXPECT_EQ(bitmap.GetRect(), (TRect{0, 0, 16, 8}));
+    bitmap.SetTexture(Numbered(5, 3), 0.5f);
+    EXPECT_EQ(bitmap.GetRect(), (TRect{0, 0, 3, 2}));  // rounded
+    bitmap.SetTexture({}, 1.0f);
+    EXPECT_EQ(bitmap.GetRect(), (TRect{0, 0, 3, 2}));  // no texture: the size stays
+}
+
+TEST_F(BitmapTest, DrawsTheTextureAtItsScreenPlace)
+{
+    auto* panel = Probe(root, "panel", {100, 50, 300, 250});
+    auto* bitmap = new TBitmap();
+    bitmap->SetPosition(10, 20);
+    panel->AddChild(bitmap, true);
+    bitmap->SetTexture(Numbered(16, 16), 1.0f);
+    Settle();
+    EXPECT_EQ(At(110, 70), 0x000001u);
+    EXPECT_EQ(At(110 + 15, 70 + 7), 0x0F0701u);
+    EXPECT_EQ(At(110 + 16, 70), 0x000000u);
+}
+
+TEST_F(BitmapTest, ASimpleTextureIsCopiedOverTheDirtyPartOnly)
+{
+    fixtures::TTempFolder folder;
+    const std::string path = folder.Write("green.png", fixtures::SolidRgbPng(40, 20, 0x00FF00));
+    auto texture = TTexture::GetSimple(TString(path.c_str()));
+    ASSERT_TRUE(texture && texture->IsSimple());
+    auto* bitmap = new TBitmap();
+    bitmap->SetPosition(300, 300);
+    root->AddChild(bitmap, true);
+    bitmap->SetTexture(texture, 1.0f);
+    EXPECT_EQ(bitmap->GetName(), texture->GetName());  // an unnamed window takes the texture's name
+    Settle();
+    EXPECT_EQ(At(300, 300), 0x00FF00u);
+    EXPECT_EQ(At(339, 319), 0x00FF00u);
+    EXPECT_EQ(At(340, 300), 0u);
+
+    // Only the dirty part is copied again: pixels outside it keep what the frame held.
+    mDx->mData->mDxContext->GetBackBuffer()->Row(300)[300] = 0x123456u;
+    mDx->mData->mDxContext->GetBackBuffer()->Row(310)[320] = 0x123456u;
+    bitmap->Invalidate(TRect{15, 5, 25, 15});
+    Idle();
+    EXPECT_EQ(At(300, 300), 0x123456u);
+    EXPECT_EQ(At(320, 310), 0x00FF00u);
+}
+
+TEST_F(BitmapTest, AScaledBitmapShowsTheWholeTextureShrunk)
+{
+    auto* bitmap = new TBitmap();
+    bitmap->SetPosition(200, 200);
+    root->AddChild(bitmap, true);
+    bitmap->SetTexture(Numbered(64, 64), 0.5f);
+    Settle();
+    EXPECT_NE(At(200, 200), 0u);
+    EXPECT_NE(At(231, 231), 0u);
+    EXPECT_EQ(At(232, 232), 0u);
+    // The right edge shows the texture's right edge, not its middle.
+    EXPECT_GT(At(231, 200) >> 16, 48u);
+}
+
+}  // namespace
+}  // namespace ui
