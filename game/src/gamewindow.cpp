@@ -329,12 +329,17 @@ void GameWindow::LevelComplete()
 
 void GameWindow::EndlessGameOver()
 {
+    if (mRestaurant && mRestaurant->mPhase.phase == kPhaseOver)
+        return;
     HostSendScoreSubmit(TotalScore());
     OpenLevelOver(false, true);
 }
 
 void GameWindow::OpenLevelOver(bool passed, bool gameOver)
 {
+    // One panel per level end, even when several losses end the game in the same tick.
+    if (mRestaurant && mRestaurant->mPhase.phase == kPhaseOver)
+        return;
     if (TWindowManager* manager = Manager()) {
         auto* modal = new TModalWindow();
         manager->PushModal(modal);

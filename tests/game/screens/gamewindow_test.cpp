@@ -1,0 +1,144 @@
+#include "gamewindow.h"
+
+#include "bitmap.h"
+#include "gameapp.h"
+#include "gamemain.h"
+#include "modalwindow.h"
+#include "platform_fixture.h"
+#include "screenfade.h"
+#include "texture.h"
+#include "windowmanager.h"
+
+namespace {
+class LevelScreen : public PlatformTest {
+protected:
+    void SetUp() override
+    {
+        PlatformTest::SetUp();
+        TGameApp::Create();
+        mManager = mPlatform->GetWindowManager();
+        mRoot = new TModalWindow();
+        mManager->SetRoot(mRoot);
+        mGameModal = new TModalWindow();
+        mManager->PushModal(mGameModal);
+    }
+    void TearDown() override
+    {
+        TGameApp::Destroy();
+        PlatformTest::TearDown();
+    }
+
+    // The level screen as the game script lays it out: a fade, a coin-jar-less HUD and stars.
+    GameWindow* MakeLevelScreen()
+    {
+        auto* window = new GameWindow();
+        window->SetName("gamewindow");
+        EXPECT_TRUE(mGameModal->AddChild(window, true));
+        auto* fade = new ScreenFade();
+        fade->SetName("screenfade");
+        EXPECT_TRUE(window->AddChild(fade, true));
+        for (int i = 0; i < kStarWindows; ++i) {
+            auto* star = new TBitmap();
+            star->SetName(TString::FormatString("star%d", i));
+            EXPECT_TRUE(window->AddChild(star, true));
+        }
+        window->PostCreate();
+        return window;
+    }
+    bool StarShown(GameWindow* window, int i)
+    {
+        return window->FindChild(TString::FormatString("star%d", i), kAnyDepth)->IsVisible();
+    }
+
+    TWindowManager* mManager = nullptr;
+    TModalWindow* mRoot = nullptr;
+    TModalWindow* mGameModal = nullptr;
+};
+}  // namespace
+
+TEST_F(LevelScreen, ALevelStartsWithItsIntroAndTheClockStopped)
+{
+    GameWindow* window = MakeLevelScreen();
+    ASSERT_NE(window->GetRestaurant(), nullptr);
+    EXPECT_EQ(window->GetRestaurant()->mPhase.phase, kPhaseIntro);
+    EXPECT_FLOAT_EQ(window->GetScreenFade()->GetFade(), kDimmedFade);
+    EXPECT_TRUE(window->GetRestaurant()->GetClock().IsStopped());
+    EXPECT_NE(mManager->GetTopModal(), mGameModal) << "the intro panel lies above the level";
+    EXPECT_EQ(mGameModal->GetTaskCount(), 1);
+}
+
+TEST_F(LevelScreen, StarsFollowTheLevelAndALostStarStillCountsWithoutItsWindow)
+{
+    GameWindow* window = MakeLevelScreen();
+    const int stars = window->GetRestaurant()->mStars;
+    ASSERT_GT(stars, 0);
+    ASSERT_LE(stars, kStarWindows);
+    for (int i = 0; i < kStarWindows; ++i)
+        EXPECT_EQ(StarShown(window, i), i < stars) << i;
+    for (int i = 0; i < stars + 2; ++i)
+        window->LoseStar();
+    EXPECT_EQ(window->GetRestaurant()->mStars, -2);
+    window->InitStars();
+    EXPECT_EQ(window->GetRestaurant()->mStars, stars);
+}
+
+TEST_F(LevelScreen, NextLevelAndRestartActOnlyOnceAndOnlyFromTheLevelOverPanel)
+{
+    GameWindow* window = MakeLevelScreen();
+    TRestaurant* restaurant = window->GetRestaurant();
+    window->RestartLevel();
+    window->GoToNextLevel();
+    EXPECT_EQ(restaurant->mPhase.phase, kPhaseIntro) << "nothing happens while the level is not over";
+
+    window->LevelComplete();
+    EXPECT_EQ(restaurant->mPhase.phase, kPhaseOver);
+    TModalWindow* panel = mManager->GetTopModal();
+    window->LevelComplete();
+    EXPECT_EQ(mManager->GetTopModal(), panel) << "one level end opens one panel";
+
+    window->RestartLevel();
+    EXPECT_EQ(restaurant->mPhase.phase, kPhaseFadeOut);
+    EXPECT_TRUE(restaurant->mPhase.restarting);
+    restaurant->mPhase.timer = 0.7f;
+    window->RestartLevel();
+    window->GoToNextLevel();
+    EXPECT_FLOAT_EQ(restaurant->mPhase.timer, 0.7f) << "a second press does not start the fade again";
+    EXPECT_TRUE(restaurant->mTutorialActive == (TGameApp::Get()->GetCurrentGameMode() == kGameModeCareer));
+}
+
+TEST_F(LevelScreen, TheTickStandsStillOnceTheLevelIsOver)
+{
+    GameWindow* window = MakeLevelScreen();
+    TRestaurant* restaurant = window->GetRestaurant();
+    restaurant->mPhase.phase = kPhasePlaying;
+    window->PauseGame(false);
+    window->LevelComplete();
+    const float fade = window->GetScreenFade()->GetFade();
+    gTestNow += 500;
+    window->Update();
+    EXPECT_EQ(restaurant->mPhase.phase, kPhaseOver);
+    EXPECT_FLOAT_EQ(window->GetScreenFade()->GetFade(), fade);
+    EXPECT_TRUE(restaurant->GetClock().IsStopped());
+}
+
+TEST_F(LevelScreen, PausingBeforeTheFirstLevelDoesNothing)
+{
+    auto* window = new GameWindow();
+    ASSERT_TRUE(mGameModal->AddChild(window, true));
+    window->PauseGame(true);
+    EXPECT_EQ(window->GetRestaurant(), nullptr);
+    EXPECT_FALSE(window->LogHighScore()) << "no level, no score to log";
+}
+
+TEST_F(LevelScreen, ARestartRequestPopsThePanelsDownToTheLevelAndRestartsIt)
+{
+    GameWindow* window = MakeLevelScreen();
+    window->LevelComplete();
+    mManager->PushModal(new TModalWindow());
+    ServeRestartRequest(mManager);
+    EXPECT_EQ(mManager->GetTopModal(), mGameModal);
+    EXPECT_EQ(window->GetRestaurant()->mPhase.phase, kPhaseFadeOut);
+
+    ServeMenuRequest(mManager);
+    EXPECT_EQ(mManager->GetTopModal(), mRoot);
+}
