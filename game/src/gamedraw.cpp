@@ -13,7 +13,7 @@ TDraw2d::TDraw2d()
     if (!platform)
         return;
     mCanDraw = true;
-    mBegan = platform->Begin2d();
+    mBegan = !platform->IsIn2d() && platform->Begin2d();
 }
 
 TDraw2d::~TDraw2d()

@@ -103,7 +103,7 @@ TEST_F(LevelScreen, NextLevelAndRestartActOnlyOnceAndOnlyFromTheLevelOverPanel)
     window->RestartLevel();
     window->GoToNextLevel();
     EXPECT_FLOAT_EQ(restaurant->mPhase.timer, 0.7f) << "a second press does not start the fade again";
-    EXPECT_TRUE(restaurant->mTutorialActive == (TGameApp::Get()->GetCurrentGameMode() == kGameModeCareer));
+    EXPECT_TRUE(restaurant->mTutorial.IsActive() == (TGameApp::Get()->GetCurrentGameMode() == kGameModeCareer));
 }
 
 TEST_F(LevelScreen, TheTickStandsStillOnceTheLevelIsOver)
