@@ -142,3 +142,71 @@ TEST_F(LevelScreen, ARestartRequestPopsThePanelsDownToTheLevelAndRestartsIt)
     ServeMenuRequest(mManager);
     EXPECT_EQ(mManager->GetTopModal(), mRoot);
 }
+
+TEST_F(LevelScreen, ALevelStartLaysOutTwentyPlatesAndTheStationsInClickOrder)
+{
+    GameWindow* window = MakeLevelScreen();
+    TRestaurant* restaurant = window->GetRestaurant();
+    ASSERT_EQ(restaurant->mPlates.size(), 20u);
+    int atX[4] = {};
+    for (TFoodPlate* plate : restaurant->mPlates) {
+        TIntPoint point;
+        plate->GetPosition(point);
+        EXPECT_EQ(point.y, 148);
+        ASSERT_EQ((point.x - 390) % 50, 0);
+        ASSERT_GE(point.x, 390);
+        ASSERT_LE(point.x, 540);
+        ++atX[(point.x - 390) / 50];
+    }
+    for (int count : atX)
+        EXPECT_EQ(count, 5);
+
+    const auto& stations = restaurant->mStations;
+    ASSERT_EQ(stations.size(), restaurant->mTables.size() + 4);
+    EXPECT_EQ(stations.front(), &restaurant->mTicketStation);
+    EXPECT_EQ(stations[stations.size() - 3], restaurant->mDishCart.get());
+    EXPECT_EQ(stations[stations.size() - 2], &restaurant->mDrinkStation);
+    EXPECT_EQ(stations.back(), &restaurant->mPodium);
+}
+
+TEST_F(LevelScreen, ALevelStartEndsAnyHoldAndGivesTheMouseBack)
+{
+    GameWindow* window = MakeLevelScreen();
+    TRestaurant* restaurant = window->GetRestaurant();
+    TGroupType type;
+    int colours[2] = {0, 1};
+    auto* group = new TCustomerGroup(2, colours, type);
+    restaurant->mGroups.push_back(group);
+    restaurant->mHold.state = kDragHolding;
+    restaurant->mHold.group = group;
+    mManager->SetCapture(window);
+    window->StartLevel();
+    EXPECT_EQ(restaurant->mHold.state, kDragNone);
+    EXPECT_EQ(restaurant->mHold.group, nullptr);
+    EXPECT_TRUE(restaurant->mGroups.empty());
+    EXPECT_NE(mManager->SetCapture(nullptr), window) << "the capture was released";
+}
+
+TEST_F(LevelScreen, UpgradesBoughtBetweenLevelsWorkInTheNextLevel)
+{
+    GameWindow* window = MakeLevelScreen();
+    window->GetPowerups().LoadText(R"(<powerups><shoes><powerupLevels>
+        <powerupLevel name="Sneakers"><numProps Speed="1.2"/></powerupLevel>
+        <powerupLevel name="Runners"><numProps Speed="1.4"/></powerupLevel>
+        </powerupLevels></shoes></powerups>)");
+    TRestaurant* restaurant = window->GetRestaurant();
+    restaurant->mPhase.phase = kPhasePlaying;
+    window->LevelComplete();
+    window->GetPowerups().Apply(TString("shoes"), *window);
+    window->GetPowerups().Apply(TString("shoes"), *window);
+    EXPECT_FLOAT_EQ(window->GetWaitress()->GetSpeedMultiplier(), 1.4f);
+    window->GoToNextLevel();
+    for (int i = 0; i < 100 && restaurant->mPhase.phase == kPhaseFadeOut; ++i) {
+        gTestNow += 100;
+        window->Update();
+    }
+    ASSERT_EQ(restaurant->mPhase.phase, kPhaseFadeIn);
+    EXPECT_FLOAT_EQ(window->GetWaitress()->GetSpeedMultiplier(), 1.4f);
+    EXPECT_EQ(window->GetPowerups().GetPowerups().front().level, 2);
+    EXPECT_FALSE(restaurant->mTutorial.IsActive());
+}
