@@ -29,6 +29,7 @@ public:
     int GetFrameCount() const { return mFrameCount; }
     float GetFrameRegX(int index) const { return mFrameRegs[index].x; }
     float GetFrameRegY(int index) const { return mFrameRegs[index].y; }
+    bool HasFrameImage(int index) const { return mFrames[index] != nullptr; }
     float GetRegX() const { return mRegX; }
     float GetRegY() const { return mRegY; }
 
