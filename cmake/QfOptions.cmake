@@ -14,3 +14,10 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
 else()
   set(QF_LIBFUZZER OFF)
 endif()
+
+# In the sanitizer build every library carries coverage counters, so the fuzzers are guided by
+# the code they reach inside the engine and the runtime (the sanitizer runtime serves them
+# in programs that are not fuzzers).
+if(QF_SANITIZE AND QF_LIBFUZZER)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()

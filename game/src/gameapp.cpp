@@ -2,10 +2,12 @@
 
 #include "datakey.h"
 #include "datatext.h"
+#include "gamescript.h"
 #include "hiscoreclient.h"
 #include "platform.h"
 #include "soundmanager.h"
 #include "stringcipher.h"
+#include "stringtable.h"
 #include "sys/file.h"
 #include "sys/path.h"
 
@@ -17,6 +19,12 @@ const char* const kCategories[kGameModeCount][kDifficultyCount] = {
     {"quorvel_career", "quorvel_career", "quorvel_career"},
     {"quorvel_web_easy", "quorvel_web_medium", "quorvel_web_hard"},
     {"quorvel_easy", "quorvel_medium", "quorvel_hard"},
+};
+
+const char* const kScriptFunctions[] = {
+    "ToggleFullScreen", "ToggleSoundMute", "SetMute", "SetCurrentGameMode", "GetCurrentGameMode",
+    "GetNumUsers", "CreateNewUser", "SetCurrentUser", "ChangeCurrentUserName", "DeleteUser",
+    "IsNameInUse", "SetCurrentRestaurant", "SetCurrentDifficulty",
 };
 
 TSoundManager* SoundManager()
@@ -66,8 +74,7 @@ TGameApp* TGameApp::Get()
 
 TGameApp::TGameApp()
 {
-    // Known gap: the script globals (ToggleSoundMute, SetMute, SetCurrentGameMode, ...) are bound
-    // once the member binding of the user-interface script exists.
+    RegisterScriptFunctions(UiScriptState());
     TPlatform* platform = GetPlatform();
     const TString version = platform ? platform->GetVersion() : TString();
     const TString key = DataKeyText();
@@ -75,11 +82,35 @@ TGameApp::TGameApp()
     mHiscoreClient->SetProperty(kHiscorePropertyPlayerName, kDefaultPlayerName);
     mGameMode = kGameModeCareer;
     SetHiscoreCategory();
-    // Known gap: the string table has no look-up yet; a missing "highscoremode" reads as 0.
-    mHiscoreMode = HiscoreModeFromText("");
+    TStringTable* strings = platform ? platform->GetStringTable() : nullptr;
+    mHiscoreMode = HiscoreModeFromText(strings ? strings->GetString("highscoremode").CStr() : "");
 }
 
-TGameApp::~TGameApp() = default;
+TGameApp::~TGameApp()
+{
+    for (const char* name : kScriptFunctions)
+        UnbindGlobalOf(mScriptState, name, this);
+}
+
+void TGameApp::RegisterScriptFunctions(lua_State* state)
+{
+    if (!state)
+        return;
+    mScriptState = state;
+    LuaBindMember(state, kScriptFunctions[0], this, &TGameApp::ToggleFullScreen);
+    LuaBindMember(state, kScriptFunctions[1], this, &TGameApp::ToggleSoundMute);
+    LuaBindMember(state, kScriptFunctions[2], this, &TGameApp::SetMute);
+    LuaBindMember(state, kScriptFunctions[3], this, &TGameApp::SetCurrentGameMode);
+    LuaBindMember(state, kScriptFunctions[4], this, &TGameApp::GetCurrentGameMode);
+    LuaBindMember(state, kScriptFunctions[5], this, &TGameApp::GetNumUsers);
+    LuaBindMember(state, kScriptFunctions[6], this, &TGameApp::CreateNewUser);
+    LuaBindMember(state, kScriptFunctions[7], this, &TGameApp::SetCurrentUser);
+    LuaBindMember(state, kScriptFunctions[8], this, &TGameApp::ChangeCurrentUserName);
+    LuaBindMember(state, kScriptFunctions[9], this, &TGameApp::DeleteUser);
+    LuaBindMember(state, kScriptFunctions[10], this, &TGameApp::IsNameInUse);
+    LuaBindMember(state, kScriptFunctions[11], this, &TGameApp::SetCurrentRestaurant);
+    LuaBindMember(state, kScriptFunctions[12], this, &TGameApp::SetCurrentDifficulty);
+}
 
 void TGameApp::InitDisplayAndSound()
 {

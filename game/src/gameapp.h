@@ -6,6 +6,7 @@
 #include <memory>
 
 class THiscoreClient;
+struct lua_State;
 
 constexpr int kGameModeCareer = 0;
 constexpr int kGameModeWebEndless = 1;
@@ -68,6 +69,18 @@ public:
     TString GetUserName(int) const { return TString(); }
     int GetNumUsers() const { return 0; }
 
+    // Publishes ToggleFullScreen, ToggleSoundMute, SetMute, ... as globals of state (the
+    // constructor uses the user-interface script's). Destruction takes them back.
+    void RegisterScriptFunctions(lua_State* state);
+
+    // Script entries of the player list and the display, which this build does not keep.
+    bool ToggleFullScreen() { return false; }
+    void CreateNewUser(const TString&) {}
+    void SetCurrentUser(int) {}
+    void ChangeCurrentUserName(const TString&) {}
+    void DeleteUser(int) {}
+    bool IsNameInUse(const TString&) { return false; }
+
     // The deciphered content of a data file (path relative to the current folder); "" when the
     // file is missing, empty or does not decipher. Needs no instance.
     static TString ReadDataFile(const char* name);
@@ -85,4 +98,5 @@ private:
     int mDifficulty = 0;
     bool mMuted = false;
     TString mHiscoreCategory;
+    lua_State* mScriptState = nullptr;
 };

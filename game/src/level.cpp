@@ -3,6 +3,7 @@
 #include "datatext.h"
 #include "debug.h"
 #include "gameapp.h"
+#include "gamescript.h"
 #include "platform.h"
 #include "sound.h"
 #include "sys/random.h"
@@ -10,6 +11,8 @@
 #include <cstring>
 
 namespace {
+
+constexpr char kMinorLevelGlobal[] = "GetMinorLevel";
 
 // A level element's name holds "_level" after its first character.
 bool IsLevelName(const TString& name)
@@ -53,8 +56,7 @@ TLevel::TLevel(int mode) : mMode(mode)
     Construct(text.CStr());
     if (GetPlatform())
         mArrivalSound = TSound::Get(kArrivalSound, true, kSoundGroupEffects);
-    // Known gap: the script global GetMinorLevel is bound once the member binding of the
-    // user-interface script exists.
+    RegisterScriptFunctions(UiScriptState());
 }
 
 TLevel::TLevel(int mode, const char* levelText, const char* customerText) : mMode(mode)
@@ -63,7 +65,18 @@ TLevel::TLevel(int mode, const char* levelText, const char* customerText) : mMod
     Construct(levelText);
 }
 
-TLevel::~TLevel() = default;
+TLevel::~TLevel()
+{
+    UnbindGlobalOf(mScriptState, kMinorLevelGlobal, this);
+}
+
+void TLevel::RegisterScriptFunctions(lua_State* state)
+{
+    if (!state)
+        return;
+    mScriptState = state;
+    LuaBindMember(state, kMinorLevelGlobal, this, &TLevel::GetMinorLevel);
+}
 
 void TLevel::Construct(const char* levelText)
 {
@@ -227,12 +240,16 @@ bool TLevel::Update(float dt, TGroupQueue& queue)
         }
     }
     mTimeSinceLastGroup += dt;
-    if (mNextGroupDelay < mTimeSinceLastGroup && Spawn(queue)) {
-        NextGroup();
-        mTimeSinceLastGroup = 0.0f;
-        return true;
+    if (mNextGroupDelay >= mTimeSinceLastGroup || !mPendingGroup)
+        return false;
+    const bool arrived = Spawn(queue);
+    if (!arrived) {
+        // A group without a customer would hold the queue (and the level's end) for ever.
+        DebugLog("Level: a group without valid customer colours is skipped");
     }
-    return false;
+    NextGroup();
+    mTimeSinceLastGroup = 0.0f;
+    return arrived;
 }
 
 bool TLevel::Spawn(TGroupQueue& queue)

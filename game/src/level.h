@@ -11,6 +11,7 @@
 #include <vector>
 
 class TSound;
+struct lua_State;
 
 constexpr char kCareerFile[] = "assets/config/career.xml";
 constexpr char kEndlessFile[] = "assets/config/endless.xml";
@@ -58,7 +59,7 @@ public:
     void Load(int stage, int level);
     // Start of play of the current level.
     void Begin();
-    // True when a group arrived this tick.
+    // True when a group arrived this tick. A due group without a valid customer colour is skipped.
     bool Update(float dt, TGroupQueue& queue);
     // Career: the next level (the current one again when the next element is not a level).
     void NextLevel();
@@ -112,6 +113,8 @@ public:
     TString GetLevelTitleText() const;
     // The script's GetMinorLevel: the level index.
     int GetMinorLevel() const { return mLevelIndex; }
+    // Publishes GetMinorLevel in state (the constructor uses the user-interface script's).
+    void RegisterScriptFunctions(lua_State* state);
 
     int GetMode() const { return mMode; }
     int GetStageIndex() const { return mStageIndex; }
@@ -172,4 +175,5 @@ private:
     std::unique_ptr<TCustomerConfig> mCustomers;
     std::shared_ptr<TSound> mArrivalSound;
     TLayout mLayout;
+    lua_State* mScriptState = nullptr;
 };

@@ -95,9 +95,10 @@ TEST(Level, CareerGroupsArriveOnScheduleWithTheirColours)
     EXPECT_EQ(queue.groups[1].colours[7], 4);
     EXPECT_STREQ(queue.groups[1].type.graphicType, "plain");
 
-    // A group of unknown colour words never arrives and holds the queue.
+    // A group of unknown colour words is skipped when due, so the queue still runs out.
     EXPECT_EQ(TicksUntilArrival(level, queue, 0.5f, 100), -1);
-    EXPECT_FALSE(level.IsQueueEmpty());
+    EXPECT_EQ(queue.groups.size(), 2u);
+    EXPECT_TRUE(level.IsQueueEmpty());
 }
 
 TEST(Level, CareerTextsAndNextLevel)

@@ -3,6 +3,7 @@
 // and runs of one style, word-wrapped, aligned and drawn with the vector fonts. Text
 // coordinates inside a line are quarter pixels.
 #pragma once
+#include <string>
 #include "displayhandler.h"
 #include "rect.h"
 #include "tstring.h"
@@ -159,3 +160,5 @@ void DeleteTextLine(TTextLine* line);
 
 // The code point at text[index] and its byte count (no validation; bytes past length count as 0).
 uint32_t DecodeUtf8(const char* text, int length, int index, int& bytes);
+// The UTF-8 bytes of a code point (the caller has checked it is one).
+std::string EncodeUtf8(uint32_t code);

@@ -6,3 +6,4 @@ file(MAKE_DIRECTORY ${QF_ASSETS_DIR}/scripts)
 qf_lua_chunk(OUTPUT ${QF_ANIMATION_LIBRARY_CHUNK}
   SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/scripts/ganimationscript.lua STRIP)
 add_custom_target(qf_animation_library ALL DEPENDS ${QF_ANIMATION_LIBRARY_CHUNK})
+add_dependencies(qflib qf_animation_library)

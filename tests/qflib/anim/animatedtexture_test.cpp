@@ -255,6 +255,25 @@ TEST_F(AnimatedTextureTest, FrameCopyIsReusedOnlyForTheSameRectangle)
     });
 }
 
+TEST_F(AnimatedTextureTest, FullSizeFramesReplaceEveryPixel)
+{
+    // Frame 1 fills the surface but hangs over the strip's right edge: the part outside the
+    // image must not keep frame 0's pixels.
+    files.WriteSimple("edge.xml", "strip.png", {{0, 0, 8, 8}, {8, 0, 8, 8}, {28, 0, 8, 8}});
+    auto a = TAnimatedTexture::Get("edge.xml", "", "");
+    ASSERT_TRUE(a);
+    InFrame([&] {
+        for (int frame : {0, 1, 2}) {
+            a->SetFrame(frame);
+            ASSERT_TRUE(a->PrepareFrame());
+        }
+    });
+    EXPECT_EQ(SurfaceAt(a, 0, 0) & 0xFFFFFF, TAnimationFiles::Texel(28, 0));
+    EXPECT_EQ(SurfaceAt(a, 3, 7) & 0xFFFFFF, TAnimationFiles::Texel(31, 7));
+    EXPECT_EQ(SurfaceAt(a, 4, 0), 0u);
+    EXPECT_EQ(SurfaceAt(a, 7, 7), 0u);
+}
+
 TEST_F(AnimatedTextureTest, FrameTransformsApplyOnlyWithAnImageTransform)
 {
     const char* body = "<framelist><frame x=\"0\" y=\"0\" w=\"4\" h=\"4\" xform=\"1 0 0 1 5 0\"/></framelist></sequence>";

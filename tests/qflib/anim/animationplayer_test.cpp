@@ -27,7 +27,7 @@ struct AnimationPlayerTest : ::testing::Test {
     {
         display.env.folder = files.Path();
         files.WriteStrip("strip.png");
-        fixtures::CopyAnimationLibrary(files);
+        fixtures::CopyAnimationLibrary(files, QF_ANIMATION_CHUNK);
         gNow = 1000;
         SetPlatformTimeSource(&Now);
         SetAnimationTaskList(&tasks);

@@ -61,11 +61,11 @@ public:
     }
 };
 
-// Copies the animation script library built into the assets tree to where the player finds it.
-inline void CopyAnimationLibrary(const TAnimationFiles& files)
+// Copies the animation script library the build made (chunk) to where the player finds it.
+inline void CopyAnimationLibrary(const TAnimationFiles& files, const char* chunk)
 {
     std::string bytes;
-    std::ifstream in(QF_ANIMATION_CHUNK, std::ios::binary);
+    std::ifstream in(chunk, std::ios::binary);
     bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     files.Write(kAnimationLibraryFile, bytes);
 }

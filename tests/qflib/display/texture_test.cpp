@@ -77,6 +77,9 @@ TEST_F(TextureTest, NamesWithoutExtensionTryJpegThenPng)
     EXPECT_EQ(Data(slow).mFlags & (kTextureSlow | kTextureSimple), kTextureSlow | kTextureSimple);
     EXPECT_STREQ(slow->mData->mColorFile.CStr(), "onlypng.png?slow,simple");
     EXPECT_FALSE(TTexture::Get("nothing", 0));
+    // Only the last '?' starts the options: a name full of them is looked up a bounded number of
+    // times (cutting again at every earlier '?' doubled the work with each one).
+    EXPECT_FALSE(TTexture::Get("q?q?q?q?q?q?q?q?q?q?q?q?q?q?q?q?q?q?q?q?q?q?q?q?q?q?q?q?q?q?q?q", 0));
 }
 
 TEST_F(TextureTest, SurfaceIsPaddedToPowersOfTwo)

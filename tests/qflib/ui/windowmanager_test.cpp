@@ -60,6 +60,7 @@ TEST_F(WindowManagerTest, RawInputNobodyHandlesBecomesPressAnyKey)
         {{kEventMouseDown, 0, 110, 110}, nullptr},
         {{kEventMouseMove, 0, 110, 110}, nullptr},
         {{kEventChar, 'a', 0, 0}, "a"},
+        {{kEventChar, 0xE9, 0, 0}, "\xC3\xA9"},  // characters are code points, carried as UTF-8
         {{kEventKeyDown, 0x41, 0, 0}, "raw:A"},
         {{kEventKeyUp, 0x41, 0, 0}, nullptr},
         {{kEventClose, 0, 0, 0}, "close"},

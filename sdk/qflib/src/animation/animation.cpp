@@ -352,7 +352,11 @@ bool TAnimatedTexture::PrepareFrame()
     // Frames that show the same part of the source share the copy.
     const bool sameSource = blitted && blitted->x == f.x && blitted->y == f.y && blitted->w == f.w && blitted->h == f.h;
     if (!sameSource && a.sourceTexture) {
-        Clear();
+        // A frame that fills the surface from inside the image overwrites every pixel anyway.
+        const bool fillsSurface = f.w == a.maxWidth && f.h == a.maxHeight && f.x >= 0 && f.y >= 0 &&
+                                  f.x + f.w <= a.sourceTexture->GetWidth() && f.y + f.h <= a.sourceTexture->GetHeight();
+        if (!fillsSurface)
+            Clear();
         const TRect source{f.x, f.y, f.x + f.w, f.y + f.h};
         const std::shared_ptr<TTexture> self = std::static_pointer_cast<TTexture>(GetSharedSelf());
         a.sourceTexture->DrawFast((a.maxWidth - f.w) / 2, (a.maxHeight - f.h) / 2, &source, self);

@@ -1,5 +1,7 @@
 #include "windowmanager.h"
 
+#include "textline.h"
+
 #include <algorithm>
 
 #include "debug.h"
@@ -39,8 +41,9 @@ TString PressAnyKeyText(const TEvent& event)
             return TString(raw, 5);
         }
         case kEventChar: {
-            char ch = static_cast<char>(event.param & 0xFF);
-            return TString(&ch, 1);
+            // Characters are code points; the text carries the typed one as UTF-8.
+            const std::string bytes = EncodeUtf8(static_cast<uint32_t>(event.param));
+            return TString(bytes.c_str(), static_cast<int>(bytes.size()));
         }
         default: return TString("");
     }
@@ -163,7 +166,7 @@ bool TWindowManager::CallHandler(TWindow* window, const TEvent& event, TIntPoint
         case kEventMouseMove: return window->OnMouseMove(point);
         case kEventKeyDown: return window->OnKeyDown(event.param & 0xFF, event.x);
         case kEventKeyUp: return window->OnKeyUp(event.param & 0xFF);
-        case kEventChar: return window->OnChar(event.param & 0xFF);
+        case kEventChar: return window->OnChar(event.param);
         default: return false;
     }
 }

@@ -135,13 +135,19 @@ bool TDxTextureData::DecodeFile(const TString& path, TDecodedImage& out, bool* i
 
 bool TDxTextureData::Load(const TString& colorFile, const TString& alphaFile)
 {
-    const TString name = StripOptions(colorFile, &mFlags);
+    // Options are read once: a name is never cut again at an earlier '?'.
+    return LoadNamed(StripOptions(colorFile, &mFlags), alphaFile, colorFile);
+}
+
+bool TDxTextureData::LoadNamed(const TString& name, const TString& alphaFile, const TString& recordedName)
+{
     const TDisplayEnvironment& env = DisplayEnvironment();
     const TString path = env.FindFile(name.CStr());
     if (path.IsEmpty()) {
         if (Contains(name, ".png") || Contains(name, ".jpg"))
             return false;
-        return Load(name + TString(".jpg"), alphaFile) || Load(name + TString(".png"), alphaFile);
+        const TString jpeg = name + TString(".jpg"), png = name + TString(".png");
+        return LoadNamed(jpeg, alphaFile, jpeg) || LoadNamed(png, alphaFile, png);
     }
     TDecodedImage image;
     bool isPng = false;
@@ -156,7 +162,8 @@ bool TDxTextureData::Load(const TString& colorFile, const TString& alphaFile)
         if (alphaPath.IsEmpty()) {
             if (Contains(alphaFile, ".png") || Contains(alphaFile, ".jpg"))
                 return false;
-            return Load(path, alphaFile + TString(".jpg")) || Load(path, alphaFile + TString(".png"));
+            return LoadNamed(path, alphaFile + TString(".jpg"), path) ||
+                   LoadNamed(path, alphaFile + TString(".png"), path);
         }
         TDecodedImage mask;
         bool maskIsPng = false;
@@ -179,7 +186,7 @@ bool TDxTextureData::Load(const TString& colorFile, const TString& alphaFile)
     Upload(image);
     if (!alphaFile.IsEmpty())
         mAlphaFile = alphaFile;
-    mColorFile = colorFile;
+    mColorFile = recordedName;
     return true;
 }
 

@@ -35,6 +35,9 @@ public:
     sys::TSurfacePtr mKept;       // a blank texture's pixels while its surface is released
 
 private:
+    // Load with the options already taken off the name; a name without extension tries .jpg, then .png.
+    // recordedName is what Restore loads again.
+    bool LoadNamed(const TString& name, const TString& alphaFile, const TString& recordedName);
     // Decodes the found file by its name (".png" or ".jpg"); false for neither.
     static bool DecodeFile(const TString& path, TDecodedImage& out, bool* isPng);
     // Copies the image buffer onto the surface.

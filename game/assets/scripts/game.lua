@@ -1,0 +1,26 @@
+-- The level screen: the restaurant window named "gamewindow" with the HUD it writes to. The
+-- window that does not belong to the game mode ("levelbackground" in a career, else
+-- "careerlevelbackground") is removed by the level screen itself.
+local function Star(n)
+	return Bitmap { name = "star" .. n, image = "ui/staron", x = 560 + 44 * n, y = 548 }
+end
+
+MakeDialog {
+	GameWindow {
+		name = "gamewindow", x = 0, y = 0, w = kMax, h = kMax,
+		Bitmap { name = "levelbackground", image = "ui/levelbackground", x = 0, y = 0 },
+		Bitmap { name = "careerlevelbackground", image = "ui/careerlevelbackground", x = 0, y = 0 },
+		GameUILayer {
+			name = "hud", x = 0, y = 0, w = kMax, h = kMax,
+			CoinJar { name = "coinjar", x = 0, y = 0, w = 140, h = 110 },
+			Text { name = "levelval", x = 150, y = 10, w = 200, h = 30, flags = kHAlignLeft + kVAlignCenter },
+			Text { name = "goal", x = 150, y = 40, w = 300, h = 30, flags = kHAlignLeft + kVAlignCenter },
+			Text { name = "expert", x = 150, y = 40, w = 300, h = 30, flags = kHAlignLeft + kVAlignCenter },
+			Text { name = "scoreval", x = 150, y = 70, w = 200, h = 30, flags = kHAlignLeft + kVAlignCenter },
+			Star(0), Star(1), Star(2), Star(3), Star(4),
+			Button { name = "upgrade", label = "upgrade", x = 660, y = 500, w = 120, h = 40, type = kPush,
+				command = function() DoModal("scripts/upgradepicker.lua") end },
+		},
+		ScreenFade { name = "screenfade", x = 0, y = 0, w = kMax, h = kMax },
+	},
+}

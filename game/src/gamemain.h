@@ -1,0 +1,17 @@
+// The game's main callback: set-up, the event loop and the host page's menu and restart
+// requests, and shutdown.
+#pragma once
+
+class TPlatform;
+class TWindowManager;
+struct TEvent;
+
+// Runs the whole game inside the engine; returns when the loop ends (result unused).
+int GameMain(TPlatform* platform, const char* commandLine);
+
+// The host page asked for the menu: pops every modal window above the root.
+void ServeMenuRequest(TWindowManager* manager);
+// The host page asked for a restart: restarts the level on screen, or starts a new game.
+void ServeRestartRequest(TWindowManager* manager);
+// One event of the loop: false on quit (not passed on); a close also posts the quit.
+bool DispatchGameEvent(TWindowManager* manager, const TEvent& event);

@@ -1,0 +1,132 @@
+// The level screen: owns the restaurant and drives it with a 16 ms task through the level's
+// phases; publishes the level screen's script functions; and the HUD layer drawn over it.
+#pragma once
+#include <memory>
+
+#include "cursorset.h"
+#include "fullscreenwindow.h"
+#include "levelphases.h"
+#include "powerups.h"
+#include "restaurant.h"
+#include "task.h"
+#include "window.h"
+#include "xml.h"
+
+class ScreenFade;
+class TModalWindow;
+class TSound;
+class TGameWindowTask;
+
+constexpr int kGameTickMs = 16;
+constexpr int kStarWindows = 5;
+constexpr int kDirectChild = 1;
+
+// The text that announces a game mode to the host page; null for a mode it is not told about.
+const char* GameReadyModeText(int gameMode, int difficulty);
+
+class GameWindow : public TWindow, private TPhaseHost {
+public:
+    // Publishes the script functions, starts the 16 ms task on the top modal window, reads the
+    // settings and tells the host page the game is ready.
+    GameWindow();
+    // Takes the task back from the top modal window and frees the restaurant.
+    ~GameWindow() override;
+
+    bool IsKindOf(TClassId id) const override;
+    static TClassId ClassId();
+    static TWindow* CreateInstance() { return new GameWindow(); }
+
+    // Starts the first level with its intro, once the script built the layout.
+    void PostCreate() override;
+    // The restaurant back to front.
+    void Draw() override;
+    bool AddDirtyRect(TRect* rect) override;
+
+    // One tick: the phase's work and a full redraw; nothing without a restaurant.
+    void Update();
+    // The HUD over the layout's lower windows.
+    void DrawHud();
+    // The level number, goal and score texts.
+    void UpdateGoalTexts();
+
+    // Resets the restaurant for the current level and starts its clock.
+    void StartLevel();
+    // Opens the level intro panel and stops the level clock.
+    void ShowLevelIntro();
+    // Stars from the level; the star windows follow.
+    void InitStars();
+    // One star less; its window shows the lost star.
+    void LoseStar();
+    // Opens the level-over panel for a finished level.
+    void LevelComplete();
+    // Opens the level-over panel for an endless game without stars.
+    void EndlessGameOver();
+    // The career level's closing, or the endless level's next sub-level.
+    void CheckLevelEnd(float dt);
+
+    // --- script functions ---
+    void QuitGame() {}
+    // Pauses or resumes the level (nothing before the first level start).
+    void PauseGame(bool paused);
+    void SetupUpgradeScreen();
+    // From the level-over panel only: the next level, without the tutorial.
+    void GoToNextLevel();
+    // From the level-over panel only: the same level again.
+    void RestartLevel();
+    // True when an endless score at least matches the player's earlier one; records it.
+    bool LogHighScore();
+    void SendScoreInfo();
+
+    TRestaurant* GetRestaurant() const { return mRestaurant.get(); }
+    ScreenFade* GetScreenFade() const { return mScreenFade; }
+
+private:
+    // TPhaseHost
+    void SetFade(float alpha) override;
+    void ResumeLevel() override;
+    void SwitchLevel(bool restarting) override;
+    void ShowNewLook(bool newLook) override;
+    void Play(float dt) override;
+
+    void RegisterScriptFunctions();
+    void UnregisterScriptFunctions();
+    // The level-over panel in a new modal window; the level stands still behind it.
+    void OpenLevelOver(bool passed, bool gameOver);
+    // Slides the open level-over panel out (it closes its modal window when gone).
+    void CloseLevelOver();
+    void FillLevelOver(TModalWindow* modal, bool passed, bool gameOver);
+    // The star window of the number when it shows a bitmap.
+    void ShowStar(int number, const char* image);
+    int LevelScore() const;
+    int TotalScore() const;
+
+    std::unique_ptr<TRestaurant> mRestaurant;
+    TXmlNode mSettings;
+    TWindow* mUpgradeAnim = nullptr;
+    TPowerups mPowerups;
+    std::shared_ptr<TSound> mSeatSound;
+    ScreenFade* mScreenFade = nullptr;
+    TGameWindowTask* mTask = nullptr;
+    TCursorSet mCursors;
+};
+
+// The 16 ms heartbeat of a level screen; runs only while its modal window is on top.
+class TGameWindowTask : public TTimedTask {
+public:
+    explicit TGameWindowTask(GameWindow* window) : mWindow(window) {}
+    bool Step() override;
+
+private:
+    GameWindow* mWindow;
+};
+
+// The layer that the level layout places above the restaurant: draws the level screen's HUD.
+class GameUILayer : public TWindow {
+public:
+    ~GameUILayer() override;
+    bool IsKindOf(TClassId id) const override;
+    static TClassId ClassId();
+    static TWindow* CreateInstance() { return new GameUILayer(); }
+    // The parent's HUD when the parent is a level screen.
+    void Draw() override;
+};
