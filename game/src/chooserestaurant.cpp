@@ -3,6 +3,7 @@
 #include "bitmap.h"
 #include "gameapp.h"
 #include "platform.h"
+#include "fullscreenwindow.h"
 #include "screenwindows.h"
 
 namespace {
@@ -94,5 +95,5 @@ void ChooseRestaurant::Draw()
 
 bool ChooseRestaurant::AddDirtyRect(TRect* rect)
 {
-    return AddFullScreenDirtyRect(this, rect);
+    return AddWholeScreenDirtyRect(this, rect);
 }

@@ -4,6 +4,7 @@
 #include "hiscoreclient.h"
 #include "hiscoresubmit.h"
 #include "modalwindow.h"
+#include "fullscreenwindow.h"
 #include "screenwindows.h"
 #include "text.h"
 #include "windowmanager.h"
@@ -71,7 +72,7 @@ bool HiscoreWindow::IsKindOf(TClassId id) const
 
 bool HiscoreWindow::AddDirtyRect(TRect* rect)
 {
-    return AddFullScreenDirtyRect(this, rect);
+    return AddWholeScreenDirtyRect(this, rect);
 }
 
 void HiscoreWindow::PostCreate()

@@ -1,6 +1,7 @@
 #include "levelintro.h"
 
 #include "gameapp.h"
+#include "fullscreenwindow.h"
 #include "screenwindows.h"
 #include "sound.h"
 #include "windowslidetask.h"
@@ -29,7 +30,7 @@ bool LevelIntro::OnMessage(TMessage* message)
 
 bool LevelIntro::AddDirtyRect(TRect* rect)
 {
-    return AddFullScreenDirtyRect(this, rect);
+    return AddWholeScreenDirtyRect(this, rect);
 }
 
 void LevelIntro::SetTexts(bool endless, const TString& description, int goal, int expertGoal)

@@ -4,6 +4,7 @@
 
 #include "bitmap.h"
 #include "modalwindow.h"
+#include "fullscreenwindow.h"
 #include "screenwindows.h"
 #include "text.h"
 #include "texture.h"
@@ -38,7 +39,7 @@ void LevelOver::Draw() {}
 
 bool LevelOver::AddDirtyRect(TRect* rect)
 {
-    return AddFullScreenDirtyRect(this, rect);
+    return AddWholeScreenDirtyRect(this, rect);
 }
 
 void LevelOver::SetValues(const TString& served, const TString& lost, const TString& levelName,

@@ -2,6 +2,7 @@
 
 #include "gameapp.h"
 #include "menuscript.h"
+#include "fullscreenwindow.h"
 #include "screenwindows.h"
 #include "sound.h"
 
@@ -41,7 +42,7 @@ void MainMenu::PostCreate()
 
 bool MainMenu::AddDirtyRect(TRect* rect)
 {
-    return AddFullScreenDirtyRect(this, rect);
+    return AddWholeScreenDirtyRect(this, rect);
 }
 
 void MainMenu::SetWelcomeName()

@@ -1,16 +1,13 @@
 #include "screenwindows.h"
 
 #include "bitmap.h"
+#include "fullscreenwindow.h"
 #include "button.h"
 #include "modalwindow.h"
 #include "platform.h"
 #include "stringtable.h"
 #include "text.h"
 #include "windowmanager.h"
-
-namespace {
-constexpr int kAnyDepth = -1;
-}
 
 TWindow* FindNamed(TWindow* parent, const char* name)
 {
@@ -69,16 +66,4 @@ TModalWindow* PushModalScript(const char* scriptFile)
     manager->PushModal(modal);
     if (manager->GetScript() != nullptr) manager->RunWindowScript(modal, scriptFile);
     return modal;
-}
-
-bool AddFullScreenDirtyRect(TWindow* window, TRect* rect)
-{
-    constexpr int kScreenWidth = 800;
-    constexpr int kScreenHeight = 600;
-    TRect screen{0, 0, kScreenWidth, kScreenHeight};
-    window->ScreenToLocal(&screen);
-    window->TWindow::AddDirtyRect(&screen);
-    if (rect == nullptr) return false;
-    *rect = screen;
-    return true;
 }

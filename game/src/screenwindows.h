@@ -27,6 +27,3 @@ void SetNamedText(TWindow* parent, const char* name, const TString& text);
 TString GameString(const char* label, const TString& first = TString(), const TString& second = TString());
 // Pushes a new modal window and runs the script file in it; returns the modal window.
 TModalWindow* PushModalScript(const char* scriptFile);
-// The game's full-screen AddDirtyRect: the window's dirty area becomes the whole 800 x 600
-// screen (in its local coordinates); rect, when given, is rewritten to it (returns true).
-bool AddFullScreenDirtyRect(TWindow* window, TRect* rect);
