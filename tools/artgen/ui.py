@@ -316,13 +316,15 @@ def doodles():
                         path("M60,48 l-6,-6 M104,52 l8,-6", stroke=ink, sw=2)),
         "star": napkin(polygon(star_points(80, 62, 40, 17), "none", stroke=ink, sw=2.6) + circle(72, 56, 2, ink, stroke="none") +
                        circle(88, 56, 2, ink, stroke="none") + path("M72,70 Q80,76 88,70", stroke=ink, sw=2)),
-        "smile": napkin(circle(80, 60, 36, "none", stroke=ink, sw=2.6) + circle(67, 50, 3, ink, stroke="none") +
-                        circle(93, 50, 3, ink, stroke="none") + path("M62,70 Q80,88 98,70", stroke=ink, sw=2.6)),
         "coffee": napkin(path("M54,52 L106,52 L100,94 L60,94 Z", stroke=ink, sw=2.6) + path("M106,60 q14,2 0,20", stroke=ink, sw=2.4) +
                          path("M70,44 q-6,-8 0,-16 M84,44 q-6,-8 0,-16", stroke=ink, sw=2)),
-        "flower": napkin("".join(circle(80 + 16 * math.cos(a), 52 + 16 * math.sin(a), 10, "none", stroke=ink, sw=2.4)
-                                 for a in [k * math.pi * 2 / 5 for k in range(5)]) + circle(80, 52, 7, "none", stroke=ink, sw=2.4) +
-                         path("M80,70 L80,108 M80,92 q12,-10 20,-4", stroke=ink, sw=2.4)),
+        "crown": napkin(polygon([(46, 90), (40, 44), (62, 66), (80, 34), (98, 66), (120, 44), (114, 90)], "none", stroke=ink, sw=2.6) +
+                        circle(80, 78, 4, "none", stroke=ink, sw=2) + circle(58, 80, 3, "none", stroke=ink, sw=2) +
+                        circle(102, 80, 3, "none", stroke=ink, sw=2)),
+        "pie": napkin(path("M36,80 Q80,96 124,80 L116,64 Q80,54 44,64 Z", stroke=ink, sw=2.6) +
+                      path("M44,64 Q80,40 116,64", stroke=ink, sw=2.6) +
+                      path("M60,58 l4,-6 M80,52 l0,-7 M100,58 l-4,-6", stroke=ink, sw=2) +
+                      path("M70,40 q-5,-7 0,-14 M90,40 q-5,-7 0,-14", stroke=ink, sw=2)),
     }
 
 
