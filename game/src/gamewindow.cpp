@@ -25,6 +25,13 @@ constexpr const char kLevelOverScript[] = "scripts/levelover.lua";
 constexpr const char kHighScoreData[] = "web";
 constexpr int kMaxNumberText = 32;
 constexpr int kMaxScoreData = 64;
+constexpr float kClockCentreX = 726.0f;
+constexpr float kClockCentreY = 68.0f;
+constexpr float kForkTimerX = 778.0f;
+constexpr float kForkTimerY = 23.0f;
+constexpr float kForkTimerPivotX = 116.0f;
+constexpr float kForkTimerPivotY = 18.0f;
+constexpr float kClosingBannerTime = 1.0f;  // seconds the closing-time banner shows
 constexpr const char* kScriptFunctions[] = {"QuitGame",   "PauseGame",    "SetupUpgradeScreen", "GoToNextLevel",
                                             "RestartLevel", "LogHighScore", "SendScoreInfo"};
 
@@ -441,16 +448,53 @@ int GameWindow::TotalScore() const
     return 0;
 }
 
-void GameWindow::Draw() {}
+void GameWindow::Draw()
+{
+    if (!mRestaurant)
+        return;
+    T2dDrawing drawing;
+    if (!drawing.IsOpen())
+        return;
+    const TRestaurant& restaurant = *mRestaurant;
+    if (!restaurant.IsEndless()) {
+        DrawHudTexture(kHudClock, kClockCentreX, kClockCentreY);
+        if (const auto& hand = restaurant.GetHudTexture(kHudForkTimer)) {
+            const TVector2 position{kForkTimerX, kForkTimerY};
+            const TVector2 pivot{kForkTimerPivotX, kForkTimerPivotY};
+            hand->DrawSprite(&position, 1.0f, 1.0f, restaurant.mHandAngle, &pivot, 0);
+        }
+    }
+    DrawHudTexture(kHudClosed, restaurant.mLevelEnd.closingSignX, restaurant.mClosingSignY);
+}
+
+void GameWindow::DrawHudTexture(int which, float x, float y) const
+{
+    if (const auto& texture = mRestaurant->GetHudTexture(static_cast<THudTexture>(which)))
+        texture->DrawSprite(TVector2{x, y}, 1.0f, 1.0f, 0.0f, 0);
+}
+
+void GameWindow::DrawFlash(int which, float time) const
+{
+    float y = 0.0f;
+    if (FlashPosition(time, &y))
+        DrawHudTexture(which, kScreenWidth / 2.0f, y);
+}
 
 void GameWindow::DrawHud()
 {
     if (!mRestaurant)
         return;
-    TPlatform* platform = GetPlatform();
-    if (platform == nullptr || !platform->Begin2d())
+    T2dDrawing drawing;
+    if (!drawing.IsOpen())
         return;
-    platform->End2d();
+    const TRestaurant& restaurant = *mRestaurant;
+    if (!restaurant.IsEndless()) {
+        DrawFlash(kHudExpertScore, restaurant.mExpertFlashTime);
+        DrawFlash(kHudGoalCompleted, restaurant.mGoalFlashTime);
+        const float idle = restaurant.mLevelEnd.idleTime;
+        if (!restaurant.mTutorialActive && idle > 0.0f && idle < kClosingBannerTime)
+            DrawHudTexture(kHudClosingTime, kScreenWidth / 2.0f, kScreenHeight / 2.0f);
+    }
 }
 
 bool TGameWindowTask::Step()
