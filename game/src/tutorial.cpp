@@ -89,8 +89,7 @@ TTutorial::TTutorial()
         std::strncpy(step.textKey, source.textKey, kTutorialTextKeyChars - 1);
         step.done = false;
     }
-    if (mText)
-        mText->SetText(LookUpString(mSteps[0].textKey));
+    EnterCurrentStep();
 }
 
 TTutorial::~TTutorial()
@@ -105,8 +104,9 @@ bool TTutorial::Matches(const TTutorialStep& step, int kind, int key)
 
 void TTutorial::EnterCurrentStep()
 {
+    const char* key = mSteps[mCurrentStep].textKey;
     if (mText)
-        mText->SetText(LookUpString(mSteps[mCurrentStep].textKey));
+        mText->SetText(key[0] ? LookUpString(key) : TString());
     mStepTimer = 0.0f;
 }
 
