@@ -35,7 +35,7 @@ def face(cx, cy, mood, blink, skin=kSkin, lashes=False):
     else:
         parts += [circle(ex1, ey, 1.2, kOutline, stroke="none"), circle(ex2, ey, 1.2, kOutline, stroke="none")]
         if lashes:
-            parts += [line(ex1 - 1.6, ey - 1.8, ex1 - 0.4, ey - 1.2, sw=0.8), line(ex2 + 0.4, ey - 1.2, ex2 + 1.6, ey - 1.8, sw=0.8)]
+            parts += [line(ex1 - 1.1, ey - 0.7, ex1 - 2.1, ey - 1.7, sw=0.8), line(ex2 + 1.1, ey - 0.7, ex2 + 2.1, ey - 1.7, sw=0.8)]
     if mood == "mad":
         parts += [line(ex1 - 1.8, ey - 3.4, ex1 + 1.4, ey - 2.0), line(ex2 - 1.4, ey - 2.0, ex2 + 1.8, ey - 3.4)]
     elif mood == "unhappy":
@@ -324,7 +324,7 @@ def waitress_head(view, blink=False, mood="happy"):
         parts += [line(ex1 - 1.2, ey, ex1 + 1.2, ey), line(ex2 - 1.2, ey, ex2 + 1.2, ey)]
     else:
         parts += [circle(ex1, ey, 1.3, kOutline, stroke="none"), circle(ex2, ey, 1.3, kOutline, stroke="none"),
-                  line(ex1 - 1.6, ey - 1.8, ex1 - 0.6, ey - 1.2, sw=0.8), line(ex2 + 0.6, ey - 1.2, ex2 + 1.6, ey - 1.8, sw=0.8)]
+                  line(ex1 - 1.1, ey - 0.7, ex1 - 2.1, ey - 1.7, sw=0.8), line(ex2 + 1.1, ey - 0.7, ex2 + 2.1, ey - 1.7, sw=0.8)]
     parts.append(path(f"M{cx-2.6},{cy+3.6} Q{cx},{cy+6.2} {cx+2.6},{cy+3.6}", fill="#9c3b32"))
     parts.append(circle(cx - 5, cy + 3, 1.5, kCheek, stroke="none", opacity=0.7))
     parts.append(circle(cx + 5, cy + 3, 1.5, kCheek, stroke="none", opacity=0.7))
@@ -341,7 +341,7 @@ def waitress_side_head(cx, cy, blink):
     if blink:
         parts.append(line(ex - 1.2, ey, ex + 1.2, ey))
     else:
-        parts += [circle(ex, ey, 1.3, kOutline, stroke="none"), line(ex + 0.6, ey - 1.2, ex + 1.8, ey - 1.9, sw=0.8)]
+        parts += [circle(ex, ey, 1.3, kOutline, stroke="none"), line(ex + 1.1, ey - 0.7, ex + 2.1, ey - 1.7, sw=0.8)]
     parts.append(path(f"M{cx+2.5},{cy+4.4} Q{cx+4.6},{cy+6} {cx+6.6},{cy+4.2}", fill="#9c3b32"))
     parts.append(circle(cx + 2, cy + 2.8, 1.5, kCheek, stroke="none", opacity=0.7))
     parts.append(path(f"M{cx+8},{cy-3} Q{cx+4},{cy-10} {cx-2},{cy-9.5} Q{cx-9.5},{cy-8} {cx-8.6},{cy+3} "
