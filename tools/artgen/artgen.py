@@ -19,7 +19,7 @@ import restaurant  # noqa: E402
 import ui  # noqa: E402
 from svgkit import TOutput, group  # noqa: E402
 
-kDefaultTypes = ["old_male", "young_female", "young_male", "old_female"]
+kDefaultTypes = list(people.kLooks)
 kUpgradeNames = ["table", "drinks", "podium", "maitred", "stereo", "shoes", "oven"]
 
 
@@ -123,7 +123,7 @@ def upgrades(out):
         out.picture(f"ui/upgrades/{name}", 120, 120, body)
     out.picture("ui/upgrades/select", 130, 130, ui.offer_select())
     for name, body in ui.doodles().items():
-        out.picture(f"ui/doodles/{name}", 160, 120, body)
+        out.picture(f"ui/doodles/doodle_{name}", 160, 120, body)
 
 
 def diner(out):

@@ -35,7 +35,7 @@ def face(cx, cy, mood, blink, skin=kSkin, lashes=False):
     else:
         parts += [circle(ex1, ey, 1.2, kOutline, stroke="none"), circle(ex2, ey, 1.2, kOutline, stroke="none")]
         if lashes:
-            parts += [line(ex1 - 1.6, ey - 1.8, ex1 - 0.4, ey - 1.2, sw=0.8), line(ex2 + 0.4, ey - 1.2, ex2 + 1.6, ey - 1.8, sw=0.8)]
+            parts += [line(ex1 - 1.1, ey - 0.7, ex1 - 2.1, ey - 1.7, sw=0.8), line(ex2 + 1.1, ey - 0.7, ex2 + 2.1, ey - 1.7, sw=0.8)]
     if mood == "mad":
         parts += [line(ex1 - 1.8, ey - 3.4, ex1 + 1.4, ey - 2.0), line(ex2 - 1.4, ey - 2.0, ex2 + 1.8, ey - 3.4)]
     elif mood == "unhappy":
@@ -77,7 +77,8 @@ def hand_points(arms, top, phase):
 
 
 class TCustomerLook:
-    def __init__(self, type_name, trousers, skin, draw_hair, lashes=False):
+    def __init__(self, type_name, trousers, skin, draw_hair, lashes=False, tie=False):
+        self.tie = tie
         self.type_name = type_name
         self.trousers = trousers
         self.skin = skin
@@ -111,11 +112,37 @@ def hair_old_female(cx, cy):
                  f"Q{cx+4},{cy-3} {cx-1},{cy-4} Q{cx-6},{cy-3} {cx-8.6},{cy} Z", fill=silver))
 
 
+def hair_teen(cx, cy):
+    """Short hair under a cap worn backwards."""
+    cap = "#2f6fd0"
+    return (path(f"M{cx-8.4},{cy-1} Q{cx-7},{cy-6} {cx-3},{cy-6} L{cx-3},{cy-2} Z", fill="#6a3a1e") +
+            path(f"M{cx-8.8},{cy-2.5} Q{cx-8},{cy-11} {cx+1},{cy-10.5} Q{cx+9.5},{cy-10} {cx+8.8},{cy-2.5} Z", fill=cap) +
+            rect(cx + 6, cy - 4.5, 7, 2.6, darker(cap, 0.8), rx=1.2))
+
+
+def hair_family(cx, cy):
+    """Curly hair: a parent out with the family."""
+    curls = "#5a3420"
+    return "".join(circle(cx + dx, cy + dy, 3.4, curls, sw=0.9)
+                   for dx, dy in [(-7, -4), (-4, -8), (1, -9.5), (6, -8), (8.5, -3), (9, 2), (7.5, 6)])
+
+
+def hair_business(cx, cy):
+    """Neatly parted dark hair."""
+    return path(f"M{cx-8.6},{cy-1.5} Q{cx-8},{cy-10} {cx+1},{cy-10} Q{cx+9.6},{cy-9.4} {cx+8.6},{cy+1.5} "
+                f"L{cx+6},{cy-3.5} Q{cx-1},{cy-7.5} {cx-8.6},{cy-1.5} Z", fill="#2a2226")
+
+
+# Picture folders: the two group types the pre-loader names, and every graphicType of the customer
+# configuration.
 kLooks = {
     "old_male": TCustomerLook("old_male", "#6a5d52", "#f1c4a0", hair_old_male),
     "young_female": TCustomerLook("young_female", "#3d4a6a", "#f7d3b2", hair_young_female, lashes=True),
-    "young_male": TCustomerLook("young_male", "#35506e", "#e9b98f", hair_young_male),
-    "old_female": TCustomerLook("old_female", "#7a5a7a", "#f3cdb0", hair_old_female, lashes=True),
+    "regular": TCustomerLook("regular", "#35506e", "#e9b98f", hair_young_male),
+    "elder": TCustomerLook("elder", "#7a5a7a", "#f3cdb0", hair_old_female, lashes=True),
+    "teen": TCustomerLook("teen", "#4a5a7a", "#f0c09a", hair_teen),
+    "family": TCustomerLook("family", "#5a6a4a", "#d9a27a", hair_family, lashes=True),
+    "business": TCustomerLook("business", "#2e3038", "#f2c6a2", hair_business, tie=True),
 }
 
 
@@ -133,8 +160,10 @@ def customer_body(look, shirt, seated, mood, arms, phase=0, blink=False, bob=0):
     parts.append(circle(rx, ry, 2.6, look.skin))
     parts.append(rect(11, top, 18, 19 if not seated else 18, shirt, rx=6))
     parts.append(path(f"M16,{top+0.5} L20,{top+4} L24,{top+0.5}", stroke=lighter(shirt, 0.6), sw=1.6))
-    if look.type_name.endswith("female"):
+    if look.lashes:
         parts.append(circle(20, top + 9, 1.3, lighter(shirt, 0.7), stroke="none"))
+    if look.tie:
+        parts.append(polygon([(19, top + 2), (21, top + 2), (22, top + 12), (20, top + 14.5), (18, top + 12)], "#2e3038", sw=0.8))
     parts.append(limb(12, top + 3, lx, ly, shirt))
     parts.append(circle(lx, ly, 2.6, look.skin))
     if arms == "eat":
@@ -287,25 +316,37 @@ def waitress_head(view, blink=False, mood="happy"):
     if view == "back":
         return (circle(cx, cy, 8.5, kHairRed) + circle(cx, cy - 7.5, 4, kHairRed) +
                 path(f"M{cx-3},{cy+6} Q{cx},{cy+8} {cx+3},{cy+6}", stroke=darker(kHairRed), sw=1))
-    parts = []
     if view == "side":
-        parts.append(circle(cx + 6, cy - 6, 3.8, kHairRed))
-    else:
-        parts.append(circle(cx, cy - 8, 4, kHairRed))
-    eyes_shift = 4 if view == "side" else 0
-    parts.append(circle(cx, cy, 8.5, kSkin))
-    ex1, ex2, ey = cx - 3 + eyes_shift, cx + 3 + eyes_shift, cy
+        return waitress_side_head(cx, cy, blink)
+    parts = [circle(cx, cy - 8, 4, kHairRed), circle(cx, cy, 8.5, kSkin)]
+    ex1, ex2, ey = cx - 3, cx + 3, cy
     if blink:
         parts += [line(ex1 - 1.2, ey, ex1 + 1.2, ey), line(ex2 - 1.2, ey, ex2 + 1.2, ey)]
     else:
         parts += [circle(ex1, ey, 1.3, kOutline, stroke="none"), circle(ex2, ey, 1.3, kOutline, stroke="none"),
-                  line(ex1 - 1.6, ey - 1.8, ex1 - 0.6, ey - 1.2, sw=0.8), line(ex2 + 0.6, ey - 1.2, ex2 + 1.6, ey - 1.8, sw=0.8)]
-    mx = cx + eyes_shift
-    parts.append(path(f"M{mx-2.6},{cy+3.6} Q{mx},{cy+6.2} {mx+2.6},{cy+3.6}", fill="#9c3b32"))
-    parts.append(circle(mx - 5, cy + 3, 1.5, kCheek, stroke="none", opacity=0.7))
-    parts.append(circle(mx + 5, cy + 3, 1.5, kCheek, stroke="none", opacity=0.7))
+                  line(ex1 - 1.1, ey - 0.7, ex1 - 2.1, ey - 1.7, sw=0.8), line(ex2 + 1.1, ey - 0.7, ex2 + 2.1, ey - 1.7, sw=0.8)]
+    parts.append(path(f"M{cx-2.6},{cy+3.6} Q{cx},{cy+6.2} {cx+2.6},{cy+3.6}", fill="#9c3b32"))
+    parts.append(circle(cx - 5, cy + 3, 1.5, kCheek, stroke="none", opacity=0.7))
+    parts.append(circle(cx + 5, cy + 3, 1.5, kCheek, stroke="none", opacity=0.7))
     parts.append(path(f"M{cx-8.6},{cy-1} Q{cx-7},{cy-9.5} {cx+1},{cy-9.2} Q{cx+9},{cy-9} {cx+8.7},{cy} "
-                      f"Q{cx+4},{cy-5.5} {cx-1 + eyes_shift},{cy-5.2} Q{cx-5},{cy-4.5} {cx-8.6},{cy-1} Z", fill=kHairRed))
+                      f"Q{cx+4},{cy-5.5} {cx-1},{cy-5.2} Q{cx-5},{cy-4.5} {cx-8.6},{cy-1} Z", fill=kHairRed))
+    return "".join(parts)
+
+
+def waitress_side_head(cx, cy, blink):
+    """Her head in profile, looking to the right; the bun and most of the hair at the back."""
+    parts = [circle(cx - 7, cy - 5, 3.8, kHairRed), circle(cx, cy, 8.5, kSkin),
+             circle(cx + 8.2, cy + 1.4, 1.4, kSkin, sw=0.9)]
+    ex, ey = cx + 4.5, cy - 0.5
+    if blink:
+        parts.append(line(ex - 1.2, ey, ex + 1.2, ey))
+    else:
+        parts += [circle(ex, ey, 1.3, kOutline, stroke="none"), line(ex + 1.1, ey - 0.7, ex + 2.1, ey - 1.7, sw=0.8)]
+    parts.append(path(f"M{cx+2.5},{cy+4.4} Q{cx+4.6},{cy+6} {cx+6.6},{cy+4.2}", fill="#9c3b32"))
+    parts.append(circle(cx + 2, cy + 2.8, 1.5, kCheek, stroke="none", opacity=0.7))
+    parts.append(path(f"M{cx+8},{cy-3} Q{cx+4},{cy-10} {cx-2},{cy-9.5} Q{cx-9.5},{cy-8} {cx-8.6},{cy+3} "
+                      f"Q{cx-6},{cy+6.5} {cx-3},{cy+4} Q{cx-4},{cy-2} {cx+1},{cy-4.6} Q{cx+5},{cy-5.2} {cx+8},{cy-3} Z",
+                      fill=kHairRed))
     return "".join(parts)
 
 

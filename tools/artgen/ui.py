@@ -316,13 +316,15 @@ def doodles():
                         path("M60,48 l-6,-6 M104,52 l8,-6", stroke=ink, sw=2)),
         "star": napkin(polygon(star_points(80, 62, 40, 17), "none", stroke=ink, sw=2.6) + circle(72, 56, 2, ink, stroke="none") +
                        circle(88, 56, 2, ink, stroke="none") + path("M72,70 Q80,76 88,70", stroke=ink, sw=2)),
-        "smile": napkin(circle(80, 60, 36, "none", stroke=ink, sw=2.6) + circle(67, 50, 3, ink, stroke="none") +
-                        circle(93, 50, 3, ink, stroke="none") + path("M62,70 Q80,88 98,70", stroke=ink, sw=2.6)),
         "coffee": napkin(path("M54,52 L106,52 L100,94 L60,94 Z", stroke=ink, sw=2.6) + path("M106,60 q14,2 0,20", stroke=ink, sw=2.4) +
                          path("M70,44 q-6,-8 0,-16 M84,44 q-6,-8 0,-16", stroke=ink, sw=2)),
-        "flower": napkin("".join(circle(80 + 16 * math.cos(a), 52 + 16 * math.sin(a), 10, "none", stroke=ink, sw=2.4)
-                                 for a in [k * math.pi * 2 / 5 for k in range(5)]) + circle(80, 52, 7, "none", stroke=ink, sw=2.4) +
-                         path("M80,70 L80,108 M80,92 q12,-10 20,-4", stroke=ink, sw=2.4)),
+        "crown": napkin(polygon([(46, 90), (40, 44), (62, 66), (80, 34), (98, 66), (120, 44), (114, 90)], "none", stroke=ink, sw=2.6) +
+                        circle(80, 78, 4, "none", stroke=ink, sw=2) + circle(58, 80, 3, "none", stroke=ink, sw=2) +
+                        circle(102, 80, 3, "none", stroke=ink, sw=2)),
+        "pie": napkin(path("M36,80 Q80,96 124,80 L116,64 Q80,54 44,64 Z", stroke=ink, sw=2.6) +
+                      path("M44,64 Q80,40 116,64", stroke=ink, sw=2.6) +
+                      path("M60,58 l4,-6 M80,52 l0,-7 M100,58 l-4,-6", stroke=ink, sw=2) +
+                      path("M70,40 q-5,-7 0,-14 M90,40 q-5,-7 0,-14", stroke=ink, sw=2)),
     }
 
 
@@ -410,6 +412,13 @@ def menu_background():
     parts.append(rect(0, 0, 800, 60, "#8a2a2a", stroke="none"))
     for x, y in [(90, 160), (700, 200), (150, 320), (640, 340)]:
         parts.append(polygon(star_points(x, y, 14, 6), "#fff6b0", stroke="#e0b020", sw=1, opacity=0.8))
+    parts.append(rect(380, 330, 420, 72, "#c9d0d8", rx=6, sw=3) + rect(380, 356, 420, 46, kPanelRed, rx=4, sw=3))
+    for x in (470, 580, 690):
+        parts.append(rect(x - 4, 440, 8, 120, "#8a8f98", sw=2) + ellipse(x, 560, 30, 8, "#8a8f98", sw=2) +
+                     ellipse(x, 436, 34, 12, kPanelRed, sw=3))
+    parts.append(rect(600, 120, 150, 60, "#2a2a38", rx=10, sw=3) + text(675, 163, "OPEN", 34, fill="#ff6a8a", stroke="#ffd0dc", sw=1.5))
+    from people import waitress_lower, waitress_upper
+    parts.append(group(waitress_lower("front", 0) + waitress_upper("front", 1, 0), dx=40, dy=250, scale_x=5, scale_y=5))
     return "".join(parts), linear_gradient("sky", "#ffe9c2", "#ffd29a")
 
 

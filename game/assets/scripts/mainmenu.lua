@@ -1,7 +1,7 @@
 -- The main menu: start a game or leave.
 DebugOut("main menu")
 MakeDialog {
-	Window { typename = "ScreenFade", create = GenericCreate, name = "menufade", x = 0, y = 0, w = kMax, h = kMax },
+	Bitmap { name = "menubackground", image = "ui/screens/menubackground", x = 0, y = 0 },
 	Button { name = "play", label = "play", x = kCenter, y = 300, w = 200, h = 50, type = kPush,
 		command = function() SwapToModal("scripts/game.lua") end },
 	Button { name = "quit", label = "quit", x = kCenter, y = 380, w = 200, h = 50, type = kPush,

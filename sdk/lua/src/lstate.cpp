@@ -135,7 +135,7 @@ lua_State* lua_open(void) {
   for (int tag = 0; tag < LUA_NUMTAGS; tag++) setnilvalue(&g->typemeta[tag]);
   setnilvalue(gkey(g->dummynode));
   setnilvalue(gval(g->dummynode));
-  g->dummynode->next = NULL;
+  gnext(g->dummynode) = 0;
   if (luaD_rawrunprotected(L, f_luaopen, NULL) != 0) {
     close_state(L);
     return NULL;
