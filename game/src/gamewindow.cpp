@@ -9,6 +9,7 @@
 #include "gamescript.h"
 #include "hiscoreclient.h"
 #include "hostlink.h"
+#include "levelpanels.h"
 #include "modalwindow.h"
 #include "platform.h"
 #include "screenfade.h"
@@ -21,8 +22,6 @@
 namespace {
 constexpr const char kSeatSound[] = "audio/sfx/sfx_seat_people_snd.ogg";
 constexpr const char kLevelOverScript[] = "scripts/levelover.lua";
-constexpr const char kLevelIntroScript[] = "scripts/levelintro.lua";
-constexpr const char kTutorialIntroScript[] = "scripts/tutorialintro.lua";
 constexpr const char kHighScoreData[] = "web";
 constexpr int kMaxNumberText = 32;
 constexpr int kMaxScoreData = 64;
@@ -268,12 +267,7 @@ void GameWindow::ShowNewLook(bool newLook)
 
 void GameWindow::ShowLevelIntro()
 {
-    TWindowManager* manager = Manager();
-    if (manager != nullptr) {
-        auto* modal = new TModalWindow();
-        manager->PushModal(modal);
-        manager->RunWindowScript(modal, mRestaurant->mTutorialActive ? kTutorialIntroScript : kLevelIntroScript);
-    }
+    if (Manager() != nullptr) OpenLevelIntro(mRestaurant->mTutorialActive, mRestaurant->GetLevel());
     HostSetGamePaused(true);
     mRestaurant->GetClock().Stop();
 }
@@ -351,9 +345,13 @@ void GameWindow::OpenLevelOver(bool passed, bool gameOver)
 
 void GameWindow::FillLevelOver(TModalWindow* modal, bool passed, bool gameOver)
 {
-    (void)modal;
-    (void)passed;
-    (void)gameOver;
+    if (!mRestaurant)
+        return;
+    // The served and lost counts follow once the score keeper is wired to the level screen.
+    TLevelResult result;
+    result.levelScore = LevelScore();
+    result.score = TotalScore();
+    FillLevelOverPanel(modal, mRestaurant->GetLevel(), result, passed, gameOver);
 }
 
 void GameWindow::CloseLevelOver()
