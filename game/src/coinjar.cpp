@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "fullscreenwindow.h"
 #include "texture.h"
 
 namespace {
@@ -55,6 +56,9 @@ void CoinJar::Update(float dt, int levelScore, int goal, int expertGoal, bool en
 
 void CoinJar::Draw()
 {
+    T2dDrawing drawing;
+    if (!drawing.IsOpen())
+        return;
     mJar.Draw(kJarX, kJarY, 1.0f, 1.0f, 0.0f, 0);
     if (mDollarShown && mDollar)
         mDollar->DrawSprite(TVector2{kJarX, kJarY}, 1.0f, 1.0f, 0.0f, 0);

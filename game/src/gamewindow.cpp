@@ -9,6 +9,7 @@
 #include "gamescript.h"
 #include "hiscoreclient.h"
 #include "hostlink.h"
+#include "levelpanels.h"
 #include "modalwindow.h"
 #include "platform.h"
 #include "screenfade.h"
@@ -21,11 +22,16 @@
 namespace {
 constexpr const char kSeatSound[] = "audio/sfx/sfx_seat_people_snd.ogg";
 constexpr const char kLevelOverScript[] = "scripts/levelover.lua";
-constexpr const char kLevelIntroScript[] = "scripts/levelintro.lua";
-constexpr const char kTutorialIntroScript[] = "scripts/tutorialintro.lua";
 constexpr const char kHighScoreData[] = "web";
 constexpr int kMaxNumberText = 32;
 constexpr int kMaxScoreData = 64;
+constexpr float kClockCentreX = 726.0f;
+constexpr float kClockCentreY = 68.0f;
+constexpr float kForkTimerX = 778.0f;
+constexpr float kForkTimerY = 23.0f;
+constexpr float kForkTimerPivotX = 116.0f;
+constexpr float kForkTimerPivotY = 18.0f;
+constexpr float kClosingBannerTime = 1.0f;  // seconds the closing-time banner shows
 constexpr const char* kScriptFunctions[] = {"QuitGame",   "PauseGame",    "SetupUpgradeScreen", "GoToNextLevel",
                                             "RestartLevel", "LogHighScore", "SendScoreInfo"};
 
@@ -261,12 +267,7 @@ void GameWindow::ShowNewLook(bool newLook)
 
 void GameWindow::ShowLevelIntro()
 {
-    TWindowManager* manager = Manager();
-    if (manager != nullptr) {
-        auto* modal = new TModalWindow();
-        manager->PushModal(modal);
-        manager->RunWindowScript(modal, mRestaurant->mTutorialActive ? kTutorialIntroScript : kLevelIntroScript);
-    }
+    if (Manager() != nullptr) OpenLevelIntro(mRestaurant->mTutorialActive, mRestaurant->GetLevel());
     HostSetGamePaused(true);
     mRestaurant->GetClock().Stop();
 }
@@ -344,9 +345,13 @@ void GameWindow::OpenLevelOver(bool passed, bool gameOver)
 
 void GameWindow::FillLevelOver(TModalWindow* modal, bool passed, bool gameOver)
 {
-    (void)modal;
-    (void)passed;
-    (void)gameOver;
+    if (!mRestaurant)
+        return;
+    // The served and lost counts follow once the score keeper is wired to the level screen.
+    TLevelResult result;
+    result.levelScore = LevelScore();
+    result.score = TotalScore();
+    FillLevelOverPanel(modal, mRestaurant->GetLevel(), result, passed, gameOver);
 }
 
 void GameWindow::CloseLevelOver()
@@ -443,16 +448,53 @@ int GameWindow::TotalScore() const
     return 0;
 }
 
-void GameWindow::Draw() {}
+void GameWindow::Draw()
+{
+    if (!mRestaurant)
+        return;
+    T2dDrawing drawing;
+    if (!drawing.IsOpen())
+        return;
+    const TRestaurant& restaurant = *mRestaurant;
+    if (!restaurant.IsEndless()) {
+        DrawHudTexture(kHudClock, kClockCentreX, kClockCentreY);
+        if (const auto& hand = restaurant.GetHudTexture(kHudForkTimer)) {
+            const TVector2 position{kForkTimerX, kForkTimerY};
+            const TVector2 pivot{kForkTimerPivotX, kForkTimerPivotY};
+            hand->DrawSprite(&position, 1.0f, 1.0f, restaurant.mHandAngle, &pivot, 0);
+        }
+    }
+    DrawHudTexture(kHudClosed, restaurant.mLevelEnd.closingSignX, restaurant.mClosingSignY);
+}
+
+void GameWindow::DrawHudTexture(int which, float x, float y) const
+{
+    if (const auto& texture = mRestaurant->GetHudTexture(static_cast<THudTexture>(which)))
+        texture->DrawSprite(TVector2{x, y}, 1.0f, 1.0f, 0.0f, 0);
+}
+
+void GameWindow::DrawFlash(int which, float time) const
+{
+    float y = 0.0f;
+    if (FlashPosition(time, &y))
+        DrawHudTexture(which, kScreenWidth / 2.0f, y);
+}
 
 void GameWindow::DrawHud()
 {
     if (!mRestaurant)
         return;
-    TPlatform* platform = GetPlatform();
-    if (platform == nullptr || !platform->Begin2d())
+    T2dDrawing drawing;
+    if (!drawing.IsOpen())
         return;
-    platform->End2d();
+    const TRestaurant& restaurant = *mRestaurant;
+    if (!restaurant.IsEndless()) {
+        DrawFlash(kHudExpertScore, restaurant.mExpertFlashTime);
+        DrawFlash(kHudGoalCompleted, restaurant.mGoalFlashTime);
+        const float idle = restaurant.mLevelEnd.idleTime;
+        if (!restaurant.mTutorialActive && idle > 0.0f && idle < kClosingBannerTime)
+            DrawHudTexture(kHudClosingTime, kScreenWidth / 2.0f, kScreenHeight / 2.0f);
+    }
 }
 
 bool TGameWindowTask::Step()

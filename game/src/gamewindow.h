@@ -97,6 +97,9 @@ private:
     void FillLevelOver(TModalWindow* modal, bool passed, bool gameOver);
     // The star window of the number when it shows a bitmap.
     void ShowStar(int number, const char* image);
+    void DrawHudTexture(int which, float x, float y) const;
+    // A goal banner shown for time seconds.
+    void DrawFlash(int which, float time) const;
     int LevelScore() const;
     int TotalScore() const;
 

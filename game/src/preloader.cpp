@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "fullscreenwindow.h"
 #include "modalwindow.h"
 #include "platform.h"
 #include "windowmanager.h"
@@ -95,6 +96,9 @@ void PreLoader::Draw()
         mLower.Play(TString("SideLower"), false);
     if (!mUpper.IsPlaying())
         mUpper.Play(TString("SideUpper"), false);
+    T2dDrawing drawing;
+    if (!drawing.IsOpen())
+        return;
     mLower.Draw(kPreloaderX, kPreloaderY, 1.0f, kPreloaderScale, 0.0f, 0);
     mUpper.Draw(kPreloaderX, kPreloaderY, 1.0f, kPreloaderScale, 0.0f, 0);
 }

@@ -2,6 +2,12 @@
 
 #include "coinjar.h"
 #include "gameapp.h"
+#include "texture.h"
+
+namespace {
+constexpr const char* kHudNames[kHudTextureCount] = {"ui/goalcompleted", "ui/expertscore", "ui/fork_timer",
+                                                     "ui/clock",         "ui/closed",      "ui/closingtime"};
+}  // namespace
 
 TRestaurant::TRestaurant(const TXmlNode& settings)
 {
@@ -12,6 +18,8 @@ TRestaurant::TRestaurant(const TXmlNode& settings)
     mTutorialActive = career;
     if (app != nullptr)
         mLevel->Load(app->GetCurrentRestaurant(), app->GetCurrentDifficulty());
+    for (int i = 0; i < kHudTextureCount; ++i)
+        mHud[i] = TTexture::Get(TString(kHudNames[i]), 0);
 }
 
 TRestaurant::~TRestaurant() = default;

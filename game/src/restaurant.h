@@ -11,6 +11,18 @@
 #include "xml.h"
 
 class CoinJar;
+class TTexture;
+
+// The HUD pictures of the level screen.
+enum THudTexture {
+    kHudGoalCompleted,
+    kHudExpertScore,
+    kHudForkTimer,
+    kHudClock,
+    kHudClosed,
+    kHudClosingTime,
+    kHudTextureCount
+};
 
 class TRestaurant {
 public:
@@ -31,6 +43,7 @@ public:
     TLevel& GetLevel() { return *mLevel; }
     bool IsEndless() const { return mLevel->GetMode() != kLevelModeCareer; }
     TClock& GetClock() { return mClock; }
+    const std::shared_ptr<TTexture>& GetHudTexture(THudTexture which) const { return mHud[which]; }
 
     TPhaseState mPhase;
     TLevelEndState mLevelEnd;
@@ -53,6 +66,7 @@ public:
 
 private:
     std::unique_ptr<TLevel> mLevel;
+    std::shared_ptr<TTexture> mHud[kHudTextureCount];
     TClock mClock;
     uint32_t mLastReading = 0;
 };

@@ -36,6 +36,9 @@ void ScreenFade::Draw()
 {
     if (mAlpha <= 0.0f || !mBlack)
         return;
+    T2dDrawing drawing;
+    if (!drawing.IsOpen())
+        return;
     mBlack->DrawSprite(TVector2{kScreenWidth / 2.0f, kScreenHeight / 2.0f}, mAlpha, kFadeScale, 0.0f, 0);
 }
 
