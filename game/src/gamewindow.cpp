@@ -11,6 +11,10 @@
 #include "gamescript.h"
 #include "hiscoreclient.h"
 #include "hostlink.h"
+#include "levelpanels.h"
+#include "upgradeanim.h"
+#include "upgradepicker.h"
+#include "windowslidetask.h"
 #include "modalwindow.h"
 #include "platform.h"
 #include "queueinput.h"
@@ -25,8 +29,6 @@
 namespace {
 constexpr const char kSeatSound[] = "audio/sfx/sfx_seat_people_snd.ogg";
 constexpr const char kLevelOverScript[] = "scripts/levelover.lua";
-constexpr const char kLevelIntroScript[] = "scripts/levelintro.lua";
-constexpr const char kTutorialIntroScript[] = "scripts/tutorialintro.lua";
 constexpr const char kHighScoreData[] = "web";
 constexpr int kMaxNumberText = 32;
 constexpr int kMaxScoreData = 64;
@@ -167,7 +169,8 @@ void GameWindow::PostCreate()
     ShowWindow(FindChild("upgrade", kAnyDepth), false);
     TWindow* fade = FindChild("screenfade", kAnyDepth);
     mScreenFade = fade != nullptr && fade->IsKindOf(ScreenFade::ClassId()) ? static_cast<ScreenFade*>(fade) : nullptr;
-    mUpgradeAnim = FindChild("upgradeanim", kAnyDepth);
+    TWindow* anim = FindChild("upgradeanim", kAnyDepth);
+    mUpgradeAnim = anim != nullptr && anim->IsKindOf(UpgradeAnim::ClassId()) ? static_cast<UpgradeAnim*>(anim) : nullptr;
     mRestaurant->mPhase.phase = kPhaseIntro;
     SetFade(kDimmedFade);
     ShowLevelIntro();
@@ -295,8 +298,12 @@ void GameWindow::CheckLevelEnd(float dt)
     if (restaurant.IsEndless()) {
         if (TotalScore() < level.GetGoal())
             return;
-        level.NextSubLevel();
+        // A goal that cannot advance would otherwise announce a break on every tick.
+        if (!level.NextSubLevel())
+            return;
         HostSendGameBreak();
+        if (mUpgradeAnim != nullptr)
+            mUpgradeAnim->GetPlayer().Play(TString("DoAnim"), false);
         ShowWindow(level.HasTableUpgrade() || mPowerups.AnyLeft() ? FindChild("upgrade", kAnyDepth) : nullptr, true);
         return;
     }
@@ -355,12 +362,8 @@ void GameWindow::ShowNewLook(bool newLook)
 
 void GameWindow::ShowLevelIntro()
 {
-    TWindowManager* manager = Manager();
-    if (manager != nullptr) {
-        auto* modal = new TModalWindow();
-        manager->PushModal(modal);
-        manager->RunWindowScript(modal, mRestaurant->mTutorial.IsActive() ? kTutorialIntroScript : kLevelIntroScript);
-    }
+    if (Manager() != nullptr)
+        OpenLevelIntro(mRestaurant->mTutorial.IsActive(), mRestaurant->GetLevel());
     HostSetGamePaused(true);
     mRestaurant->GetClock().Stop();
 }
@@ -432,6 +435,7 @@ void GameWindow::OpenLevelOver(bool passed, bool gameOver)
         manager->PushModal(modal);
         manager->RunWindowScript(modal, kLevelOverScript);
         FillLevelOver(modal, passed, gameOver);
+        SlidePanel(modal, "leveloverbackground", TWindowSlideTask::kSlideIn);
     }
     if (mRestaurant) {
         HostSetGamePaused(true);
@@ -443,9 +447,13 @@ void GameWindow::OpenLevelOver(bool passed, bool gameOver)
 
 void GameWindow::FillLevelOver(TModalWindow* modal, bool passed, bool gameOver)
 {
-    (void)modal;
-    (void)passed;
-    (void)gameOver;
+    if (!mRestaurant)
+        return;
+    TLevelResult result;
+    result.served = mScoreKeeper->GetServed();
+    result.levelScore = LevelScore();
+    result.score = TotalScore();
+    FillLevelOverPanel(modal, mRestaurant->GetLevel(), result, passed, gameOver);
 }
 
 void GameWindow::CloseLevelOver()
@@ -453,8 +461,16 @@ void GameWindow::CloseLevelOver()
     TModalWindow* top = TopModal();
     if (top == nullptr || top->FindChild("leveloverwin", kAnyDepth) == nullptr)
         return;
-    if (TWindowManager* manager = Manager())
-        manager->PopModal();
+    SlidePanel(top, "leveloverbackground", TWindowSlideTask::kSlideOut);
+}
+
+void GameWindow::SlidePanel(TWindow* under, const char* name, int direction)
+{
+    TWindow* panel = under->FindChild(name, kAnyDepth);
+    TModalWindow* top = TopModal();
+    if (panel == nullptr || top == nullptr)
+        return;
+    top->AddTask(new TWindowSlideTask(panel, direction));
 }
 
 void GameWindow::PauseGame(bool paused)
@@ -468,7 +484,16 @@ void GameWindow::PauseGame(bool paused)
         mRestaurant->GetClock().Start();
 }
 
-void GameWindow::SetupUpgradeScreen() {}
+void GameWindow::SetupUpgradeScreen()
+{
+    TModalWindow* top = TopModal();
+    TWindow* picker = top != nullptr ? top->FindChild("upgradepicker", kAnyDepth) : nullptr;
+    if (picker == nullptr || !picker->IsKindOf(UpgradePicker::ClassId()))
+        return;
+    if (!mUpgradeOwner)
+        mUpgradeOwner = std::make_unique<TUpgradeOwnerOf<GameWindow>>(*this);
+    static_cast<UpgradePicker*>(picker)->SetupOffers(mUpgradeOwner.get());
+}
 
 void GameWindow::GoToNextLevel()
 {

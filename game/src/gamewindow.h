@@ -9,6 +9,7 @@
 #include "powerups.h"
 #include "restaurant.h"
 #include "task.h"
+#include "upgradeowner.h"
 #include "window.h"
 #include "xml.h"
 
@@ -17,6 +18,7 @@ class TModalWindow;
 class TScoreKeeper;
 class TSound;
 class TGameWindowTask;
+class UpgradeAnim;
 
 constexpr int kGameTickMs = 16;
 constexpr int kStarWindows = 5;
@@ -133,6 +135,8 @@ private:
     void OpenLevelOver(bool passed, bool gameOver);
     // Slides the open level-over panel out (it closes its modal window when gone).
     void CloseLevelOver();
+    // Slides the named window under a panel in or out on the top modal window.
+    void SlidePanel(TWindow* under, const char* name, int direction);
     void FillLevelOver(TModalWindow* modal, bool passed, bool gameOver);
     // The star window of the number when it shows a bitmap.
     void ShowStar(int number, const char* image);
@@ -145,7 +149,8 @@ private:
     std::unique_ptr<TRestaurant> mRestaurant;
     std::unique_ptr<TScoreKeeper> mScoreKeeper;
     TXmlNode mSettings;
-    TWindow* mUpgradeAnim = nullptr;
+    UpgradeAnim* mUpgradeAnim = nullptr;
+    std::unique_ptr<TUpgradeOwnerOf<GameWindow>> mUpgradeOwner;
     TPowerups mPowerups;
     std::shared_ptr<TSound> mSeatSound;
     ScreenFade* mScreenFade = nullptr;
