@@ -201,8 +201,11 @@ bool TDXContext::SetCursor(const std::shared_ptr<TTexture>& image, int hotX, int
                                            ScaleSide(mCursorSurface->Height(), scale),
                                            sys::TPixelFormat::kXrgb8888, sys::kSurfaceOffscreen);
             if (!buffer) {
-                DebugLog("DX Error: cursor save-under surface, File %s, Line %d", __FILE__, __LINE__);
-                return false;
+                // Only memory refuses a surface here: the cursor is then drawn into frames only.
+                DX_LOG_ERROR(sys::kErrOutOfVideoMemory);
+                mNoSaveUnderMemory = true;
+                mSaveUnder = {};
+                break;
             }
         }
     }
