@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "fullscreenwindow.h"
+#include "gamedraw.h"
 #include "texture.h"
 
 namespace {
@@ -55,6 +57,9 @@ void CoinJar::Update(float dt, int levelScore, int goal, int expertGoal, bool en
 
 void CoinJar::Draw()
 {
+    TDraw2d drawing;
+    if (!drawing.CanDraw())
+        return;
     mJar.Draw(kJarX, kJarY, 1.0f, 1.0f, 0.0f, 0);
     if (mDollarShown && mDollar)
         mDollar->DrawSprite(TVector2{kJarX, kJarY}, 1.0f, 1.0f, 0.0f, 0);

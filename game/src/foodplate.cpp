@@ -17,6 +17,11 @@ constexpr const char* kBadgeFont = "assets/fonts/arial.mvec";
 constexpr float kBadgeOffsetX = 13.0f;
 constexpr float kBadgeOffsetY = -25.0f;
 constexpr float kBadgeScale = 1.6666666f;
+// The badge's text box: its corner from the badge's point and its size, in scaled pixels.
+constexpr float kBadgeTextLeft = -11.666666f;
+constexpr float kBadgeTextTop = -13.333333f;
+constexpr float kBadgeTextBoxWidth = 28.333332f;
+constexpr float kBadgeTextBoxHeight = 16.666666f;
 
 } // namespace
 
@@ -46,9 +51,10 @@ void TTray::Draw(float x, float y, int number)
     const TString text = TString::FormatString("%d", number);
     if (mNumberText->GetText() != text)
         mNumberText->SetText(text);
-    const int left = static_cast<int>(x - 11.666666f + kBadgeOffsetX);
-    const int top = static_cast<int>(y - 13.333333f + kBadgeOffsetY);
-    mNumberText->Draw({left, top, static_cast<int>(left + 28.333332f), static_cast<int>(top + 16.666666f)}, 1.0f, 0);
+    const int left = static_cast<int>(x + kBadgeTextLeft + kBadgeOffsetX);
+    const int top = static_cast<int>(y + kBadgeTextTop + kBadgeOffsetY);
+    mNumberText->Draw({left, top, static_cast<int>(left + kBadgeTextBoxWidth), static_cast<int>(top + kBadgeTextBoxHeight)},
+                      1.0f, 0);
 }
 
 TRect TTray::GetRect() const

@@ -13,7 +13,9 @@ TDraw2d::TDraw2d()
     if (!platform)
         return;
     mCanDraw = true;
-    mBegan = platform->Begin2d();
+    // An open bracket is kept: the drawing is part of the caller's pass.
+    if (!platform->IsIn2d())
+        mBegan = platform->Begin2d();
 }
 
 TDraw2d::~TDraw2d()

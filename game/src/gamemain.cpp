@@ -2,12 +2,18 @@
 
 #include <memory>
 
+#include "chooseplayer.h"
+#include "chooserestaurant.h"
 #include "coinjar.h"
 #include "cursorlistener.h"
 #include "cursorset.h"
 #include "gameapp.h"
 #include "gamewindow.h"
+#include "hiscorewindow.h"
 #include "hostlink.h"
+#include "levelintro.h"
+#include "levelover.h"
+#include "mainmenu.h"
 #include "modalwindow.h"
 #include "platform.h"
 #include "portalbuild.h"
@@ -18,6 +24,8 @@
 #include "sys/clock.h"
 #include "sys/window.h"
 #include "textline.h"
+#include "upgradeanim.h"
+#include "upgradepicker.h"
 #include "windowmanager.h"
 #include "windowscript.h"
 
@@ -37,9 +45,18 @@ void RegisterWindowTypes(TWindowManager* manager)
 {
     manager->RegisterWindowType("GameWindow", &GameWindow::CreateInstance);
     manager->RegisterWindowType("GameUILayer", &GameUILayer::CreateInstance);
+    manager->RegisterWindowType("MainMenu", &MainMenu::CreateInstance);
+    manager->RegisterWindowType("ChoosePlayerWindow", &ChoosePlayerWindow::CreateInstance);
+    manager->RegisterWindowType("LevelIntro", &LevelIntro::CreateInstance);
+    manager->RegisterWindowType("LevelOver", &LevelOver::CreateInstance);
+    manager->RegisterWindowType("ChooseRestaurant", &ChooseRestaurant::CreateInstance);
+    manager->RegisterWindowType("UpgradePicker", &UpgradePicker::CreateInstance);
+    manager->RegisterWindowType("UpgradeAnim", &UpgradeAnim::CreateInstance);
     manager->RegisterWindowType("CoinJar", &CoinJar::CreateInstance);
     manager->RegisterWindowType("PreLoader", &PreLoader::CreateInstance);
     manager->RegisterWindowType("ScreenFade", &ScreenFade::CreateInstance);
+    manager->RegisterWindowType("HiscoreWindow", &HiscoreWindow::CreateInstance);
+    SetPreloadCheck(&PreLoader::HasLoaded);
 }
 
 bool IsTopAbove(TWindowManager* manager, TWindow* stop)

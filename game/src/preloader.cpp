@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "fullscreenwindow.h"
+#include "gamedraw.h"
 #include "modalwindow.h"
 #include "platform.h"
 #include "windowmanager.h"
@@ -95,6 +97,9 @@ void PreLoader::Draw()
         mLower.Play(TString("SideLower"), false);
     if (!mUpper.IsPlaying())
         mUpper.Play(TString("SideUpper"), false);
+    TDraw2d drawing;
+    if (!drawing.CanDraw())
+        return;
     mLower.Draw(kPreloaderX, kPreloaderY, 1.0f, kPreloaderScale, 0.0f, 0);
     mUpper.Draw(kPreloaderX, kPreloaderY, 1.0f, kPreloaderScale, 0.0f, 0);
 }

@@ -149,10 +149,10 @@ void TScoreKeeper::Update(float dt)
     for (auto coin = mCoins.begin(); coin != mCoins.end();) {
         coin->elapsed += dt;
         const float t = coin->elapsed;
-        if (t < 0.5f) {
-            coin->y = coin->y0 - kCoinRise * std::sqrt(2.0f * t);
+        if (t < kCoinRiseSeconds) {
+            coin->y = coin->y0 - kCoinRise * std::sqrt(t / kCoinRiseSeconds);
         } else if (t < kCoinFlightSeconds) {
-            const float fall = 2.0f * (t - 0.5f);
+            const float fall = (t - kCoinRiseSeconds) / kCoinRiseSeconds;
             coin->y = coin->y0 - kCoinRise * (1.0f - fall * fall);
         } else {
             TScorePopup& popup = AddPopup(coin->x0, coin->y0, TString::FormatString("+ %d!", coin->tip));

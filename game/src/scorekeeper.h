@@ -17,6 +17,7 @@ class TTextLine;
 constexpr float kPopupRiseSpeed = 100.0f;  // pixels per second
 constexpr float kPopupLifetime = 0.75f;
 constexpr float kCoinFlightSeconds = 1.0f;
+constexpr float kCoinRiseSeconds = 0.5f;   // the coin flies up for the first half of its flight
 constexpr float kCoinRise = 40.0f;         // pixels the coin flies up before it lands again
 
 struct TScorePopup {

@@ -4,6 +4,7 @@
 #include "textline.h"
 #include "texture.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -72,9 +73,9 @@ TTutorial::TTutorial()
 {
     mBoxTexture = TTexture::Get("ui/tutorialbox", 0);
     mArrowTexture = TTexture::Get("ui/tutorialarrow", 0);
-    const int width = mBoxTexture ? mBoxTexture->GetWidth() : 0;
-    const int height = mBoxTexture ? mBoxTexture->GetHeight() : 0;
-    mText = TTextLine::Create(TString(), width - kBoxMargin, height - kBoxMargin,
+    const int width = mBoxTexture ? std::max(mBoxTexture->GetWidth() - kBoxMargin, 0) : 0;
+    const int height = mBoxTexture ? std::max(mBoxTexture->GetHeight() - kBoxMargin, 0) : 0;
+    mText = TTextLine::Create(TString(), width, height,
                               TTextLine::kHAlignCenter | TTextLine::kVAlignCenter, kTextFont, kTextSize,
                               TColor{0.0f, 0.0f, 0.0f, 1.0f});
     for (int i = 0; i < kTutorialStepCount; ++i) {
@@ -89,8 +90,7 @@ TTutorial::TTutorial()
         std::strncpy(step.textKey, source.textKey, kTutorialTextKeyChars - 1);
         step.done = false;
     }
-    if (mText)
-        mText->SetText(LookUpString(mSteps[0].textKey));
+    EnterCurrentStep();
 }
 
 TTutorial::~TTutorial()
@@ -105,8 +105,9 @@ bool TTutorial::Matches(const TTutorialStep& step, int kind, int key)
 
 void TTutorial::EnterCurrentStep()
 {
+    const char* key = mSteps[mCurrentStep].textKey;
     if (mText)
-        mText->SetText(LookUpString(mSteps[mCurrentStep].textKey));
+        mText->SetText(key[0] ? LookUpString(key) : TString());
     mStepTimer = 0.0f;
 }
 

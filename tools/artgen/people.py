@@ -35,7 +35,7 @@ def face(cx, cy, mood, blink, skin=kSkin, lashes=False):
     else:
         parts += [circle(ex1, ey, 1.2, kOutline, stroke="none"), circle(ex2, ey, 1.2, kOutline, stroke="none")]
         if lashes:
-            parts += [line(ex1 - 1.6, ey - 1.8, ex1 - 0.4, ey - 1.2, sw=0.8), line(ex2 + 0.4, ey - 1.2, ex2 + 1.6, ey - 1.8, sw=0.8)]
+            parts += [line(ex1 - 1.1, ey - 0.7, ex1 - 2.1, ey - 1.7, sw=0.8), line(ex2 + 1.1, ey - 0.7, ex2 + 2.1, ey - 1.7, sw=0.8)]
     if mood == "mad":
         parts += [line(ex1 - 1.8, ey - 3.4, ex1 + 1.4, ey - 2.0), line(ex2 - 1.4, ey - 2.0, ex2 + 1.8, ey - 3.4)]
     elif mood == "unhappy":
@@ -316,25 +316,37 @@ def waitress_head(view, blink=False, mood="happy"):
     if view == "back":
         return (circle(cx, cy, 8.5, kHairRed) + circle(cx, cy - 7.5, 4, kHairRed) +
                 path(f"M{cx-3},{cy+6} Q{cx},{cy+8} {cx+3},{cy+6}", stroke=darker(kHairRed), sw=1))
-    parts = []
     if view == "side":
-        parts.append(circle(cx + 6, cy - 6, 3.8, kHairRed))
-    else:
-        parts.append(circle(cx, cy - 8, 4, kHairRed))
-    eyes_shift = 4 if view == "side" else 0
-    parts.append(circle(cx, cy, 8.5, kSkin))
-    ex1, ex2, ey = cx - 3 + eyes_shift, cx + 3 + eyes_shift, cy
+        return waitress_side_head(cx, cy, blink)
+    parts = [circle(cx, cy - 8, 4, kHairRed), circle(cx, cy, 8.5, kSkin)]
+    ex1, ex2, ey = cx - 3, cx + 3, cy
     if blink:
         parts += [line(ex1 - 1.2, ey, ex1 + 1.2, ey), line(ex2 - 1.2, ey, ex2 + 1.2, ey)]
     else:
         parts += [circle(ex1, ey, 1.3, kOutline, stroke="none"), circle(ex2, ey, 1.3, kOutline, stroke="none"),
-                  line(ex1 - 1.6, ey - 1.8, ex1 - 0.6, ey - 1.2, sw=0.8), line(ex2 + 0.6, ey - 1.2, ex2 + 1.6, ey - 1.8, sw=0.8)]
-    mx = cx + eyes_shift
-    parts.append(path(f"M{mx-2.6},{cy+3.6} Q{mx},{cy+6.2} {mx+2.6},{cy+3.6}", fill="#9c3b32"))
-    parts.append(circle(mx - 5, cy + 3, 1.5, kCheek, stroke="none", opacity=0.7))
-    parts.append(circle(mx + 5, cy + 3, 1.5, kCheek, stroke="none", opacity=0.7))
+                  line(ex1 - 1.1, ey - 0.7, ex1 - 2.1, ey - 1.7, sw=0.8), line(ex2 + 1.1, ey - 0.7, ex2 + 2.1, ey - 1.7, sw=0.8)]
+    parts.append(path(f"M{cx-2.6},{cy+3.6} Q{cx},{cy+6.2} {cx+2.6},{cy+3.6}", fill="#9c3b32"))
+    parts.append(circle(cx - 5, cy + 3, 1.5, kCheek, stroke="none", opacity=0.7))
+    parts.append(circle(cx + 5, cy + 3, 1.5, kCheek, stroke="none", opacity=0.7))
     parts.append(path(f"M{cx-8.6},{cy-1} Q{cx-7},{cy-9.5} {cx+1},{cy-9.2} Q{cx+9},{cy-9} {cx+8.7},{cy} "
-                      f"Q{cx+4},{cy-5.5} {cx-1 + eyes_shift},{cy-5.2} Q{cx-5},{cy-4.5} {cx-8.6},{cy-1} Z", fill=kHairRed))
+                      f"Q{cx+4},{cy-5.5} {cx-1},{cy-5.2} Q{cx-5},{cy-4.5} {cx-8.6},{cy-1} Z", fill=kHairRed))
+    return "".join(parts)
+
+
+def waitress_side_head(cx, cy, blink):
+    """Her head in profile, looking to the right; the bun and most of the hair at the back."""
+    parts = [circle(cx - 7, cy - 5, 3.8, kHairRed), circle(cx, cy, 8.5, kSkin),
+             circle(cx + 8.2, cy + 1.4, 1.4, kSkin, sw=0.9)]
+    ex, ey = cx + 4.5, cy - 0.5
+    if blink:
+        parts.append(line(ex - 1.2, ey, ex + 1.2, ey))
+    else:
+        parts += [circle(ex, ey, 1.3, kOutline, stroke="none"), line(ex + 1.1, ey - 0.7, ex + 2.1, ey - 1.7, sw=0.8)]
+    parts.append(path(f"M{cx+2.5},{cy+4.4} Q{cx+4.6},{cy+6} {cx+6.6},{cy+4.2}", fill="#9c3b32"))
+    parts.append(circle(cx + 2, cy + 2.8, 1.5, kCheek, stroke="none", opacity=0.7))
+    parts.append(path(f"M{cx+8},{cy-3} Q{cx+4},{cy-10} {cx-2},{cy-9.5} Q{cx-9.5},{cy-8} {cx-8.6},{cy+3} "
+                      f"Q{cx-6},{cy+6.5} {cx-3},{cy+4} Q{cx-4},{cy-2} {cx+1},{cy-4.6} Q{cx+5},{cy-5.2} {cx+8},{cy-3} Z",
+                      fill=kHairRed))
     return "".join(parts)
 
 

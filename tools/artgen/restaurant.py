@@ -28,7 +28,7 @@ def floor(fancy):
         for col in range(kWidth // tile + 1):
             if (row + col) % 2 == 0:
                 parts.append(rect(col * tile, kWallBottom + row * tile, tile, tile,
-                                  "#3a3a48" if fancy else "#b8ab94", stroke="none", opacity=0.85 if fancy else 0.6))
+                                  "#6a7088" if fancy else "#b8ab94", stroke="none", opacity=0.55 if fancy else 0.6))
     return "".join(parts)
 
 

@@ -412,6 +412,13 @@ def menu_background():
     parts.append(rect(0, 0, 800, 60, "#8a2a2a", stroke="none"))
     for x, y in [(90, 160), (700, 200), (150, 320), (640, 340)]:
         parts.append(polygon(star_points(x, y, 14, 6), "#fff6b0", stroke="#e0b020", sw=1, opacity=0.8))
+    parts.append(rect(380, 330, 420, 72, "#c9d0d8", rx=6, sw=3) + rect(380, 356, 420, 46, kPanelRed, rx=4, sw=3))
+    for x in (470, 580, 690):
+        parts.append(rect(x - 4, 440, 8, 120, "#8a8f98", sw=2) + ellipse(x, 560, 30, 8, "#8a8f98", sw=2) +
+                     ellipse(x, 436, 34, 12, kPanelRed, sw=3))
+    parts.append(rect(600, 120, 150, 60, "#2a2a38", rx=10, sw=3) + text(675, 163, "OPEN", 34, fill="#ff6a8a", stroke="#ffd0dc", sw=1.5))
+    from people import waitress_lower, waitress_upper
+    parts.append(group(waitress_lower("front", 0) + waitress_upper("front", 1, 0), dx=40, dy=250, scale_x=5, scale_y=5))
     return "".join(parts), linear_gradient("sky", "#ffe9c2", "#ffd29a")
 
 

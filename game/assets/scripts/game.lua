@@ -8,8 +8,8 @@ end
 MakeDialog {
 	GameWindow {
 		name = "gamewindow", x = 0, y = 0, w = kMax, h = kMax,
-		Bitmap { name = "levelbackground", image = "ui/levelbackground", x = 0, y = 0 },
-		Bitmap { name = "careerlevelbackground", image = "ui/careerlevelbackground", x = 0, y = 0 },
+		Bitmap { name = "levelbackground", x = 0, y = 0 },
+		Bitmap { name = "careerlevelbackground", x = 0, y = 0 },
 		GameUILayer {
 			name = "hud", x = 0, y = 0, w = kMax, h = kMax,
 			CoinJar { name = "coinjar", x = 0, y = 0, w = 140, h = 110 },

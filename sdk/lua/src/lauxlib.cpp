@@ -9,6 +9,8 @@
 #include <cstring>
 
 #include "lua.h"
+#include "lapi.h"
+#include "ltable.h"
 
 // Arrays for sizes live in the registry under this key (a weak table keyed by the arrays).
 constexpr int kSizesKey = 2;
@@ -239,13 +241,7 @@ int luaL_getn(lua_State* L, int t) {
   lua_pushvalue(L, t);
   lua_rawget(L, -2);
   if ((n = checkint(L, 2)) >= 0) return n;
-  for (n = 1;; n++) {  // else must count elements
-    lua_rawgeti(L, t, n);
-    if (lua_isnil(L, -1)) break;
-    lua_pop(L, 1);
-  }
-  lua_pop(L, 1);
-  return n - 1;
+  return luaH_countprefix(hvalue(luaA_indexobject(L, t)));  // else count the elements
 }
 
 // Generic buffer manipulation. Byte buffers hold bytes; wide buffers hold whole 16-bit units.

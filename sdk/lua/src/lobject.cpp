@@ -139,22 +139,38 @@ int luaO_wstr2d(const lua_WChar* s, lua_Number* result) {
 // common case (keys, counters) and are formatted here without the C library.
 constexpr double kPlainIntegerLimit = 1e14;
 
+// Two decimal digits per entry: "00" to "99".
+static const char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 int luaO_number2str(char* buf, lua_Number n) {
   if (n > -kPlainIntegerLimit && n < kPlainIntegerLimit && n == static_cast<lua_Number>(static_cast<int64_t>(n)) &&
       !(n == 0 && std::signbit(n))) {
     int64_t v = static_cast<int64_t>(n);
-    char digits[24];
-    int len = 0;
     uint64_t u = v < 0 ? static_cast<uint64_t>(-v) : static_cast<uint64_t>(v);
-    do {
-      digits[len++] = static_cast<char>('0' + u % 10);
-      u /= 10;
-    } while (u != 0);
-    int out = 0;
-    if (v < 0) buf[out++] = '-';
-    while (len > 0) buf[out++] = digits[--len];
-    buf[out] = '\0';
-    return out;
+    char digits[24];
+    char* end = digits + sizeof(digits);
+    char* p = end;
+    while (u >= 100) {
+      const char* pair = kDigitPairs + 2 * (u % 100);
+      u /= 100;
+      *--p = pair[1];
+      *--p = pair[0];
+    }
+    if (u >= 10) {
+      const char* pair = kDigitPairs + 2 * u;
+      *--p = pair[1];
+      *--p = pair[0];
+    } else {
+      *--p = static_cast<char>('0' + u);
+    }
+    if (v < 0) *--p = '-';
+    int len = static_cast<int>(end - p);
+    memcpy(buf, p, static_cast<size_t>(len));
+    buf[len] = '\0';
+    return len;
   }
   return snprintf(buf, 32, LUA_NUMBER_FMT, n);
 }

@@ -208,15 +208,23 @@ union Closure {
 #define isLfunction(o) (ttype(o) == LUA_TFUNCTION && !clvalue(o)->c.isC)
 
 // Tables.
+// A node key: a value laid out as TObject, with the chain link in the room a TObject pads.
+struct TKey {
+  Value value;
+  int tt;
+  int next;  // index + 1 of the next node of the chain in the same node array, 0 at its end
+};
+
+// Nodes stay at 32 bytes: two per cache line.
 struct Node {
-  TObject i_key;
+  TKey i_key;
   TObject i_val;
-  Node* next;  // for chaining
 };
 
 struct Table : GCObject {
   lu_byte flags;  // 1 << p means tag method p is known absent
   lu_byte lsizenode;  // log2 of size of node array
+  lu_byte nodepad;  // bytes skipped before node[0] to align it to a node's size
   Table* metatable;
   TObject* array;
   Node* node;

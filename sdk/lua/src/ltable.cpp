@@ -3,6 +3,7 @@
 #include "ltable.h"
 
 #include <cmath>
+#include <cstddef>
 
 #include "ldebug.h"
 #include "ldo.h"
@@ -14,11 +15,23 @@
 constexpr int kMaxBits = 24;
 constexpr int kMaxArraySize = 1 << kMaxBits;
 
+static_assert(offsetof(TKey, value) == offsetof(TObject, value) && offsetof(TKey, tt) == offsetof(TObject, tt),
+              "a key must read as a value");
+static_assert(sizeof(Node) == 32, "nodes pack two to a cache line");
+
 #define hashpow2(t, n) (gnode(t, lmod((n), sizenode(t))))
 #define hashmod(t, n) (gnode(t, ((n) % ((sizenode(t) - 1) | 1))))
 #define hashstr(t, str) hashpow2(t, (str)->hash)
 #define hashboolean(t, p) hashpow2(t, p)
 #define hashpointer(t, p) hashmod(t, static_cast<unsigned int>(reinterpret_cast<uintptr_t>(p) & 0xFFFFFFFFu))
+
+// The next node of a chain, or NULL at its end.
+static inline Node* nextnode(const Table* t, const Node* n) {
+  return gnext(n) ? &t->node[gnext(n) - 1] : NULL;
+}
+
+// The link value that points at node n.
+static inline int linkto(const Table* t, const Node* n) { return static_cast<int>(n - t->node) + 1; }
 
 static Node* hashnum(const Table* t, lua_Number n) {
   unsigned int a[sizeof(lua_Number) / sizeof(unsigned int)];
@@ -146,15 +159,29 @@ static void setarrayvector(lua_State* L, Table* t, int size) {
   t->sizearray = size;
 }
 
+// Node arrays start on a multiple of the node size, so that no node spans two cache lines.
+constexpr size_t kNodeAlign = sizeof(Node);
+
+static lu_mem nodeblocksize(int size) { return static_cast<lu_mem>(size) * sizeof(Node) + kNodeAlign; }
+
+static void freenodes(lua_State* L, Node* node, int lsize, lu_byte pad) {
+  if (lsize == 0) return;  // the shared dummy node
+  luaM_free(L, reinterpret_cast<char*>(node) - pad, nodeblocksize(twoto(lsize)));
+}
+
 static void setnodevector(lua_State* L, Table* t, int lsize) {
   if (lsize > kMaxBits) luaG_runerror(L, "table overflow");
   int size = twoto(lsize);
   if (lsize == 0) {  // no elements to hash part?
     t->node = G(L)->dummynode;  // use common `dummynode'
+    t->nodepad = 0;
   } else {
-    t->node = luaM_newvector(L, size, Node);
+    char* block = static_cast<char*>(luaM_malloc(L, nodeblocksize(size)));
+    size_t misalign = reinterpret_cast<uintptr_t>(block) % kNodeAlign;
+    t->nodepad = static_cast<lu_byte>(misalign ? kNodeAlign - misalign : 0);
+    t->node = reinterpret_cast<Node*>(block + t->nodepad);
     for (int i = 0; i < size; i++) {
-      t->node[i].next = NULL;
+      gnext(&t->node[i]) = 0;
       setnilvalue(gkey(gnode(t, i)));
       setnilvalue(gval(gnode(t, i)));
     }
@@ -166,12 +193,13 @@ static void setnodevector(lua_State* L, Table* t, int lsize) {
 static void resize(lua_State* L, Table* t, int nasize, int nhsize) {
   int oldasize = t->sizearray;
   int oldhsize = t->lsizenode;
+  lu_byte oldpad = t->nodepad;
   Node* nold = t->node;
   Node nodecopy[1];
   if (nold == G(L)->dummynode) {  // keep a copy: the shared node must stay clean
     nodecopy[0] = nold[0];
     nold = nodecopy;
-    G(L)->dummynode->next = NULL;
+    gnext(G(L)->dummynode) = 0;
     setnilvalue(gkey(G(L)->dummynode));
     setnilvalue(gval(G(L)->dummynode));
   }
@@ -188,7 +216,7 @@ static void resize(lua_State* L, Table* t, int nasize, int nhsize) {
     Node* old = nold + i;
     if (!ttisnil(gval(old))) setobjt2t(luaH_set(L, t, gkey(old)), gval(old));
   }
-  if (oldhsize) luaM_freearray(L, nold, twoto(oldhsize), Node);
+  freenodes(L, nold, oldhsize, oldpad);
 }
 
 static void rehash(lua_State* L, Table* t) {
@@ -206,6 +234,7 @@ Table* luaH_new(lua_State* L, int narray, int lnhash) {
   t->array = NULL;  // temporary values (kept only if some allocation fails)
   t->sizearray = 0;
   t->lsizenode = 0;
+  t->nodepad = 0;
   t->node = NULL;
   t->gclist = NULL;
   if (narray < 0 || narray > kMaxArraySize) luaG_runerror(L, "table overflow");
@@ -215,7 +244,7 @@ Table* luaH_new(lua_State* L, int narray, int lnhash) {
 }
 
 void luaH_free(lua_State* L, Table* t) {
-  if (t->lsizenode) luaM_freearray(L, t->node, sizenode(t), Node);
+  freenodes(L, t->node, t->lsizenode, t->nodepad);
   luaM_freearray(L, t->array, t->sizearray, TObject);
   luaM_freelem(L, t);
 }
@@ -227,14 +256,14 @@ static TObject* newkey(lua_State* L, Table* t, const TObject* key) {
     Node* othern = luaH_mainposition(t, gkey(mp));  // main position of colliding node
     Node* n = t->firstfree;  // get a free place
     if (othern != mp) {  // colliding node is out of its main position: move it
-      while (othern->next != mp) othern = othern->next;  // find previous
-      othern->next = n;  // redo the chain with `n' in place of `mp'
-      *n = *mp;  // copy colliding node into free pos. (mp->next also goes)
-      mp->next = NULL;  // now `mp' is free
+      while (nextnode(t, othern) != mp) othern = nextnode(t, othern);  // find previous
+      gnext(othern) = linkto(t, n);  // redo the chain with `n' in place of `mp'
+      *n = *mp;  // copy colliding node into free pos. (its link also goes)
+      gnext(mp) = 0;  // now `mp' is free
       setnilvalue(gval(mp));
     } else {  // colliding node is in its own main position: new node goes into free position
-      n->next = mp->next;
-      mp->next = n;
+      gnext(n) = gnext(mp);
+      gnext(mp) = linkto(t, n);
       mp = n;
     }
   }
@@ -258,7 +287,7 @@ static const TObject* luaH_getany(Table* t, const TObject* key) {
   Node* n = luaH_mainposition(t, key);
   do {
     if (luaO_rawequalObj(gkey(n), key)) return gval(n);
-    n = n->next;
+    n = nextnode(t, n);
   } while (n);
   return &luaO_nilobject;
 }
@@ -269,7 +298,7 @@ const TObject* luaH_getnum(Table* t, int key) {
   Node* n = hashnum(t, nk);
   do {
     if (ttisnumber(gkey(n)) && nvalue(gkey(n)) == nk) return gval(n);
-    n = n->next;
+    n = nextnode(t, n);
   } while (n);
   return &luaO_nilobject;
 }
@@ -278,7 +307,7 @@ const TObject* luaH_getstr(Table* t, TString* key) {
   Node* n = hashstr(t, key);
   do {
     if (ttisstring(gkey(n)) && tsvalue(gkey(n)) == key) return gval(n);
-    n = n->next;
+    n = nextnode(t, n);
   } while (n);
   return &luaO_nilobject;
 }
@@ -287,7 +316,7 @@ const TObject* luaH_getwstr(Table* t, TWString* key) {
   Node* n = hashstr(t, key);
   do {
     if (ttiswstring(gkey(n)) && twsvalue(gkey(n)) == key) return gval(n);
-    n = n->next;
+    n = nextnode(t, n);
   } while (n);
   return &luaO_nilobject;
 }
@@ -323,4 +352,12 @@ TObject* luaH_setnum(lua_State* L, Table* t, int key) {
   TObject k;
   setnvalue(&k, static_cast<lua_Number>(key));
   return newkey(L, t, &k);
+}
+
+int luaH_countprefix(Table* t) {
+  int n = 0;
+  while (n < t->sizearray && !ttisnil(&t->array[n])) n++;  // the array part, straight from memory
+  if (n < t->sizearray) return n;
+  while (n < INT32_MAX && !ttisnil(luaH_getnum(t, n + 1))) n++;
+  return n;
 }

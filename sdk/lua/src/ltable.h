@@ -5,7 +5,9 @@
 #include "lobject.h"
 
 #define gnode(t, i) (&(t)->node[i])
-#define gkey(n) (&(n)->i_key)
+// The key read as a value: TKey starts with the same members as TObject.
+#define gkey(n) (reinterpret_cast<TObject*>(&(n)->i_key))
+#define gnext(n) ((n)->i_key.next)
 #define gval(n) (&(n)->i_val)
 
 const TObject* luaH_getnum(Table* t, int key);
@@ -17,6 +19,8 @@ TObject* luaH_set(lua_State* L, Table* t, const TObject* key);
 Table* luaH_new(lua_State* L, int narray, int lnhash);
 void luaH_free(lua_State* L, Table* t);
 int luaH_next(lua_State* L, Table* t, StkId key);
+// The count of non-nil values at keys 1, 2, 3, ... before the first nil.
+int luaH_countprefix(Table* t);
 Node* luaH_mainposition(const Table* t, const TObject* key);
 
 #endif

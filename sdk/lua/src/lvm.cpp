@@ -244,7 +244,38 @@ static inline int narrowpiece(lua_State* L, StkId o) { return ttisstring(o) || l
 static inline bool isnarrow(const TObject* o) { return ttisstring(o) || ttisnumber(o); }
 static inline int widepiece(lua_State* L, StkId o) { return ttiswstring(o) || luaV_towstring(L, o); }
 
+// Joins of up to this many bytes are built on the C stack.
+constexpr size_t kShortConcat = 96;
+constexpr size_t kNumberTextRoom = 32;  // luaO_number2str's buffer
+
+// A narrow piece into buf at pos: its length, or -1 when it does not fit.
+static inline int shortpiece(const TObject* o, char* buf, size_t pos) {
+  if (ttisnumber(o)) {
+    if (pos + kNumberTextRoom > kShortConcat) return -1;
+    return luaO_number2str(buf + pos, nvalue(o));
+  }
+  size_t l = tsvalue(o)->len;
+  if (pos + l > kShortConcat) return -1;
+  const char* s = svalue(o);
+  for (size_t i = 0; i < l; i++) buf[pos + i] = s[i];  // pieces are short: no library call
+  return static_cast<int>(l);
+}
+
+// Two short narrow pieces joined without the shared buffer; false when they are not that.
+static inline bool concatshort(lua_State* L, StkId a) {
+  StkId b = a + 1;
+  if (!isnarrow(a) || !isnarrow(b)) return false;
+  char buf[kShortConcat];
+  int la = shortpiece(a, buf, 0);
+  if (la < 0) return false;
+  int lb = shortpiece(b, buf, static_cast<size_t>(la));
+  if (lb < 0) return false;
+  setsvalue2s(a, luaS_newlstr(L, buf, static_cast<size_t>(la + lb)));
+  return true;
+}
+
 void luaV_concat(lua_State* L, int total, int last) {
+  if (total == 2 && concatshort(L, L->base + last - 1)) return;
   int wide = 0;
   for (StkId o = L->base + last; o > L->base + last - total; o--) {  // the last string decides
     if (ttisstring(o)) break;
@@ -473,8 +504,18 @@ reentry:  // entry point
         TObject* rb = RKB(i);
         TObject* rc = RKC(i);
         if (ttistable(ra)) {
-          TObject* slot = const_cast<TObject*>(luaH_get(hvalue(ra), rb));
+          Table* h = hvalue(ra);
+          TObject* slot = const_cast<TObject*>(luaH_get(h, rb));
           if (!ttisnil(slot)) {
+            setobj2t(slot, rc);
+            continue;
+          }
+          if (fasttm(L, h->metatable, TM_NEWINDEX) == NULL) {  // a new key and no __newindex: a raw set
+            if (slot == &luaO_nilobject) {
+              Protect(slot = luaH_set(L, h, rb));
+            } else {
+              h->flags = 0;  // as luaH_set does: the table may be a metatable
+            }
             setobj2t(slot, rc);
             continue;
           }
@@ -651,6 +692,16 @@ reentry:  // entry point
       case OP_FORLOOP: {
         const TObject* plimit = ra + 1;
         const TObject* pstep = ra + 2;
+        if (ttisnumber(ra) && ttisnumber(plimit) && ttisnumber(pstep)) {  // the usual case: no conversions
+          lua_Number step = nvalue(pstep);
+          lua_Number idx = nvalue(ra) + step;
+          lua_Number limit = nvalue(plimit);
+          if (step > 0 ? idx <= limit : idx >= limit) {
+            dojump(pc, GETARG_sBx(i));
+            chgnvalue(ra, idx);
+          }
+          continue;
+        }
         L->ci->savedpc = pc;
         if (!ttisnumber(ra)) luaG_runerror(L, "`for' initial value must be a number");
         if (!tonumber(plimit, ra + 1)) luaG_runerror(L, "`for' limit must be a number");

@@ -7,7 +7,7 @@ game=$1
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
 cd "$(dirname "$game")"
-XDG_DATA_HOME="$data" timeout 8 "$game" >/dev/null 2>&1
+XDG_DATA_HOME="$data" timeout -k 5 8 "$game" >/dev/null 2>&1
 log=$(find "$data" -name logfile.txt | head -1)
 [[ -n "$log" ]] || { echo "no log written"; exit 1; }
 if grep -q "Lua error" "$log"; then

@@ -13,6 +13,19 @@ fails(function() table.concat({"a", L"w"}) end, "table contains non-strings")
 -- getn and setn
 eq(table.getn({1, 2, 3}), 3, "getn")
 eq(table.getn({n = 7}), 7, "getn from the n field")
+do  -- the count stops at the first nil, in the array part or beyond it in the hash part
+  local holes = {1, 2, nil, 4}
+  eq(table.getn(holes), 2, "getn stops at the first hole")
+  eq(table.getn({nil, 2}), 0, "getn of a table that starts with a hole")
+  local spill = {1, 2}
+  spill[4] = 4
+  spill[3] = 3
+  spill[6] = 6
+  eq(table.getn(spill), 4, "getn counts on into the hash part")
+  local hashed = {}
+  for i = 10, 1, -1 do hashed[i] = i end
+  eq(table.getn(hashed), 10, "getn of keys filled from the top")
+end
 do
   local t = {}
   table.setn(t, 5)

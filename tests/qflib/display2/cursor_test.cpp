@@ -157,6 +157,27 @@ TEST(CursorScale, EmbeddedCursorIsScaled)
     EXPECT_EQ(front->GetPixel(104, 104), kBlack);
 }
 
+TEST(CursorScale, SaveUnderThatDoesNotFitLeavesTheCursorToTheFrames)
+{
+    TDisplayFixture<TDxDisplayHandler> f;
+    f.env.embedded = true;
+    f.env.scale = 1.0f;
+    f.output.host = 0x99;
+    f.output.pictureRect = {0, 0, 800, 600};
+    ASSERT_TRUE(f.handler->SetDisplay(800, 600, false, false, false, true));
+    std::shared_ptr<TTexture> image = TTexture::Create(64, 64, true);
+    ASSERT_TRUE(image);
+    sys::ColorFill(*static_cast<TDxTextureData*>(image->mData)->mSurface, nullptr, kRed);
+    f.env.scale = 100.0f;  // save-under buffers far beyond any surface the device makes
+    EXPECT_TRUE(f.handler->SetCursor(image, 0, 0));
+    EXPECT_TRUE(f.handler->HasCursorImage());
+    f.output.pointerX = 10;
+    f.output.pointerY = 10;
+    f.handler->UpdateMouseCursor(10, 10);
+    f.handler->UpdateMouseCursor(10, 10);
+    EXPECT_NE(f.Context().GetFrontBuffer()->GetPixel(10, 10), kRed);  // never drawn on the screen directly
+}
+
 } // namespace
 
 namespace {

@@ -1,6 +1,12 @@
 // Display set-up, its fallbacks and messages, recovery after device loss and the frame bracket.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "ddutil.h"
+#include "debug.h"
 #include "displayfakes.h"
 #include "platform/dxtexturedata.h"
 #include "texture.h"
@@ -272,6 +278,25 @@ TEST(DisplayModes, FailedBeginOrEndSkipsTheFrame)
     f.handler->EndDraw(true);
     EXPECT_EQ(f.output.Presenter()->FrameCount(), 0u);
     EXPECT_FALSE(f.handler->IsReady());
+}
+
+TEST(DisplayModes, FailedFrameCallsLogTheDescriptionOfTheirCode)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "qf_displaylog_test";
+    std::filesystem::remove_all(folder);
+    StartLog(folder.c_str());
+    TFixture f;
+    ASSERT_TRUE(f.handler->SetDisplay(800, 600, false, false, false, false));
+    f.Context().InjectFault(TFrameStep::kBegin, sys::kErrOutOfVideoMemory);
+    EXPECT_FALSE(f.handler->BeginDraw(false));
+
+    std::ifstream in(folder / "logfile.txt");
+    std::stringstream log;
+    log << in.rdbuf();
+    EXPECT_NE(log.str().find(std::string("DX Error: ") + DxErrorName(sys::kErrOutOfVideoMemory) + ", File "),
+              std::string::npos)
+        << log.str();
+    std::filesystem::remove_all(folder);
 }
 
 TEST(DisplayModes, EmbeddedRetriesArePacedButTheFirstSetUpIsNot)

@@ -2,6 +2,7 @@
 // failed set-ups, the scene bracket, presenting and the fault injector.
 #include "platform/dxcontext.h"
 
+#include "ddutil.h"
 #include "debug.h"
 #include "platform/displayenv.h"
 #include "sys/soft3d.h"
@@ -83,8 +84,7 @@ bool TDXContext::Create(uint64_t window, bool fullscreen, int width, int height,
     if (fullscreen) {
         hr = mDisplay.CreateFullScreenDisplay(window, width, height, bitsPerPixel, flags & 0xFFFF);
         if (sys::Failed(hr)) {
-            DebugLog("DX Error: CreateFullScreenDisplay %08x, File %s, Line %d", static_cast<uint32_t>(hr),
-                     __FILE__, __LINE__);
+            DX_LOG_ERROR(hr);
             return false;
         }
     } else {
@@ -98,8 +98,7 @@ bool TDXContext::Create(uint64_t window, bool fullscreen, int width, int height,
         if (hr == sys::kErrOutOfVideoMemory)
             mWindowedOutOfMemory = true;
         if (sys::Failed(hr)) {
-            DebugLog("DX Error: CreateWindowedDisplay %08x, File %s, Line %d", static_cast<uint32_t>(hr),
-                     __FILE__, __LINE__);
+            DX_LOG_ERROR(hr);
             return false;
         }
     }
@@ -116,7 +115,7 @@ bool TDXContext::Create(uint64_t window, bool fullscreen, int width, int height,
     mZBuffer = sys::TSurface::Create(surfaceWidth, surfaceHeight, sys::TPixelFormat::kXrgb8888,
                                      sys::kSurfaceZBuffer);
     if (!mZBuffer) {
-        DebugLog("DX Error: z-buffer %dx%d, File %s, Line %d", surfaceWidth, surfaceHeight, __FILE__, __LINE__);
+        DX_LOG_ERROR(sys::kErrOutOfMemory);
         return false;
     }
     const sys::TSurfacePtr back = mDisplay.GetBackBuffer();
@@ -129,7 +128,7 @@ bool TDXContext::Create(uint64_t window, bool fullscreen, int width, int height,
     mDevice = std::make_unique<sys::TSoftDevice>();
     hr = mDevice->SetRenderTarget(back);
     if (sys::Failed(hr)) {
-        DebugLog("DX Error: CreateDevice %08x, File %s, Line %d", static_cast<uint32_t>(hr), __FILE__, __LINE__);
+        DX_LOG_ERROR(hr);
         mDevice.reset();
         return false;
     }

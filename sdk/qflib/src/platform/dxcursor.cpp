@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "ddutil.h"
 #include "debug.h"
 #include "platform/displayenv.h"
 #include "platform/dxcontext.h"
@@ -163,7 +164,7 @@ bool TDXContext::RestoreBackground(sys::TSurface& target, const sys::TIntRect& c
         return false;
     }
     if (sys::Failed(hr))
-        DebugLog("DX Error: cursor restore %08x, File %s, Line %d", static_cast<uint32_t>(hr), __FILE__, __LINE__);
+        DX_LOG_ERROR(hr);
     return true;
 }
 
@@ -200,8 +201,11 @@ bool TDXContext::SetCursor(const std::shared_ptr<TTexture>& image, int hotX, int
                                            ScaleSide(mCursorSurface->Height(), scale),
                                            sys::TPixelFormat::kXrgb8888, sys::kSurfaceOffscreen);
             if (!buffer) {
-                DebugLog("DX Error: cursor save-under surface, File %s, Line %d", __FILE__, __LINE__);
-                return false;
+                // Only memory refuses a surface here: the cursor is then drawn into frames only.
+                DX_LOG_ERROR(sys::kErrOutOfVideoMemory);
+                mNoSaveUnderMemory = true;
+                mSaveUnder = {};
+                break;
             }
         }
     }

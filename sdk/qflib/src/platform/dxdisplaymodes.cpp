@@ -1,5 +1,6 @@
 // Display set-up with its fallbacks between windowed and full screen, recovery after device
 // loss, and the frame bracket of the display handler.
+#include "ddutil.h"
 #include "debug.h"
 #include "platform/displayenv.h"
 #include "platform/displayoutput.h"
@@ -29,10 +30,6 @@ const char* const kFallbackFailedText =
     "Failed to initialize window. Please try running the game again. If that doesn't help, try changing the "
     "screen resolution and color depth. If that fails, then your video card does not support this game.";
 
-void LogResult(const char* what, sys::DisplayResult hr, const char* file, int line)
-{
-    DebugLog("DX Error: %s (%08x), File %s, Line %d", what, static_cast<uint32_t>(hr), file, line);
-}
 
 } // namespace
 
@@ -269,7 +266,7 @@ void TDxDisplayHandler::Restore()
             return;
         DebugLog("TRACE:TDxDisplayHandler::Restore %s, %d", __FILE__, __LINE__);
         if (hr != sys::kResultOk)
-            LogResult("TestCooperativeLevel", hr, __FILE__, __LINE__);
+            DX_LOG_ERROR(hr);
         DebugLog("Restore: Test Cooperative level failed. Calling SetDisplay");
     } else if (d.mWorkingCount >= kMinWorkingFrames) {
         d.mWorkingCount = 0;
@@ -285,7 +282,7 @@ void TDxDisplayHandler::Restore()
             DebugLog("Restore: RestoreAllSurfaces resulted in DDERR_WRONGMODE. Calling SetDisplay.");
         } else {
             DebugLog("RestoreAllSurfaces failed!\n");
-            LogResult("RestoreAllSurfaces", hr, __FILE__, __LINE__);
+            DX_LOG_ERROR(hr);
         }
     } else {
         if (!env.IsApplicationActive()) {
@@ -326,13 +323,13 @@ bool TDxDisplayHandler::BeginDraw(bool copyFront)
         d.mDrawDepth = 1;
         hr = d.mDxContext->BeginScene();
         if (sys::Failed(hr)) {
-            LogResult("BeginScene", hr, __FILE__, __LINE__);
+            DX_LOG_ERROR(hr);
             RequestRestore();
             d.mDrawDepth = 0;
             return false;
         }
     } else if (sys::Failed(hr)) {
-        LogResult("BeginScene", hr, __FILE__, __LINE__);
+        DX_LOG_ERROR(hr);
         d.mDrawDepth = 0;
         return false;
     }
@@ -360,14 +357,14 @@ void TDxDisplayHandler::EndDraw(bool present)
         return;
     }
     if (sys::Failed(hr))
-        LogResult("EndScene", hr, __FILE__, __LINE__);
+        DX_LOG_ERROR(hr);
     else if (present)
         hr = d.mDxContext->Present();
     if (hr == sys::kErrSurfaceLost) {
         DebugLog("TPlatform::EndDraw: DDERR_SURFACELOST on UpdateFrame or EndScene");
         Restore();
     } else if (sys::Failed(hr)) {
-        LogResult("Present", hr, __FILE__, __LINE__);
+        DX_LOG_ERROR(hr);
         DebugLog("TPlatform::EndDraw: Unexpected error (see above) on UpdateFrame or EndScene");
         Restore();
     }

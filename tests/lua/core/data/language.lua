@@ -55,6 +55,14 @@ check(leaf.greet == "hi", "index chain")
 local log = {}
 local prox = setmetatable({}, {__newindex = function(t, k, v) rawset(t, k, v * 2) end})
 prox.a = 5 check(prox.a == 10, "newindex")
+local late = {}
+local lateobj = setmetatable({}, late)
+lateobj.x = 1  -- a plain store while the metatable has no __newindex
+late.__newindex = function(t, k, v) rawset(t, k, "via " .. v) end
+lateobj.y = 2 check(lateobj.y == "via 2" and lateobj.x == 1, "newindex added after a plain store")
+local guarded = setmetatable({1, 2, 3}, {__newindex = function(t, k, v) rawset(t, k, -v) end})
+guarded[2] = nil guarded[2] = 5 guarded[3] = 7
+check(guarded[2] == -5 and guarded[3] == 7, "newindex on a nil slot of the array part")
 -- __call
 local callable = setmetatable({}, {__call = function(self, a, b) return a + b end})
 check(callable(2, 3) == 5, "call tm")

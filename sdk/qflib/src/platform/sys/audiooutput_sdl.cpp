@@ -24,6 +24,9 @@ public:
     {
         if (mDevice != 0)
             return true;
+        // Starting audio starts SDL's event subsystem, whose handlers would turn SIGINT and
+        // SIGTERM into events nobody reads: the program must stay killable as usual.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
             return false;
         mMixer = std::move(mixer);

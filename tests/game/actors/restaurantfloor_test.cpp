@@ -1,0 +1,31 @@
+// The floor as the restaurant builds it: the layout makes the tables and the waitress walks
+// around them.
+#include <gtest/gtest.h>
+
+#include "actorfixtures.h"
+#include "layout.h"
+
+#include <string>
+
+using namespace fixtures;
+
+TEST(RestaurantFloor, LayoutTablesAreNumberedInOrderAndBlockTheWaitressPath)
+{
+    std::string grid;
+    for (int row = 0; row < kLayoutRows; ++row)
+        grid += (row == 3 ? "2b--------------" : row == 6 ? "-y4r------------" : "----------------") + std::string("\n");
+    TLayout layout;
+    layout.LoadText(grid.c_str());
+    std::vector<TTable*> tables;
+    layout.CreateTables(tables, false);
+    ASSERT_EQ(tables.size(), 2u);
+    EXPECT_EQ(tables[0]->GetNumber(), 0);
+    EXPECT_EQ(tables[0]->GetKindSeatCount(), 2);
+    EXPECT_EQ(tables[1]->GetNumber(), 1);
+    EXPECT_EQ(tables[1]->GetKindSeatCount(), 4);
+
+    TRestaurantPieces pieces;
+    pieces.waitress.BlockTables(tables);
+    for (TTable* table : tables)
+        delete table;
+}

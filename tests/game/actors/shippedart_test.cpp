@@ -1,0 +1,208 @@
+// The actors on a platform with the software display and the shipped art: the table pictures give a
+// chair for every seat, and a whole service is drawn frame by frame.
+#include <gtest/gtest.h>
+
+#include "actorfixtures.h"
+#include "animation.h"
+#include "customer.h"
+#include "cook.h"
+#include "dishcart.h"
+#include "drinkstation.h"
+#include "platform.h"
+#include "platform/dxdisplayhandler.h"
+#include "platform/platformdata.h"
+#include "podium.h"
+#include "sys/clock.h"
+#include "sys/fakewindow.h"
+#include "task.h"
+#include "ticketstation.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+using namespace fixtures;
+
+namespace {
+
+uint32_t gNow = 100000;
+uint32_t TestClock()
+{
+    return gNow;
+}
+
+class ShippedArtTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        mPrevious = std::filesystem::current_path();
+        // The debug log goes into a data folder of the test's own.
+        mHome = std::filesystem::temp_directory_path() / ("quorvel-actors-" + std::to_string(getpid()));
+        setenv("XDG_DATA_HOME", mHome.c_str(), 1);
+        sys::SetClockSource(TestClock);
+        SetAnimationTaskList(&mAnimationTasks);
+        sys::SetWindowSystem(&mWindows);
+        TPlatformData* data = CreatePlatformData(nullptr, nullptr, "", 1, true);
+        mPlatform = new TPlatform(data);
+        mPlatform->CreateAppWindow();
+        mPlatform->SetDisplayHandler(new TDxDisplayHandler());
+        mPlatform->SetDisplay(800, 600, false);
+        // The platform starts in the program's folder; the art is looked up from the assets.
+        std::filesystem::current_path(std::filesystem::path(QF_RUNTIME_DIR) / "assets");
+    }
+    void TearDown() override
+    {
+        pieces.reset();  // its animations run on the platform's task list
+        delete mPlatform;
+        SetAnimationTaskList(nullptr);
+        sys::SetWindowSystem(nullptr);
+        sys::SetClockSource(nullptr);
+        std::filesystem::current_path(mPrevious);
+        std::error_code ignored;
+        std::filesystem::remove_all(mHome, ignored);
+    }
+    // One 16 ms frame of the animations.
+    void Step()
+    {
+        gNow += 16;
+        mAnimationTasks.RunTasks(0);
+    }
+    // One frame of every actor.
+    void DrawFrame(std::initializer_list<TTable*> tables)
+    {
+        Step();
+        ASSERT_TRUE(mPlatform->BeginDraw(false));
+        for (TTable* table : tables)
+            table->Draw();
+        pieces->waitress.Draw();
+        pieces->waitress.DrawQueueMarkers();
+        pieces->scoreKeeper.DrawPopups();
+        pieces->tutorial.Draw();
+        mPlatform->EndDraw(true);
+    }
+
+    TTaskList mAnimationTasks;  // declared first: it outlives every player
+    sys::TFakeWindowSystem mWindows;
+    TPlatform* mPlatform = nullptr;
+    std::filesystem::path mPrevious;
+    std::filesystem::path mHome;
+    std::unique_ptr<TRestaurantPieces> pieces;
+};
+
+} // namespace
+
+TEST_F(ShippedArtTest, EveryTablePictureHasAChairForEverySeat)
+{
+    for (int seats : {2, 4, 6}) {
+        TTable table(0, seats, std::vector<int>(seats, 1), 400, 400);
+        EXPECT_EQ(table.GetSeatCount(), seats) << seats;
+        TIntPoint station;
+        table.GetPosition(station);
+        EXPECT_EQ(station.y % kPathCellSize, 0);  // the picture's top lies on the path grid
+    }
+}
+
+TEST_F(ShippedArtTest, AWholeServiceIsDrawnFrameByFrame)
+{
+    pieces = std::make_unique<TRestaurantPieces>();
+    pieces->tutorial.SetActive(true);
+    TFoodPlateList plates;
+    CreateFoodPlates(plates, 0.2f);
+    pieces->waitress.SetPlateList(&plates);
+    TTicketStation tickets;
+    tickets.SetPlateList(&plates);
+    TDishCart cart(kDishCartX, kDishCartY);
+    TDrinkStation drinks;
+    drinks.Enable(0.1f, 2);
+    TPodium podium;
+    podium.Enable(1.0f, 1.0f, 0.1f, 1);
+    TCook cook;
+    TTable table(0, 4, {0, 1, 2, 5}, 400, 400);
+    TTable other(1, 2, {3, 4}, 250, 300);
+    pieces->waitress.BlockTables(std::vector<TTable*>{&table, &other});
+
+    auto* group = MakeGroup({0, 1, 2}).release();
+    group->MoveTo({60, 400});
+    TCustomerGroup* queued = MakeGroup({3, 4}).release();
+    queued->MoveTo({60, 480});
+    group->FindCustomerAt({60, 400});
+    group->PlaceAtTable({380, 380}, table);
+    table.SetPreviewGroup(group);
+    DrawFrame({&table});
+    table.SeatGroup(group, pieces->scoreKeeper);
+    group->SetState(kGroupDeciding, false);
+
+    std::list<TCustomerGroup*> groups{queued};
+    TStation* route[] = {&table, &tickets, &drinks, &table, &cart};
+    int next = 0;
+    for (int tick = 0; tick < 2000; ++tick) {
+        const float dt = 0.016f;
+        if (pieces->waitress.GetQueue().empty() && next < 5)
+            pieces->waitress.QueueStation(route[next++]);
+        pieces->waitress.Update(dt, pieces->scoreKeeper, pieces->tutorial);
+        for (TFoodPlate* plate : plates)
+            plate->Update(dt, pieces->tutorial);
+        table.Update(dt, pieces->waitress, plates, pieces->scoreKeeper, pieces->tutorial);
+        tickets.Update(dt, pieces->waitress);
+        drinks.Update(dt);
+        cart.Update(dt, pieces->waitress);
+        podium.Update(dt, groups);
+        cook.Update(dt, plates);
+        queued->Update(dt, pieces->scoreKeeper, pieces->tutorial);
+        pieces->scoreKeeper.Update(dt);
+        pieces->tutorial.Update(dt);
+        DrawFrame({&table, &other});
+        tickets.Draw();
+        cook.Draw();
+        for (TFoodPlate* plate : plates)
+            plate->Draw();
+        cart.Draw();
+        drinks.Draw();
+        podium.Draw();
+        queued->Draw(false);
+    }
+    EXPECT_EQ(next, 5);
+    EXPECT_GE(group->GetState(), kGroupOrdered);
+    EXPECT_FALSE(mPlatform->IsIn2d());
+    delete queued;
+    for (TFoodPlate* plate : plates)
+        delete plate;
+}
+
+TEST_F(ShippedArtTest, ADrinkEndsWithItsAnimationAndTheSeatedPoseReturns)
+{
+    TCustomer customer(1, "customers/business");
+    customer.SetState(kGroupOrdered);
+    customer.Drink();
+    int frames = 0;
+    for (; frames < 1000 && customer.IsDrinking(); ++frames) {
+        Step();
+        customer.Update(0.016f);
+    }
+    EXPECT_GT(frames, 1);
+    EXPECT_FALSE(customer.IsDrinking());
+    EXPECT_EQ(customer.GetState(), kGroupOrdered);
+}
+
+TEST_F(ShippedArtTest, AnEmptyHandedWaitressStartsAnIdleAnimationAfterThreeSeconds)
+{
+    pieces = std::make_unique<TRestaurantPieces>();
+    TWaitress& waitress = pieces->waitress;
+    auto stand = [&](float seconds) {
+        for (int frame = 0; frame < static_cast<int>(seconds / 0.016f); ++frame) {
+            Step();
+            waitress.Update(0.016f, pieces->scoreKeeper, pieces->tutorial);
+        }
+    };
+    stand(2.9f);
+    EXPECT_FALSE(waitress.GetIdlePlayer().IsPlaying());
+    stand(0.2f);
+    EXPECT_TRUE(waitress.GetIdlePlayer().IsPlaying());
+
+    waitress.Reset();
+    waitress.GetIdlePlayer().Reset();
+    waitress.TakeItem(kItemDrinks, 1);
+    stand(5.0f);
+    EXPECT_FALSE(waitress.GetIdlePlayer().IsPlaying());
+}
