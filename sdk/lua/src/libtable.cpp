@@ -4,14 +4,18 @@
 #include <string>
 #include <vector>
 
+#include "lapi.h"
 #include "lauxlib.h"
 #include "libguard.h"
 #include "libsupport.h"
 #include "lua.h"
 #include "lualib.h"
+#include "ltable.h"
 
 namespace qflua {
 namespace {
+
+constexpr int kNumberTextSize = 32;  // luaO_number2str's buffer
 
 int CheckedSize(lua_State* L, int arg) {
   luaL_checktype(L, arg, LUA_TTABLE);
@@ -98,22 +102,42 @@ int TabRemove(lua_State* L) {
   return 1;
 }
 
+// The text of a table element, or false for anything but a string or a number (a wide string has none).
+bool ElementText(const TObject* v, char* numtext, const char** text, size_t* len) {
+  if (ttisstring(v)) {
+    *text = svalue(v);
+    *len = tsvalue(v)->len;
+    return true;
+  }
+  if (!ttisnumber(v)) return false;
+  *len = static_cast<size_t>(luaO_number2str(numtext, nvalue(v)));
+  *text = numtext;
+  return true;
+}
+
 int TabConcat(lua_State* L) {
   size_t lsep;
   const char* sep = luaL_optlstring(L, 2, "", &lsep);
-  int i = OptInt(L, 3, 1);
+  int first = OptInt(L, 3, 1);
   int n = OptInt(L, 4, 0);
   luaL_checktype(L, 1, LUA_TTABLE);
   if (n == 0) n = luaL_getn(L, 1);
+  // The elements are read in place: nothing runs between the passes that could change the table.
+  Table* t = hvalue(luaA_indexobject(L, 1));
+  char numtext[kNumberTextSize];
+  const char* text;
+  size_t len;
+  size_t total = 0;
+  for (int64_t i = first; i <= n; i++) {  // check the elements and size the result
+    luaL_argcheck(L, ElementText(luaH_getnum(t, static_cast<int>(i)), numtext, &text, &len), 1,
+                  "table contains non-strings");
+    total += len + (i != n ? lsep : 0);
+  }
   std::string out;
-  int top = lua_gettop(L);
-  for (; i <= n; i++) {
-    lua_rawgeti(L, 1, i);
-    // Only strings and numbers have a text here (a wide string has none).
-    const char* s = lua_tostring(L, top + 1);
-    luaL_argcheck(L, s != nullptr, 1, "table contains non-strings");
-    out.append(s, lua_strlen(L, top + 1));
-    lua_settop(L, top);
+  out.reserve(total);
+  for (int64_t i = first; i <= n; i++) {
+    ElementText(luaH_getnum(t, static_cast<int>(i)), numtext, &text, &len);
+    out.append(text, len);
     if (i != n) out.append(sep, lsep);
   }
   lua_pushlstring(L, out.data(), out.size());

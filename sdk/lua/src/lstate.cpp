@@ -9,6 +9,7 @@
 #include "lgc.h"
 #include "llex.h"
 #include "lmem.h"
+#include "lpool.h"
 #include "lstring.h"
 #include "ltable.h"
 
@@ -102,10 +103,9 @@ static void close_state(lua_State* L) {
   luaS_freeall(L);
   luaZ_freebuffer(L, &g->buff);
   if (L->stack) freestack(L, L);
-  lua_Alloc allocator = g->allocator;
-  void* allocdata = g->allocdata;
-  allocator(allocdata, L, sizeof(lua_State), 0, 0, 0);
-  allocator(allocdata, g, sizeof(global_State), 0, 0, 0);
+  luaM_freepool(static_cast<SmallBlockPool*>(g->allocdata));
+  defaultAllocator(NULL, L, sizeof(lua_State), 0, 0, 0);  // the state itself lives outside the pool
+  defaultAllocator(NULL, g, sizeof(global_State), 0, 0, 0);
 }
 
 lua_State* lua_open(void) {
@@ -116,6 +116,12 @@ lua_State* lua_open(void) {
     defaultAllocator(NULL, L, sizeof(lua_State), 0, 0, 0);
     return NULL;
   }
+  SmallBlockPool* pool = luaM_newpool();
+  if (pool == NULL) {
+    defaultAllocator(NULL, g, sizeof(global_State), 0, 0, 0);
+    defaultAllocator(NULL, L, sizeof(lua_State), 0, 0, 0);
+    return NULL;
+  }
   memset(static_cast<void*>(L), 0, sizeof(lua_State));
   memset(static_cast<void*>(g), 0, sizeof(global_State));
   L->tt = LUA_TTHREAD;
@@ -123,8 +129,8 @@ lua_State* lua_open(void) {
   L->next = NULL;
   preinit_state(L);
   L->l_G = g;
-  g->allocator = defaultAllocator;
-  g->allocdata = NULL;
+  g->allocator = luaM_poolalloc;
+  g->allocdata = pool;
   g->mainthread = L;
   g->panic = NULL;
   g->GCthreshold = MAX_LUMEM;  // no collection while the state is built

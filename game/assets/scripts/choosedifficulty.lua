@@ -1,0 +1,28 @@
+-- The difficulty choice over the restaurant chooser: a choice starts the game in the chooser's
+-- place; "back" returns to the pictures.
+local kFont = { "fonts/komikaaxis.mvec", 22, Color(72, 40, 16) }
+local kButtonGraphics = { "ui/buttons/button_normal", "ui/buttons/button_down", "ui/buttons/button_hover" }
+
+local function Start(difficulty)
+	SetCurrentDifficulty(difficulty)
+	DoPopModal()
+	SwapToModal("scripts/game.lua")
+end
+
+local function Choice(name, difficulty, y)
+	return Button { name = name, label = name, font = kFont, graphics = kButtonGraphics, type = kPush,
+		x = kCenter, y = y, w = 220, h = 50, command = function() Start(difficulty) end }
+end
+
+MakeDialog {
+	Bitmap {
+		name = "difficultybackground", image = "ui/screens/dialog", x = kCenter, y = kCenter, w = 360, h = 340,
+		Text { name = "difficultytitle", label = "choosedifficulty", font = kFont, x = 0, y = 20, w = kMax, h = 40,
+			flags = kHAlignCenter + kVAlignCenter },
+		Choice("easy", 0, 80),
+		Choice("medium", 1, 140),
+		Choice("hard", 2, 200),
+		Button { name = "back", label = "back", font = kFont, graphics = kButtonGraphics, type = kPush,
+			x = kCenter, y = 270, w = 180, h = 50, command = function() DoPopModal() end },
+	},
+}

@@ -1,0 +1,21 @@
+-- The restaurant chooser: five pictures; a click stores the restaurant and opens the difficulty
+-- choice (the chooser window does both and draws the sparkle under the pointer).
+local kFont = { "fonts/komikaaxis.mvec", 22, Color(72, 40, 16) }
+local kButtonGraphics = { "ui/buttons/button_normal", "ui/buttons/button_down", "ui/buttons/button_hover" }
+
+local function Picture(n, x, y)
+	return Bitmap { name = "r" .. n, image = "ui/screens/r" .. n, x = x, y = y }
+end
+
+MakeDialog {
+	ChooseRestaurant {
+		name = "chooserestaurant", x = 0, y = 0, w = kMax, h = kMax,
+		Bitmap { name = "menubackground", image = "ui/screens/menubackground", x = 0, y = 0 },
+		Text { name = "choosetitle", label = "chooserestaurant", font = kFont, x = kCenter, y = 40, w = 600, h = 40,
+			flags = kHAlignCenter + kVAlignCenter },
+		Picture(1, 60, 120), Picture(2, 310, 120), Picture(3, 560, 120),
+		Picture(4, 185, 320), Picture(5, 435, 320),
+		Button { name = "back", label = "back", font = kFont, graphics = kButtonGraphics, type = kPush,
+			x = kCenter, y = 520, w = 180, h = 50, command = function() CloseWindow("back") end },
+	},
+}

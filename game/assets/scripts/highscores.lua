@@ -1,0 +1,64 @@
+-- The high-score screen: local scores and the service's tables, by game mode and difficulty;
+-- the window drives the service and shows and hides what fits its state.
+local kFont = { "fonts/komikaaxis.mvec", 18, Color(72, 40, 16) }
+local kTitleFont = { "fonts/komikaaxis.mvec", 26, Color(150, 30, 20) }
+local kSmallGraphics = { "ui/buttons/small_normal", "ui/buttons/small_down", "ui/buttons/small_hover" }
+local kLeft = kHAlignLeft + kVAlignCenter
+local kRight = kHAlignRight + kVAlignCenter
+local kCentered = kHAlignCenter + kVAlignCenter
+
+local function Row(n)
+	local y = 130 + 30 * (n - 1)
+	return function()
+		Text { name = "" .. n, font = kFont, x = 40, y = y, w = 50, h = 28, flags = kRight }()
+		Bitmap { name = "p1_" .. n, image = "ui/staron", x = 95, y = y + 2 }()
+		Text { name = "name" .. n, font = kFont, x = 130, y = y, w = 220, h = 28, flags = kLeft }()
+		Text { name = "score" .. n, font = kFont, x = 350, y = y, w = 110, h = 28, flags = kRight }()
+	end
+end
+
+local function Small(name, x, y, w)
+	return Button { name = name, label = name, font = kFont, graphics = kSmallGraphics, type = kPush,
+		x = x, y = y, w = w or 120, h = 36 }
+end
+
+local function Note(name, x, y, w, h)
+	return Text { name = name, label = name, font = kFont, x = x, y = y, w = w, h = h, flags = kHAlignCenter + kVAlignTop }
+end
+
+MakeDialog {
+	HiscoreWindow {
+		name = "hiscorewindow", x = 0, y = 0, w = kMax, h = kMax,
+		Bitmap { name = "hiscorebackground", image = "ui/screens/hiscorebackground", x = 0, y = 0 },
+		Text { name = "hiscoretitle", label = "highscores", font = kTitleFont, x = 40, y = 20, w = 420, h = 40, flags = kCentered },
+		Small("gamemodeleft", 40, 75, 40),
+		Text { name = "gamemode", font = kFont, x = 85, y = 75, w = 330, h = 36, flags = kCentered },
+		Small("gamemoderight", 420, 75, 40),
+		Text { name = "local", label = "localscores", font = kFont, x = 40, y = 105, w = 420, h = 24, flags = kCentered },
+		Text { name = "global", label = "globalscores", font = kFont, x = 40, y = 105, w = 420, h = 24, flags = kCentered },
+		Text { name = "topplayers", label = "topplayers", font = kFont, x = 40, y = 105, w = 420, h = 24, flags = kCentered },
+		Row(1), Row(2), Row(3), Row(4), Row(5), Row(6), Row(7), Row(8), Row(9), Row(10),
+		Small("scrollup", 470, 130, 40),
+		Small("scrolldown", 470, 400, 40),
+		Bitmap { name = "rightpanel", image = "ui/screens/dialog", x = 520, y = 80, w = 250, h = 420 },
+		Bitmap { name = "rightpanelsmall", image = "ui/screens/dialog", x = 520, y = 80, w = 250, h = 240 },
+		Note("info", 535, 100, 220, 150),
+		Note("eligible", 535, 260, 220, 60),
+		Note("server", 535, 100, 220, 60),
+		Text { name = "error", font = kFont, x = 535, y = 100, w = 220, h = 120, flags = kHAlignCenter + kVAlignTop },
+		Small("categoryleft", 535, 100, 40),
+		Text { name = "category", font = kFont, x = 580, y = 100, w = 130, h = 36, flags = kCentered },
+		Small("categoryright", 715, 100, 40),
+		Note("congratulations", 535, 150, 220, 60),
+		Note("dnq", 535, 150, 220, 60),
+		Text { name = "yourrank", font = kFont, x = 535, y = 215, w = 220, h = 30, flags = kCentered },
+		Text { name = "rankvalue", font = kFont, x = 535, y = 245, w = 220, h = 30, flags = kCentered },
+		Note("yourrankglobalinfo", 535, 215, 220, 60),
+		Small("submit", 585, 340),
+		Small("view", 585, 385),
+		Small("viewlocal", 585, 385),
+		Small("moreinfo", 585, 430),
+		Button { name = "close", label = "back", font = kFont, graphics = kSmallGraphics, type = kPush,
+			x = 40, y = 520, w = 120, h = 36, command = function() CloseWindow("back") end },
+	},
+}

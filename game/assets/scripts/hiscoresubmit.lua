@@ -1,0 +1,50 @@
+-- The submit dialog over the high-score screen: the player's name (or an account with its
+-- password) and the score to send; the dialog itself shows, hides and sends.
+local kFont = { "fonts/komikaaxis.mvec", 18, Color(72, 40, 16) }
+local kShadowFont = { "fonts/komikaaxis.mvec", 26, Color(40, 20, 8, 128) }
+local kTitleFont = { "fonts/komikaaxis.mvec", 26, Color(150, 30, 20) }
+local kEditFont = { "fonts/arial.mvec", 18, Color(0, 0, 0) }
+local kSmallGraphics = { "ui/buttons/small_normal", "ui/buttons/small_down", "ui/buttons/small_hover" }
+local kCheckGraphics = { "ui/buttons/check_off", "ui/buttons/check_on", "ui/buttons/check_off", "ui/buttons/check_on" }
+local kLeft = kHAlignLeft + kVAlignCenter
+local kCentered = kHAlignCenter + kVAlignCenter
+
+local function Label(name, x, y, w)
+	return Text { name = name, label = name, font = kFont, x = x, y = y, w = w, h = 28, flags = kLeft }
+end
+
+local function Field(box, edit, x, y, password)
+	return Bitmap { name = box, x = x, y = y, w = 220, h = 30,
+		TextEdit { name = edit, font = kEditFont, x = 6, y = 3, w = 208, h = 24, length = 24, password = password,
+			flags = kLeft },
+	}
+end
+
+local function Small(name, x, y)
+	return Button { name = name, label = name, font = kFont, graphics = kSmallGraphics, type = kPush,
+		x = x, y = y, w = 140, h = 36 }
+end
+
+MakeDialog {
+	Bitmap {
+		name = "submitbackground", image = "ui/screens/dialog", x = kCenter, y = kCenter, w = 460, h = 400,
+		Text { name = "headershadow", label = "submitheader", font = kShadowFont, x = 22, y = 22, w = 420, h = 36, flags = kCentered },
+		Text { name = "header", label = "submitheader", font = kTitleFont, x = 20, y = 20, w = 420, h = 36, flags = kCentered },
+		Label("yourscore", 40, 70, 200),
+		Text { name = "eligiblescore", font = kFont, x = 240, y = 70, w = 180, h = 28, flags = kLeft },
+		Label("playertext", 40, 110, 160),
+		Field("nameeditbox", "nameedit", 200, 108, false),
+		Label("yourqfaccount", 40, 155, 380),
+		Label("nametext", 40, 190, 160),
+		Field("accounteditbox", "accountedit", 200, 188, false),
+		Label("passtext", 40, 228, 160),
+		Field("passeditbox", "passedit", 200, 226, true),
+		Button { name = "remember", label = "remember", font = kFont, graphics = kCheckGraphics, type = kToggle,
+			x = 40, y = 266, w = 300, h = 30 },
+		Small("submittoserver", 70, 330),
+		Small("submitcancel", 250, 330),
+		Text { name = "submitconnect", label = "submitconnect", font = kFont, x = 20, y = 150, w = 420, h = 60, flags = kCentered },
+		Text { name = "submiterror", font = kFont, x = 20, y = 130, w = 420, h = 120, flags = kHAlignCenter + kVAlignTop },
+		Small("submiterrorok", 160, 330),
+	},
+}

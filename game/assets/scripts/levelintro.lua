@@ -1,0 +1,25 @@
+-- The level intro: the level's description and goals on a panel that slides in from above;
+-- "letsplay" starts the level clock and slides the panel away.
+local kFont = { "fonts/komikaaxis.mvec", 20, Color(72, 40, 16) }
+local kTitleFont = { "fonts/komikaaxis.mvec", 28, Color(150, 30, 20) }
+local kButtonGraphics = { "ui/buttons/button_normal", "ui/buttons/button_down", "ui/buttons/button_hover" }
+
+MakeDialog {
+	LevelIntro {
+		name = "levelintrowin", x = 0, y = 0, w = kMax, h = kMax,
+		Bitmap {
+			name = "introbackground", image = "ui/screens/introbackground", x = kCenter, y = 60, w = 500, h = 420,
+			Text { name = "introtitle", label = "introtitle", font = kTitleFont, x = 20, y = 20, w = 460, h = 40,
+				flags = kHAlignCenter + kVAlignCenter },
+			Text { name = "careerintro", font = kFont, x = 40, y = 70, w = 420, h = 160,
+				flags = kHAlignCenter + kVAlignTop },
+			Text { name = "endlessshiftintro", label = "endlessshiftintro", font = kFont, x = 40, y = 70, w = 420, h = 160,
+				flags = kHAlignCenter + kVAlignTop },
+			Text { name = "goal", font = kFont, x = 40, y = 240, w = 420, h = 30, flags = kHAlignCenter + kVAlignCenter },
+			Text { name = "expert", font = kFont, x = 40, y = 275, w = 420, h = 30, flags = kHAlignCenter + kVAlignCenter },
+			Button { name = "letsplay", label = "letsplay", font = kFont, graphics = kButtonGraphics, type = kPush,
+				x = kCenter, y = 335, w = 200, h = 50,
+				command = function() PauseGame(false) end },
+		},
+	},
+}

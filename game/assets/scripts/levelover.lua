@@ -1,0 +1,49 @@
+-- The level-over panel: the counts fly in, the expert stamp lands, then the buttons that fit the
+-- result. "continue" and "tryagain" go on in the level screen; "quit" records an endless score
+-- and goes back to the main menu.
+local kFont = { "fonts/komikaaxis.mvec", 20, Color(72, 40, 16) }
+local kTitleFont = { "fonts/komikaaxis.mvec", 28, Color(150, 30, 20) }
+local kButtonGraphics = { "ui/buttons/button_normal", "ui/buttons/button_down", "ui/buttons/button_hover" }
+local kLeft = kHAlignLeft + kVAlignCenter
+local kRight = kHAlignRight + kVAlignCenter
+
+local function Row(label, name, y)
+	return function()
+		Text { name = name .. "label", label = label, font = kFont, x = 60, y = y, w = 240, h = 30, flags = kLeft }()
+		Text { name = name, font = kFont, x = 300, y = y, w = 140, h = 30, flags = kRight }()
+	end
+end
+
+local function Quit()
+	LogHighScore()
+	DoPopModal()
+	CloseWindow("menu")
+end
+
+MakeDialog {
+	LevelOver {
+		name = "leveloverwin", x = 0, y = 0, w = kMax, h = kMax,
+		Bitmap {
+			name = "leveloverbackground", image = "ui/screens/leveloverbackground", x = kCenter, y = 40, w = 560, h = 500,
+			Text { name = "level", font = kTitleFont, x = 20, y = 20, w = 520, h = 40, flags = kHAlignCenter + kVAlignCenter },
+			Row("servedlabel", "served", 80),
+			Row("lostlabel", "lost", 115),
+			Row("levelscorelabel", "levelscore", 150),
+			Row("scorelabel", "score", 185),
+			Text { name = "levelinfo", font = kFont, x = 40, y = 225, w = 480, h = 60, flags = kHAlignCenter + kVAlignTop },
+			Bitmap { name = "mabowin", image = "ui/screens/mabowin", x = 30, y = 290 },
+			Bitmap { name = "mabolose", image = "ui/screens/mabolose", x = 30, y = 290 },
+			Bitmap { name = "napkindoodle", x = 320, y = 300 },
+			Bitmap { name = "expert", image = "ui/screens/expert", x = 400, y = 70 },
+			Button { name = "continue", label = "continue", font = kFont, graphics = kButtonGraphics, type = kPush,
+				x = kCenter, y = 430, w = 180, h = 50,
+				command = function() GoToNextLevel() end },
+			Button { name = "tryagain", label = "tryagain", font = kFont, graphics = kButtonGraphics, type = kPush,
+				x = 80, y = 430, w = 180, h = 50,
+				command = function() RestartLevel() end },
+			Button { name = "quit", label = "quit", font = kFont, graphics = kButtonGraphics, type = kPush,
+				x = 300, y = 430, w = 180, h = 50,
+				command = Quit },
+		},
+	},
+}

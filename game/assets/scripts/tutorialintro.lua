@@ -1,0 +1,25 @@
+-- The intro of a tutorial level: how to serve, on the same sliding panel as every level intro.
+local kFont = { "fonts/komikaaxis.mvec", 18, Color(72, 40, 16) }
+local kTitleFont = { "fonts/komikaaxis.mvec", 28, Color(150, 30, 20) }
+local kButtonGraphics = { "ui/buttons/button_normal", "ui/buttons/button_down", "ui/buttons/button_hover" }
+
+MakeDialog {
+	LevelIntro {
+		name = "levelintrowin", x = 0, y = 0, w = kMax, h = kMax,
+		Bitmap {
+			name = "introbackground", image = "ui/screens/introbackground", x = kCenter, y = 60, w = 500, h = 420,
+			Text { name = "introtitle", label = "tutorialtitle", font = kTitleFont, x = 20, y = 20, w = 460, h = 40,
+				flags = kHAlignCenter + kVAlignCenter },
+			Text { name = "tutorialtext", label = "tutorialintro", font = kFont, x = 40, y = 70, w = 420, h = 110,
+				flags = kHAlignCenter + kVAlignTop },
+			Text { name = "careerintro", font = kFont, x = 40, y = 185, w = 420, h = 50,
+				flags = kHAlignCenter + kVAlignTop },
+			Text { name = "endlessshiftintro", x = 40, y = 185, w = 420, h = 50, font = kFont },
+			Text { name = "goal", font = kFont, x = 40, y = 240, w = 420, h = 30, flags = kHAlignCenter + kVAlignCenter },
+			Text { name = "expert", font = kFont, x = 40, y = 275, w = 420, h = 30, flags = kHAlignCenter + kVAlignCenter },
+			Button { name = "letsplay", label = "letsplay", font = kFont, graphics = kButtonGraphics, type = kPush,
+				x = kCenter, y = 335, w = 200, h = 50,
+				command = function() PauseGame(false) end },
+		},
+	},
+}

@@ -1,0 +1,76 @@
+// The default allocator's small-block pool: blocks keep their bytes across every kind of resize,
+// and freed blocks are reused without overlapping live ones.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "lpool.h"
+
+namespace {
+
+struct PoolFixture : ::testing::Test {
+  SmallBlockPool* mPool = luaM_newpool();
+  ~PoolFixture() override { luaM_freepool(mPool); }
+
+  void* Resize(void* block, size_t oldsize, size_t newsize) { return luaM_poolalloc(mPool, block, oldsize, newsize, 0, 0); }
+
+  static void Fill(void* block, size_t size, unsigned char seed) {
+    for (size_t i = 0; i < size; i++) static_cast<unsigned char*>(block)[i] = static_cast<unsigned char>(seed + i);
+  }
+
+  static bool Holds(const void* block, size_t size, unsigned char seed) {
+    for (size_t i = 0; i < size; i++) {
+      if (static_cast<const unsigned char*>(block)[i] != static_cast<unsigned char>(seed + i)) return false;
+    }
+    return true;
+  }
+};
+
+TEST_F(PoolFixture, ResizesKeepTheBytesWithinAndAcrossSizeClassesAndToLargeBlocks) {
+  struct Step {
+    size_t from;
+    size_t to;
+  };
+  const Step steps[] = {{1, 15}, {15, 16}, {16, 17}, {17, 200}, {200, 256}, {256, 257}, {257, 5000}, {5000, 300}, {300, 40}, {40, 8}};
+  size_t size = steps[0].from;
+  void* block = Resize(nullptr, 0, size);
+  ASSERT_NE(block, nullptr);
+  Fill(block, size, 7);
+  for (const Step& step : steps) {
+    ASSERT_EQ(step.from, size);
+    block = Resize(block, step.from, step.to);
+    ASSERT_NE(block, nullptr);
+    size_t kept = step.from < step.to ? step.from : step.to;
+    EXPECT_TRUE(Holds(block, kept, 7)) << step.from << " -> " << step.to;
+    Fill(block, step.to, 7);
+    size = step.to;
+  }
+  EXPECT_EQ(Resize(block, size, 0), nullptr);
+}
+
+TEST_F(PoolFixture, FreedBlocksAreReusedWithoutOverlappingLiveOnes) {
+  constexpr int kBlocks = 20000;  // several slabs' worth
+  std::vector<void*> blocks;
+  for (int i = 0; i < kBlocks; i++) {
+    size_t size = 8 + static_cast<size_t>(i % 30) * 8;
+    void* b = Resize(nullptr, 0, size);
+    ASSERT_NE(b, nullptr);
+    Fill(b, size, static_cast<unsigned char>(i));
+    blocks.push_back(b);
+  }
+  for (int i = 0; i < kBlocks; i += 2) blocks[i] = Resize(blocks[i], 8 + static_cast<size_t>(i % 30) * 8, 0);
+  for (int i = 0; i < kBlocks; i += 2) {  // refill the holes with blocks of the same sizes
+    size_t size = 8 + static_cast<size_t>(i % 30) * 8;
+    blocks[i] = Resize(nullptr, 0, size);
+    ASSERT_NE(blocks[i], nullptr);
+    Fill(blocks[i], size, static_cast<unsigned char>(i + 1));
+  }
+  for (int i = 0; i < kBlocks; i++) {
+    size_t size = 8 + static_cast<size_t>(i % 30) * 8;
+    EXPECT_TRUE(Holds(blocks[i], size, static_cast<unsigned char>(i % 2 == 0 ? i + 1 : i))) << i;
+  }
+  for (int i = 0; i < kBlocks; i++) Resize(blocks[i], 8 + static_cast<size_t>(i % 30) * 8, 0);
+}
+
+}  // namespace
