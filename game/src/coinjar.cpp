@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "fullscreenwindow.h"
+#include "gamedraw.h"
 #include "texture.h"
 
 namespace {
@@ -56,8 +57,8 @@ void CoinJar::Update(float dt, int levelScore, int goal, int expertGoal, bool en
 
 void CoinJar::Draw()
 {
-    T2dDrawing drawing;
-    if (!drawing.IsOpen())
+    TDraw2d drawing;
+    if (!drawing.CanDraw())
         return;
     mJar.Draw(kJarX, kJarY, 1.0f, 1.0f, 0.0f, 0);
     if (mDollarShown && mDollar)

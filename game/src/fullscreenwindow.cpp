@@ -1,6 +1,5 @@
 #include "fullscreenwindow.h"
 
-#include "platform.h"
 #include "window.h"
 
 bool AddWholeScreenDirtyRect(TWindow* window, TRect* rect)
@@ -10,16 +9,4 @@ bool AddWholeScreenDirtyRect(TWindow* window, TRect* rect)
         *rect = whole;
     window->TWindow::AddDirtyRect(&whole);
     return true;
-}
-
-T2dDrawing::T2dDrawing()
-{
-    TPlatform* platform = GetPlatform();
-    mOpen = platform != nullptr && platform->Begin2d();
-}
-
-T2dDrawing::~T2dDrawing()
-{
-    if (mOpen)
-        GetPlatform()->End2d();
 }

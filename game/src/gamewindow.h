@@ -9,13 +9,16 @@
 #include "powerups.h"
 #include "restaurant.h"
 #include "task.h"
+#include "upgradeowner.h"
 #include "window.h"
 #include "xml.h"
 
 class ScreenFade;
 class TModalWindow;
+class TScoreKeeper;
 class TSound;
 class TGameWindowTask;
+class UpgradeAnim;
 
 constexpr int kGameTickMs = 16;
 constexpr int kStarWindows = 5;
@@ -64,6 +67,36 @@ public:
     // The career level's closing, or the endless level's next sub-level.
     void CheckLevelEnd(float dt);
 
+    // --- input ---
+    // Picks up a visible waiting group, else sends the waitress to the station under the point.
+    bool OnMouseDown(TIntPoint point) override;
+    // Drags the held group, or shows what a press would do; always false.
+    bool OnMouseMove(TIntPoint point) override;
+    // Seats the held group at its preview table or sends it home; always false.
+    bool OnMouseUp(TIntPoint point) override;
+    // Queues the station (or else the ready plate) under the point for the waitress.
+    bool ClickStation(TIntPoint point);
+    // A station or a ready plate lies under the point.
+    bool IsStationAt(TIntPoint point) const;
+    void LayoutQueue();
+    void DrawQueue();
+    void AddTablesToDrawList();
+    // Click order: ticket station, the tables, dish cart, drink station, podium.
+    void RebuildStationList();
+    // The level's next upgrade table joins the floor.
+    void RelayoutTables();
+
+    // --- power-up effects ---
+    TWaitress* GetWaitress() const;
+    bool HasNewTable() const;
+    void ApplyStereo(float multiplier);
+    void ApplyMaitred(float multiplier);
+    void ApplyOven(float seconds);
+    void EnableDrinkStation(float refreshSeconds, int mood);
+    void EnablePodium(float chargeSeconds, float activeSeconds, float delaySeconds, int moodPoints);
+    TPowerups& GetPowerups() { return mPowerups; }
+    TScoreKeeper* GetScoreKeeper() const { return mScoreKeeper.get(); }
+
     // --- script functions ---
     void QuitGame() {}
     // Pauses or resumes the level (nothing before the first level start).
@@ -78,6 +111,7 @@ public:
     void SendScoreInfo();
 
     TRestaurant* GetRestaurant() const { return mRestaurant.get(); }
+    void PlaySeatSound();
     ScreenFade* GetScreenFade() const { return mScreenFade; }
 
 private:
@@ -88,12 +122,21 @@ private:
     void ShowNewLook(bool newLook) override;
     void Play(float dt) override;
 
+    // The bought upgrades work again on the restaurant that a level start rebuilt.
+    void ReapplyUpgrades();
+    // A group or table lost in an endless level costs a star; the last one ends the game.
+    void LoseEndlessStar();
+    // The first eight groups take their tick; those that gave up leave.
+    void UpdateGroups(float dt);
+    void DrawStations();
     void RegisterScriptFunctions();
     void UnregisterScriptFunctions();
     // The level-over panel in a new modal window; the level stands still behind it.
     void OpenLevelOver(bool passed, bool gameOver);
     // Slides the open level-over panel out (it closes its modal window when gone).
     void CloseLevelOver();
+    // Slides the named window under a panel in or out on the top modal window.
+    void SlidePanel(TWindow* under, const char* name, int direction);
     void FillLevelOver(TModalWindow* modal, bool passed, bool gameOver);
     // The star window of the number when it shows a bitmap.
     void ShowStar(int number, const char* image);
@@ -104,8 +147,10 @@ private:
     int TotalScore() const;
 
     std::unique_ptr<TRestaurant> mRestaurant;
+    std::unique_ptr<TScoreKeeper> mScoreKeeper;
     TXmlNode mSettings;
-    TWindow* mUpgradeAnim = nullptr;
+    UpgradeAnim* mUpgradeAnim = nullptr;
+    std::unique_ptr<TUpgradeOwnerOf<GameWindow>> mUpgradeOwner;
     TPowerups mPowerups;
     std::shared_ptr<TSound> mSeatSound;
     ScreenFade* mScreenFade = nullptr;

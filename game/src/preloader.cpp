@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "fullscreenwindow.h"
+#include "gamedraw.h"
 #include "modalwindow.h"
 #include "platform.h"
 #include "windowmanager.h"
@@ -96,8 +97,8 @@ void PreLoader::Draw()
         mLower.Play(TString("SideLower"), false);
     if (!mUpper.IsPlaying())
         mUpper.Play(TString("SideUpper"), false);
-    T2dDrawing drawing;
-    if (!drawing.IsOpen())
+    TDraw2d drawing;
+    if (!drawing.CanDraw())
         return;
     mLower.Draw(kPreloaderX, kPreloaderY, 1.0f, kPreloaderScale, 0.0f, 0);
     mUpper.Draw(kPreloaderX, kPreloaderY, 1.0f, kPreloaderScale, 0.0f, 0);

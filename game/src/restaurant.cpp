@@ -7,39 +7,85 @@
 namespace {
 constexpr const char* kHudNames[kHudTextureCount] = {"ui/goalcompleted", "ui/expertscore", "ui/fork_timer",
                                                      "ui/clock",         "ui/closed",      "ui/closingtime"};
+constexpr const char kMimeFile[] = "people/mime.xml";
+constexpr const char kMimeAnimation[] = "DoAnim";
+constexpr int kDishesKind = 3;
+constexpr int kAnyValue = -1;
 }  // namespace
 
 TRestaurant::TRestaurant(const TXmlNode& settings)
 {
-    (void)settings;
     TGameApp* app = TGameApp::Get();
     const bool career = app == nullptr || app->GetCurrentGameMode() == kGameModeCareer;
     mLevel = std::make_unique<TLevel>(career ? kLevelModeCareer : kLevelModeEndless);
-    mTutorialActive = career;
+    if (career)
+        mTutorial.SetActive(true);
     if (app != nullptr)
         mLevel->Load(app->GetCurrentRestaurant(), app->GetCurrentDifficulty());
+    mDishCart = std::make_unique<TDishCart>(kDishCartX, kDishCartY);
+    mWaitress = std::make_unique<TWaitress>(settings);
+    mMime.Load(TString(kMimeFile), TString(), TString());
+    mMime.SetClock(&mClock);
+    mMime.Play(TString(kMimeAnimation), false);
     for (int i = 0; i < kHudTextureCount; ++i)
         mHud[i] = TTexture::Get(TString(kHudNames[i]), 0);
 }
 
-TRestaurant::~TRestaurant() = default;
+TRestaurant::~TRestaurant()
+{
+    mHold = TQueueHold<TCustomerGroup, TTable>();
+    DeleteGroupsAndPlates();
+    DeleteTables();
+}
+
+void TRestaurant::DeleteGroupsAndPlates()
+{
+    for (TCustomerGroup* group : mGroups)
+        delete group;
+    mGroups.clear();
+    for (TFoodPlate* plate : mPlates)
+        delete plate;
+    mPlates.clear();
+}
+
+void TRestaurant::DeleteTables()
+{
+    for (TTable* table : mTables)
+        delete table;
+    mTables.clear();
+}
 
 void TRestaurant::ResetForLevel(const TXmlNode& settings)
 {
     mLevelEnd = TLevelEndState();
     mClosingSignY = kClosingSignY;
+    mHold.Clear();
+    DeleteGroupsAndPlates();
+    mLevel->ApplyLayout(mTables);
     mLevel->Begin();
     const bool drinkStation = !IsEndless() && mLevel->GetLayout().HasDrinkStation();
     const TLevelTimings timings = ReadLevelTimings(settings, mClosingTime, drinkStation);
     mFoodReadyTime = timings.foodReady;
     mClosingTime = timings.closingTime;
+    for (int i = 0; i < kFoodPlateCount; ++i) {
+        const int x = kFoodPlateFirstX + (i % kFoodPlateColumns) * kFoodPlateSpacing;
+        mPlates.push_back(new TFoodPlate(mFoodReadyTime, x, kFoodPlateY));
+    }
+    mTicketStation.SetPlateList(&mPlates);
+    mWaitress->Reset();
+    mWaitress->SetPlateList(&mPlates);
+    mWaitress->BlockTables(mTables);
+    mDishCart->Reset();
     mGoalFlashTime = 0.0f;
     mExpertFlashTime = 0.0f;
     mHandAngle = 0.0f;
     if (mCoinJar != nullptr)
         mCoinJar->Reset();
     mBackgroundState = mLevel->GetBackgroundState();
-    mDrinkStationOn = drinkStation;
+    if (drinkStation)
+        mDrinkStation.Enable(timings.drinkRefresh, timings.drinkMood);
+    else
+        mDrinkStation.Disable();
 }
 
 float TRestaurant::TakeTimeStep()
@@ -55,4 +101,40 @@ void TRestaurant::RestartClock()
     mClock.Reset();
     mClock.Start();
     mLastReading = 0;
+}
+
+void TRestaurant::AddGroup(const TGroupArrival& arrival)
+{
+    auto* group = new TCustomerGroup(arrival.count, arrival.colours, arrival.type);
+    group->SetStereoMultiplier(arrival.stereoMultiplier);
+    group->SetTimeMultiplier(arrival.timeMultiplier);
+    group->SetMaitredMultiplier(arrival.maitredMultiplier);
+    group->RecomputeInterval();
+    mGroups.push_back(group);
+}
+
+void TRestaurant::SetTimeMultiplier(float multiplier)
+{
+    for (TCustomerGroup* group : mGroups)
+        group->SetTimeMultiplier(multiplier);
+}
+
+bool TRestaurant::IsBusy() const
+{
+    if (!mGroups.empty())
+        return true;
+    for (const TTable* table : mTables) {
+        if (table->GetGroup() != nullptr)
+            return true;
+    }
+    return false;
+}
+
+bool TRestaurant::IsClean() const
+{
+    for (const TTable* table : mTables) {
+        if (table->GetGroup() != nullptr || table->IsDirty())
+            return false;
+    }
+    return !mWaitress->HasItem(kDishesKind, kAnyValue);
 }

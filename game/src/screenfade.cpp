@@ -1,6 +1,7 @@
 #include "screenfade.h"
 
 #include "fullscreenwindow.h"
+#include "gamedraw.h"
 #include "platform.h"
 #include "scriptbinding.h"
 #include "texture.h"
@@ -36,8 +37,8 @@ void ScreenFade::Draw()
 {
     if (mAlpha <= 0.0f || !mBlack)
         return;
-    T2dDrawing drawing;
-    if (!drawing.IsOpen())
+    TDraw2d drawing;
+    if (!drawing.CanDraw())
         return;
     mBlack->DrawSprite(TVector2{kScreenWidth / 2.0f, kScreenHeight / 2.0f}, mAlpha, kFadeScale, 0.0f, 0);
 }

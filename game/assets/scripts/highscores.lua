@@ -10,10 +10,10 @@ local kCentered = kHAlignCenter + kVAlignCenter
 local function Row(n)
 	local y = 130 + 30 * (n - 1)
 	return function()
-		DoWindow(Text { name = "" .. n, font = kFont, x = 40, y = y, w = 50, h = 28, flags = kRight })
-		DoWindow(Bitmap { name = "p1_" .. n, image = "ui/staron", x = 95, y = y + 2 })
-		DoWindow(Text { name = "name" .. n, font = kFont, x = 130, y = y, w = 220, h = 28, flags = kLeft })
-		DoWindow(Text { name = "score" .. n, font = kFont, x = 350, y = y, w = 110, h = 28, flags = kRight })
+		Text { name = "" .. n, font = kFont, x = 40, y = y, w = 50, h = 28, flags = kRight }()
+		Bitmap { name = "p1_" .. n, image = "ui/staron", x = 95, y = y + 2 }()
+		Text { name = "name" .. n, font = kFont, x = 130, y = y, w = 220, h = 28, flags = kLeft }()
+		Text { name = "score" .. n, font = kFont, x = 350, y = y, w = 110, h = 28, flags = kRight }()
 	end
 end
 

@@ -9,8 +9,8 @@ local kRight = kHAlignRight + kVAlignCenter
 
 local function Row(label, name, y)
 	return function()
-		DoWindow(Text { name = name .. "label", label = label, font = kFont, x = 60, y = y, w = 240, h = 30, flags = kLeft })
-		DoWindow(Text { name = name, font = kFont, x = 300, y = y, w = 140, h = 30, flags = kRight })
+		Text { name = name .. "label", label = label, font = kFont, x = 60, y = y, w = 240, h = 30, flags = kLeft }()
+		Text { name = name, font = kFont, x = 300, y = y, w = 140, h = 30, flags = kRight }()
 	end
 end
 

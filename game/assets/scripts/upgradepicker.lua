@@ -12,9 +12,9 @@ end
 -- A power-up's current level, shown under its name.
 local function Level(name, x, y)
 	return function()
-		DoWindow(Text { name = name .. "label", label = name, font = kSmallFont, x = x, y = y, w = 110, h = 22,
-			flags = kCentered })
-		DoWindow(Text { name = name, font = kSmallFont, x = x, y = y + 22, w = 110, h = 22, flags = kCentered })
+		Text { name = name .. "label", label = name, font = kSmallFont, x = x, y = y, w = 110, h = 22,
+			flags = kCentered }()
+		Text { name = name, font = kSmallFont, x = x, y = y + 22, w = 110, h = 22, flags = kCentered }()
 	end
 end
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "actorfixtures.h"
+#include "animation.h"
+#include "customer.h"
 #include "cook.h"
 #include "dishcart.h"
 #include "drinkstation.h"
@@ -12,6 +14,7 @@
 #include "podium.h"
 #include "sys/clock.h"
 #include "sys/fakewindow.h"
+#include "task.h"
 #include "ticketstation.h"
 
 #include <cstdlib>
@@ -38,6 +41,7 @@ protected:
         mHome = std::filesystem::temp_directory_path() / ("quorvel-actors-" + std::to_string(getpid()));
         setenv("XDG_DATA_HOME", mHome.c_str(), 1);
         sys::SetClockSource(TestClock);
+        SetAnimationTaskList(&mAnimationTasks);
         sys::SetWindowSystem(&mWindows);
         TPlatformData* data = CreatePlatformData(nullptr, nullptr, "", 1, true);
         mPlatform = new TPlatform(data);
@@ -51,16 +55,23 @@ protected:
     {
         pieces.reset();  // its animations run on the platform's task list
         delete mPlatform;
+        SetAnimationTaskList(nullptr);
         sys::SetWindowSystem(nullptr);
         sys::SetClockSource(nullptr);
         std::filesystem::current_path(mPrevious);
         std::error_code ignored;
         std::filesystem::remove_all(mHome, ignored);
     }
+    // One 16 ms frame of the animations.
+    void Step()
+    {
+        gNow += 16;
+        mAnimationTasks.RunTasks(0);
+    }
     // One frame of every actor.
     void DrawFrame(std::initializer_list<TTable*> tables)
     {
-        gNow += 16;
+        Step();
         ASSERT_TRUE(mPlatform->BeginDraw(false));
         for (TTable* table : tables)
             table->Draw();
@@ -71,6 +82,7 @@ protected:
         mPlatform->EndDraw(true);
     }
 
+    TTaskList mAnimationTasks;  // declared first: it outlives every player
     sys::TFakeWindowSystem mWindows;
     TPlatform* mPlatform = nullptr;
     std::filesystem::path mPrevious;
@@ -156,4 +168,41 @@ TEST_F(ShippedArtTest, AWholeServiceIsDrawnFrameByFrame)
     delete queued;
     for (TFoodPlate* plate : plates)
         delete plate;
+}
+
+TEST_F(ShippedArtTest, ADrinkEndsWithItsAnimationAndTheSeatedPoseReturns)
+{
+    TCustomer customer(1, "customers/business");
+    customer.SetState(kGroupOrdered);
+    customer.Drink();
+    int frames = 0;
+    for (; frames < 1000 && customer.IsDrinking(); ++frames) {
+        Step();
+        customer.Update(0.016f);
+    }
+    EXPECT_GT(frames, 1);
+    EXPECT_FALSE(customer.IsDrinking());
+    EXPECT_EQ(customer.GetState(), kGroupOrdered);
+}
+
+TEST_F(ShippedArtTest, AnEmptyHandedWaitressStartsAnIdleAnimationAfterThreeSeconds)
+{
+    pieces = std::make_unique<TRestaurantPieces>();
+    TWaitress& waitress = pieces->waitress;
+    auto stand = [&](float seconds) {
+        for (int frame = 0; frame < static_cast<int>(seconds / 0.016f); ++frame) {
+            Step();
+            waitress.Update(0.016f, pieces->scoreKeeper, pieces->tutorial);
+        }
+    };
+    stand(2.9f);
+    EXPECT_FALSE(waitress.GetIdlePlayer().IsPlaying());
+    stand(0.2f);
+    EXPECT_TRUE(waitress.GetIdlePlayer().IsPlaying());
+
+    waitress.Reset();
+    waitress.GetIdlePlayer().Reset();
+    waitress.TakeItem(kItemDrinks, 1);
+    stand(5.0f);
+    EXPECT_FALSE(waitress.GetIdlePlayer().IsPlaying());
 }

@@ -1,0 +1,183 @@
+// The shipped screen scripts build the windows that the screens' code looks for by name.
+#include "chooseplayer.h"
+#include "chooserestaurant.h"
+#include "hiscoresubmit.h"
+#include "hiscorewindow.h"
+#include "level.h"
+#include "levelintro.h"
+#include "levelpanels.h"
+#include "levelover.h"
+#include "mainmenu.h"
+#include "upgradepicker.h"
+
+#include "button.h"
+#include "gameapp.h"
+#include "script/windowscriptfixture.h"
+#include "stringtable.h"
+#include "text.h"
+
+#include <vector>
+
+namespace {
+
+class ScreenScriptTest : public WindowScriptTest {
+protected:
+    void SetUp() override
+    {
+        WindowScriptTest::SetUp();
+        TGameApp::Create();
+        mManager->RegisterWindowType("MainMenu", &MainMenu::CreateInstance);
+        mManager->RegisterWindowType("ChoosePlayerWindow", &ChoosePlayerWindow::CreateInstance);
+        mManager->RegisterWindowType("LevelIntro", &LevelIntro::CreateInstance);
+        mManager->RegisterWindowType("LevelOver", &LevelOver::CreateInstance);
+        mManager->RegisterWindowType("ChooseRestaurant", &ChooseRestaurant::CreateInstance);
+        mManager->RegisterWindowType("UpgradePicker", &UpgradePicker::CreateInstance);
+        mManager->RegisterWindowType("HiscoreWindow", &HiscoreWindow::CreateInstance);
+        // The level screen's functions that the upgrade script calls while it builds.
+        Run("function SetupUpgradeScreen() end");
+        SetPreloadCheck([] { return true; });
+    }
+    void TearDown() override
+    {
+        SetPreloadCheck(nullptr);
+        TGameApp::Destroy();
+        WindowScriptTest::TearDown();
+    }
+    TModalWindow* Build(const char* script)
+    {
+        auto* modal = new TModalWindow();
+        mManager->PushModal(modal);
+        mManager->RunWindowScript(modal, script);
+        return modal;
+    }
+};
+
+struct TScreenCase {
+    const char* script;
+    const char* panel;  // the window of the screen's own class
+    TClassId (*classId)();
+    std::vector<const char*> texts;
+    std::vector<const char*> buttons;
+};
+
+TEST_F(ScreenScriptTest, ScriptsBuildTheNamedWindows)
+{
+    const TScreenCase cases[] = {
+        {"scripts/levelintro.lua", "levelintrowin", &LevelIntro::ClassId, {"careerintro", "goal", "expert", "endlessshiftintro"},
+         {"letsplay"}},
+        {"scripts/tutorialintro.lua", "levelintrowin", &LevelIntro::ClassId, {"careerintro", "goal", "expert"}, {"letsplay"}},
+        {"scripts/levelover.lua", "leveloverwin", &LevelOver::ClassId,
+         {"served", "lost", "level", "levelscore", "score", "levelinfo"}, {"continue", "tryagain", "quit"}},
+        {"scripts/mainmenu.lua", "mainmenu", &MainMenu::ClassId, {"welcome"}, {"play", "quit", "highscores"}},
+        {"scripts/chooserestaurant.lua", "chooserestaurant", &ChooseRestaurant::ClassId, {}, {"back"}},
+        {"scripts/chooseplayer.lua", "chooseplayer", &ChoosePlayerWindow::ClassId, {},
+         {"button0", "button9", "newplayer", "delete", "chooseok", "editname"}},
+        {"scripts/upgradepicker.lua", "upgradepicker", &UpgradePicker::ClassId,
+         {"item1", "item2", "item3", "descrip", "drinks", "podium", "maitred", "stereo", "shoes", "oven"}, {"continue"}},
+        {"scripts/highscores.lua", "hiscorewindow", &HiscoreWindow::ClassId,
+         {"gamemode", "name1", "score10", "10", "error", "category", "yourrank"},
+         {"submit", "view", "viewlocal", "moreinfo", "categoryleft", "categoryright", "scrollup", "scrolldown",
+          "gamemodeleft", "gamemoderight"}},
+    };
+    for (const TScreenCase& c : cases) {
+        TModalWindow* modal = Build(c.script);
+        TWindow* panel = modal->FindChild(c.panel, -1);
+        ASSERT_NE(panel, nullptr) << c.script;
+        EXPECT_TRUE(panel->IsKindOf(c.classId())) << c.script;
+        for (const char* name : c.texts)
+            EXPECT_NE(CastToText(panel->FindChild(name, -1)), nullptr) << c.script << " " << name;
+        for (const char* name : c.buttons)
+            EXPECT_NE(CastToButton(panel->FindChild(name, -1)), nullptr) << c.script << " " << name;
+        while (mManager->GetModalCount() > 1)
+            mManager->PopModal();
+        Frame();
+    }
+    EXPECT_FALSE(Logged("Lua error"));
+}
+
+TEST_F(ScreenScriptTest, SubmitDialogScriptBuildsTheForm)
+{
+    auto* dialog = new HiscoreSubmitDialog(nullptr, TGameApp::Get()->GetHiscoreClient());
+    mManager->PushModal(dialog);
+    mManager->RunWindowScript(dialog, "scripts/hiscoresubmit.lua");
+    for (const char* name : {"nameedit", "accountedit", "passedit", "eligiblescore", "submitconnect", "submiterror"})
+        EXPECT_NE(CastToText(dialog->FindChild(name, -1)), nullptr) << name;
+    for (const char* name : {"submittoserver", "submitcancel", "submiterrorok", "remember"})
+        EXPECT_NE(CastToButton(dialog->FindChild(name, -1)), nullptr) << name;
+    dialog->Fill();
+    dialog->ShowForm();
+    // No name and no account yet: nothing to submit under.
+    EXPECT_FALSE(dialog->FindChild("submittoserver", -1)->IsVisible());
+    EXPECT_TRUE(dialog->FindChild("submitcancel", -1)->IsVisible());
+    EXPECT_FALSE(dialog->FindChild("submitconnect", -1)->IsVisible());
+
+    CastToText(dialog->FindChild("nameedit", -1))->SetText(TString("Ada"));
+    TMessage changed(kTextChanged, TString("nameedit"));
+    EXPECT_TRUE(dialog->OnMessage(&changed));
+    EXPECT_TRUE(dialog->FindChild("submittoserver", -1)->IsVisible());
+    CastToText(dialog->FindChild("nameedit", -1))->SetText(TString(""));
+    EXPECT_TRUE(dialog->OnMessage(&changed));
+    EXPECT_FALSE(dialog->FindChild("submittoserver", -1)->IsVisible());
+    EXPECT_FALSE(Logged("Lua error"));
+}
+
+// The shipped levels, read from the run-time tree.
+std::unique_ptr<TLevel> ShippedLevel(int mode)
+{
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(std::filesystem::path(QF_ASSETS_DIR).parent_path());
+    auto level = std::make_unique<TLevel>(mode);
+    std::filesystem::current_path(previous);
+    return level;
+}
+
+std::string Shown(TWindow* parent, const char* name)
+{
+    TText* text = CastToText(parent->FindChild(name, -1));
+    return text != nullptr ? text->GetText().CStr() : "<none>";
+}
+
+TEST_F(ScreenScriptTest, LevelOverPanelIsFilledFromTheLevelAndTheResult)
+{
+    mPlatform->GetStringTable()->SetEntry(TString("gameover"), TString("Game over"));
+    struct Case {
+        int mode;
+        bool passed, gameOver;
+        int levelScore;
+        const char* info;
+        std::vector<const char*> buttons;
+    };
+    const Case cases[] = {
+        {kLevelModeCareer, true, false, 700, "Great shift! The customers loved you.", {"continue"}},
+        {kLevelModeEndless, false, true, 300, "Game over", {"tryagain", "quit"}},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<TLevel> level = ShippedLevel(c.mode);
+        TModalWindow* modal = Build("scripts/levelover.lua");
+        TLevelResult result;
+        result.served = 7;
+        result.lost = 2;
+        result.levelScore = c.levelScore;
+        result.score = 5000;
+        FillLevelOverPanel(modal, *level, result, c.passed, c.gameOver);
+        auto* panel = static_cast<LevelOver*>(modal->FindChild("leveloverwin", -1));
+        EXPECT_EQ(Shown(panel, "served"), "7");
+        EXPECT_EQ(Shown(panel, "lost"), "2");
+        EXPECT_EQ(Shown(panel, "levelscore"), std::to_string(c.levelScore));
+        EXPECT_EQ(Shown(panel, "score"), "5000");
+        EXPECT_EQ(Shown(panel, "levelinfo"), c.info);
+        for (const char* name : {"continue", "tryagain", "quit", "served", "expert"})
+            EXPECT_FALSE(panel->FindChild(name, -1)->IsVisible()) << name;
+        for (int i = 0; i < 1000 && panel->GetState() < LevelOver::kFinished; ++i)
+            panel->Step(TLevelOverTask::kStepSeconds);
+        for (const char* name : c.buttons)
+            EXPECT_TRUE(panel->FindChild(name, -1)->IsVisible()) << c.mode << " " << name;
+        // Career level 1's expert goal is 675: 700 earns the stamp.
+        EXPECT_EQ(panel->FindChild("expert", -1)->IsVisible(), c.mode == kLevelModeCareer);
+        while (mManager->GetModalCount() > 1)
+            mManager->PopModal();
+        Frame();
+    }
+}
+
+}  // namespace

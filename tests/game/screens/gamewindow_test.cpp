@@ -1,0 +1,212 @@
+#include "gamewindow.h"
+
+#include "bitmap.h"
+#include "gameapp.h"
+#include "gamemain.h"
+#include "modalwindow.h"
+#include "platform_fixture.h"
+#include "screenfade.h"
+#include "texture.h"
+#include "windowmanager.h"
+
+namespace {
+class LevelScreen : public PlatformTest {
+protected:
+    void SetUp() override
+    {
+        PlatformTest::SetUp();
+        TGameApp::Create();
+        mManager = mPlatform->GetWindowManager();
+        mRoot = new TModalWindow();
+        mManager->SetRoot(mRoot);
+        mGameModal = new TModalWindow();
+        mManager->PushModal(mGameModal);
+    }
+    void TearDown() override
+    {
+        TGameApp::Destroy();
+        PlatformTest::TearDown();
+    }
+
+    // The level screen as the game script lays it out: a fade, a coin-jar-less HUD and stars.
+    GameWindow* MakeLevelScreen()
+    {
+        auto* window = new GameWindow();
+        window->SetName("gamewindow");
+        EXPECT_TRUE(mGameModal->AddChild(window, true));
+        auto* fade = new ScreenFade();
+        fade->SetName("screenfade");
+        EXPECT_TRUE(window->AddChild(fade, true));
+        for (int i = 0; i < kStarWindows; ++i) {
+            auto* star = new TBitmap();
+            star->SetName(TString::FormatString("star%d", i));
+            EXPECT_TRUE(window->AddChild(star, true));
+        }
+        window->PostCreate();
+        return window;
+    }
+    bool StarShown(GameWindow* window, int i)
+    {
+        return window->FindChild(TString::FormatString("star%d", i), kAnyDepth)->IsVisible();
+    }
+
+    TWindowManager* mManager = nullptr;
+    TModalWindow* mRoot = nullptr;
+    TModalWindow* mGameModal = nullptr;
+};
+}  // namespace
+
+TEST_F(LevelScreen, ALevelStartsWithItsIntroAndTheClockStopped)
+{
+    GameWindow* window = MakeLevelScreen();
+    ASSERT_NE(window->GetRestaurant(), nullptr);
+    EXPECT_EQ(window->GetRestaurant()->mPhase.phase, kPhaseIntro);
+    EXPECT_FLOAT_EQ(window->GetScreenFade()->GetFade(), kDimmedFade);
+    EXPECT_TRUE(window->GetRestaurant()->GetClock().IsStopped());
+    EXPECT_NE(mManager->GetTopModal(), mGameModal) << "the intro panel lies above the level";
+    EXPECT_EQ(mGameModal->GetTaskCount(), 1);
+}
+
+TEST_F(LevelScreen, StarsFollowTheLevelAndALostStarStillCountsWithoutItsWindow)
+{
+    GameWindow* window = MakeLevelScreen();
+    const int stars = window->GetRestaurant()->mStars;
+    ASSERT_GT(stars, 0);
+    ASSERT_LE(stars, kStarWindows);
+    for (int i = 0; i < kStarWindows; ++i)
+        EXPECT_EQ(StarShown(window, i), i < stars) << i;
+    for (int i = 0; i < stars + 2; ++i)
+        window->LoseStar();
+    EXPECT_EQ(window->GetRestaurant()->mStars, -2);
+    window->InitStars();
+    EXPECT_EQ(window->GetRestaurant()->mStars, stars);
+}
+
+TEST_F(LevelScreen, NextLevelAndRestartActOnlyOnceAndOnlyFromTheLevelOverPanel)
+{
+    GameWindow* window = MakeLevelScreen();
+    TRestaurant* restaurant = window->GetRestaurant();
+    window->RestartLevel();
+    window->GoToNextLevel();
+    EXPECT_EQ(restaurant->mPhase.phase, kPhaseIntro) << "nothing happens while the level is not over";
+
+    window->LevelComplete();
+    EXPECT_EQ(restaurant->mPhase.phase, kPhaseOver);
+    TModalWindow* panel = mManager->GetTopModal();
+    window->LevelComplete();
+    EXPECT_EQ(mManager->GetTopModal(), panel) << "one level end opens one panel";
+
+    window->RestartLevel();
+    EXPECT_EQ(restaurant->mPhase.phase, kPhaseFadeOut);
+    EXPECT_TRUE(restaurant->mPhase.restarting);
+    restaurant->mPhase.timer = 0.7f;
+    window->RestartLevel();
+    window->GoToNextLevel();
+    EXPECT_FLOAT_EQ(restaurant->mPhase.timer, 0.7f) << "a second press does not start the fade again";
+    EXPECT_TRUE(restaurant->mTutorial.IsActive() == (TGameApp::Get()->GetCurrentGameMode() == kGameModeCareer));
+}
+
+TEST_F(LevelScreen, TheTickStandsStillOnceTheLevelIsOver)
+{
+    GameWindow* window = MakeLevelScreen();
+    TRestaurant* restaurant = window->GetRestaurant();
+    restaurant->mPhase.phase = kPhasePlaying;
+    window->PauseGame(false);
+    window->LevelComplete();
+    const float fade = window->GetScreenFade()->GetFade();
+    gTestNow += 500;
+    window->Update();
+    EXPECT_EQ(restaurant->mPhase.phase, kPhaseOver);
+    EXPECT_FLOAT_EQ(window->GetScreenFade()->GetFade(), fade);
+    EXPECT_TRUE(restaurant->GetClock().IsStopped());
+}
+
+TEST_F(LevelScreen, PausingBeforeTheFirstLevelDoesNothing)
+{
+    auto* window = new GameWindow();
+    ASSERT_TRUE(mGameModal->AddChild(window, true));
+    window->PauseGame(true);
+    EXPECT_EQ(window->GetRestaurant(), nullptr);
+    EXPECT_FALSE(window->LogHighScore()) << "no level, no score to log";
+}
+
+TEST_F(LevelScreen, ARestartRequestPopsThePanelsDownToTheLevelAndRestartsIt)
+{
+    GameWindow* window = MakeLevelScreen();
+    window->LevelComplete();
+    mManager->PushModal(new TModalWindow());
+    ServeRestartRequest(mManager);
+    EXPECT_EQ(mManager->GetTopModal(), mGameModal);
+    EXPECT_EQ(window->GetRestaurant()->mPhase.phase, kPhaseFadeOut);
+
+    ServeMenuRequest(mManager);
+    EXPECT_EQ(mManager->GetTopModal(), mRoot);
+}
+
+TEST_F(LevelScreen, ALevelStartLaysOutTwentyPlatesAndTheStationsInClickOrder)
+{
+    GameWindow* window = MakeLevelScreen();
+    TRestaurant* restaurant = window->GetRestaurant();
+    ASSERT_EQ(restaurant->mPlates.size(), 20u);
+    int atX[4] = {};
+    for (TFoodPlate* plate : restaurant->mPlates) {
+        TIntPoint point;
+        plate->GetPosition(point);
+        EXPECT_EQ(point.y, 148);
+        ASSERT_EQ((point.x - 390) % 50, 0);
+        ASSERT_GE(point.x, 390);
+        ASSERT_LE(point.x, 540);
+        ++atX[(point.x - 390) / 50];
+    }
+    for (int count : atX)
+        EXPECT_EQ(count, 5);
+
+    const auto& stations = restaurant->mStations;
+    ASSERT_EQ(stations.size(), restaurant->mTables.size() + 4);
+    EXPECT_EQ(stations.front(), &restaurant->mTicketStation);
+    EXPECT_EQ(stations[stations.size() - 3], restaurant->mDishCart.get());
+    EXPECT_EQ(stations[stations.size() - 2], &restaurant->mDrinkStation);
+    EXPECT_EQ(stations.back(), &restaurant->mPodium);
+}
+
+TEST_F(LevelScreen, ALevelStartEndsAnyHoldAndGivesTheMouseBack)
+{
+    GameWindow* window = MakeLevelScreen();
+    TRestaurant* restaurant = window->GetRestaurant();
+    TGroupType type;
+    int colours[2] = {0, 1};
+    auto* group = new TCustomerGroup(2, colours, type);
+    restaurant->mGroups.push_back(group);
+    restaurant->mHold.state = kDragHolding;
+    restaurant->mHold.group = group;
+    mManager->SetCapture(window);
+    window->StartLevel();
+    EXPECT_EQ(restaurant->mHold.state, kDragNone);
+    EXPECT_EQ(restaurant->mHold.group, nullptr);
+    EXPECT_TRUE(restaurant->mGroups.empty());
+    EXPECT_NE(mManager->SetCapture(nullptr), window) << "the capture was released";
+}
+
+TEST_F(LevelScreen, UpgradesBoughtBetweenLevelsWorkInTheNextLevel)
+{
+    GameWindow* window = MakeLevelScreen();
+    window->GetPowerups().LoadText(R"(<powerups><shoes><powerupLevels>
+        <powerupLevel name="Sneakers"><numProps Speed="1.2"/></powerupLevel>
+        <powerupLevel name="Runners"><numProps Speed="1.4"/></powerupLevel>
+        </powerupLevels></shoes></powerups>)");
+    TRestaurant* restaurant = window->GetRestaurant();
+    restaurant->mPhase.phase = kPhasePlaying;
+    window->LevelComplete();
+    window->GetPowerups().Apply(TString("shoes"), *window);
+    window->GetPowerups().Apply(TString("shoes"), *window);
+    EXPECT_FLOAT_EQ(window->GetWaitress()->GetSpeedMultiplier(), 1.4f);
+    window->GoToNextLevel();
+    for (int i = 0; i < 100 && restaurant->mPhase.phase == kPhaseFadeOut; ++i) {
+        gTestNow += 100;
+        window->Update();
+    }
+    ASSERT_EQ(restaurant->mPhase.phase, kPhaseFadeIn);
+    EXPECT_FLOAT_EQ(window->GetWaitress()->GetSpeedMultiplier(), 1.4f);
+    EXPECT_EQ(window->GetPowerups().GetPowerups().front().level, 2);
+    EXPECT_FALSE(restaurant->mTutorial.IsActive());
+}
