@@ -356,8 +356,8 @@ void GameWindow::SwitchLevel(bool restarting)
 void GameWindow::ShowNewLook(bool newLook)
 {
     TRestaurant& restaurant = *mRestaurant;
-    restaurant.mBackgroundState =
-        newLook ? restaurant.GetLevel().GetBackgroundState() : restaurant.mPreviousBackgroundState;
+    restaurant.mUpgrades.SetState(newLook ? restaurant.GetLevel().GetBackgroundState()
+                                          : restaurant.mPreviousBackgroundState);
 }
 
 void GameWindow::ShowLevelIntro()
@@ -575,6 +575,7 @@ void GameWindow::Draw()
     if (!drawing.CanDraw())
         return;
     TRestaurant& restaurant = *mRestaurant;
+    restaurant.mUpgrades.Draw();
     if (!restaurant.IsEndless()) {
         DrawHudTexture(kHudClock, kClockCentreX, kClockCentreY);
         if (const auto& hand = restaurant.GetHudTexture(kHudForkTimer)) {
