@@ -238,6 +238,8 @@ void GameWindow::Play(float dt)
                 plate->Cancel();
         }
         LoseEndlessStar();
+        if (restaurant.mPhase.phase == kPhaseOver)
+            return;
     }
     restaurant.mDrinkStation.Update(dt);
     restaurant.mTicketStation.Update(dt, *restaurant.mWaitress);
@@ -286,6 +288,9 @@ void GameWindow::UpdateGroups(float dt)
         delete group;
         it = restaurant.mGroups.erase(it);
         anyLeft = true;
+        // The game just ended: the other groups wait for the panel.
+        if (restaurant.mPhase.phase == kPhaseOver)
+            break;
     }
     if (anyLeft)
         LayoutQueue();
