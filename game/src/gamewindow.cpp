@@ -576,11 +576,12 @@ void GameWindow::Draw()
 {
     if (!mRestaurant)
         return;
+    TRestaurant& restaurant = *mRestaurant;
+    // The look opens its own 2D bracket.
+    restaurant.mUpgrades.Draw();
     TDraw2d drawing;
     if (!drawing.CanDraw())
         return;
-    TRestaurant& restaurant = *mRestaurant;
-    restaurant.mUpgrades.Draw();
     if (!restaurant.IsEndless()) {
         DrawHudTexture(kHudClock, kClockCentreX, kClockCentreY);
         if (const auto& hand = restaurant.GetHudTexture(kHudForkTimer)) {

@@ -238,3 +238,31 @@ TEST_F(LevelScreen, TheLastStarLostEndsAnEndlessGameOnceWhateverElseLeavesThatTi
     EXPECT_NE(panel, mGameModal);
     EXPECT_EQ(panel->GetParent(), mGameModal) << "one panel over the level";
 }
+
+TEST_F(LevelScreen, AnUnattendedEndlessShiftFillsTheQueueAndEndsInGameOver)
+{
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(QF_RUNTIME_DIR);
+    TGameApp::Get()->SetCurrentGameMode(kGameModeWebEndless);
+    GameWindow* window = MakeLevelScreen();
+    TRestaurant* restaurant = window->GetRestaurant();
+    mManager->PopModal();  // the intro
+    restaurant->mPhase.phase = kPhasePlaying;
+    window->PauseGame(false);
+    size_t mostWaiting = 0;
+    const int startStars = restaurant->mStars;
+    int ticks = 0;
+    for (int tick = 0; tick < 60 * 60 * 20 && restaurant->mPhase.phase != kPhaseOver; ++tick) {
+        gTestNow += 16;
+        window->Update();
+        mostWaiting = std::max(mostWaiting, restaurant->mGroups.size());
+        ++ticks;
+    }
+    std::filesystem::current_path(previous);
+    EXPECT_GT(mostWaiting, 0u) << "groups arrived";
+    EXPECT_GT(startStars, 0);
+    EXPECT_GT(ticks, 60 * 10) << "groups wait a while before they leave";
+    EXPECT_EQ(restaurant->mPhase.phase, kPhaseOver);
+    EXPECT_LE(restaurant->mStars, 0);
+    EXPECT_NE(mManager->GetTopModal(), mGameModal) << "the level-over panel is open";
+}
