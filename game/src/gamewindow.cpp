@@ -238,6 +238,8 @@ void GameWindow::Play(float dt)
                 plate->Cancel();
         }
         LoseEndlessStar();
+        if (restaurant.mPhase.phase == kPhaseOver)
+            return;
     }
     restaurant.mDrinkStation.Update(dt);
     restaurant.mTicketStation.Update(dt, *restaurant.mWaitress);
@@ -286,6 +288,9 @@ void GameWindow::UpdateGroups(float dt)
         delete group;
         it = restaurant.mGroups.erase(it);
         anyLeft = true;
+        // The game just ended: the other groups wait for the panel.
+        if (restaurant.mPhase.phase == kPhaseOver)
+            break;
     }
     if (anyLeft)
         LayoutQueue();
@@ -571,11 +576,12 @@ void GameWindow::Draw()
 {
     if (!mRestaurant)
         return;
+    TRestaurant& restaurant = *mRestaurant;
+    // The look opens its own 2D bracket.
+    restaurant.mUpgrades.Draw();
     TDraw2d drawing;
     if (!drawing.CanDraw())
         return;
-    TRestaurant& restaurant = *mRestaurant;
-    restaurant.mUpgrades.Draw();
     if (!restaurant.IsEndless()) {
         DrawHudTexture(kHudClock, kClockCentreX, kClockCentreY);
         if (const auto& hand = restaurant.GetHudTexture(kHudForkTimer)) {

@@ -4,9 +4,10 @@ local kFont = { "fonts/komikaaxis.mvec", 22, Color(72, 40, 16) }
 local kButtonGraphics = { "ui/buttons/button_normal", "ui/buttons/button_down", "ui/buttons/button_hover" }
 
 local function Picture(n, x, y)
-	return Bitmap { name = "r" .. n, image = "ui/screens/r" .. n, x = x, y = y }
+	return Bitmap { name = "r" .. n, image = "ui/screens/r" .. n, x = x, y = y, w = 150, h = 110 }
 end
 
+DebugOut("choose restaurant")
 -- Sized in pixels: reached through SwapToModal, whose cleared modal has no size to fill.
 MakeDialog {
 	ChooseRestaurant {
