@@ -56,17 +56,6 @@ public:
         }
     }
 
-    // After a level reset put the restaurant back to its start numbers: applies the level bought
-    // last of every record again, so that upgrades bought between levels are not lost.
-    template <typename Window>
-    void ReapplyBought(Window& window)
-    {
-        for (TPowerup& powerup : mPowerups) {
-            if (powerup.level > 0 && powerup.level <= static_cast<int>(powerup.levels.size()))
-                ApplyLevel(powerup.name, powerup.levels[powerup.level - 1], window);
-        }
-    }
-
     // Every level back to 0 (effects already applied stay).
     void ResetAll();
     // True while some record has a level left to buy.

@@ -4,9 +4,10 @@ local kFont = { "fonts/komikaaxis.mvec", 22, Color(72, 40, 16) }
 local kButtonGraphics = { "ui/buttons/button_normal", "ui/buttons/button_down", "ui/buttons/button_hover" }
 
 local function Picture(n, x, y)
-	return Bitmap { name = "r" .. n, image = "ui/screens/r" .. n, x = x, y = y }
+	return Bitmap { name = "r" .. n, image = "ui/screens/r" .. n, x = x, y = y, w = 150, h = 110 }
 end
 
+DebugOut("choose restaurant")
 MakeDialog {
 	ChooseRestaurant {
 		name = "chooserestaurant", x = 0, y = 0, w = kMax, h = kMax,

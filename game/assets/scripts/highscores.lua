@@ -26,6 +26,7 @@ local function Note(name, x, y, w, h)
 	return Text { name = name, label = name, font = kFont, x = x, y = y, w = w, h = h, flags = kHAlignCenter + kVAlignTop }
 end
 
+DebugOut("high scores")
 MakeDialog {
 	HiscoreWindow {
 		name = "hiscorewindow", x = 0, y = 0, w = kMax, h = kMax,

@@ -25,6 +25,7 @@ local function Small(name, x, y)
 		x = x, y = y, w = 140, h = 36 }
 end
 
+DebugOut("submit score")
 MakeDialog {
 	Bitmap {
 		name = "submitbackground", image = "ui/screens/dialog", x = kCenter, y = kCenter, w = 460, h = 400,

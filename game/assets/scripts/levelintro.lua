@@ -4,6 +4,7 @@ local kFont = { "fonts/komikaaxis.mvec", 20, Color(72, 40, 16) }
 local kTitleFont = { "fonts/komikaaxis.mvec", 28, Color(150, 30, 20) }
 local kButtonGraphics = { "ui/buttons/button_normal", "ui/buttons/button_down", "ui/buttons/button_hover" }
 
+DebugOut("level intro")
 MakeDialog {
 	LevelIntro {
 		name = "levelintrowin", x = 0, y = 0, w = kMax, h = kMax,

@@ -20,6 +20,7 @@ local function Quit()
 	CloseWindow("menu")
 end
 
+DebugOut("level over")
 MakeDialog {
 	LevelOver {
 		name = "leveloverwin", x = 0, y = 0, w = kMax, h = kMax,

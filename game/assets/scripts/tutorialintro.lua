@@ -3,6 +3,7 @@ local kFont = { "fonts/komikaaxis.mvec", 18, Color(72, 40, 16) }
 local kTitleFont = { "fonts/komikaaxis.mvec", 28, Color(150, 30, 20) }
 local kButtonGraphics = { "ui/buttons/button_normal", "ui/buttons/button_down", "ui/buttons/button_hover" }
 
+DebugOut("tutorial intro")
 MakeDialog {
 	LevelIntro {
 		name = "levelintrowin", x = 0, y = 0, w = kMax, h = kMax,

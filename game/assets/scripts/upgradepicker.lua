@@ -18,6 +18,7 @@ local function Level(name, x, y)
 	end
 end
 
+DebugOut("upgrade picker")
 MakeDialog {
 	UpgradePicker {
 		name = "upgradepicker", x = 0, y = 0, w = kMax, h = kMax,

@@ -180,4 +180,26 @@ TEST_F(ScreenScriptTest, LevelOverPanelIsFilledFromTheLevelAndTheResult)
     }
 }
 
+TEST_F(ScreenScriptTest, RestaurantClickOpensTheDifficultyChoice)
+{
+    Build("scripts/chooserestaurant.lua");
+    int modals = mManager->GetModalCount();
+    auto click = [this](int x, int y) {
+        mManager->HandleEvent(TEvent{kEventMouseMove, 0, x, y});
+        mManager->HandleEvent(TEvent{kEventMouseDown, 0, x, y});
+        mManager->HandleEvent(TEvent{kEventMouseUp, 0, x, y});
+        Frame(3);
+    };
+    click(110, 170);  // restaurant 1
+    ASSERT_EQ(mManager->GetModalCount(), modals + 1);
+    EXPECT_EQ(TGameApp::Get()->GetCurrentRestaurant(), 0);
+    TWindow* medium = mManager->GetTopModal()->FindChild("medium", -1);
+    ASSERT_NE(medium, nullptr);
+    TRect rect;
+    medium->GetScreenRect(&rect);
+    EXPECT_GT(rect.left, 0) << rect.left << "," << rect.top << " " << rect.right << "," << rect.bottom;
+    click((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+    EXPECT_TRUE(Logged("start with difficulty 1")) << Log().substr(Log().size() > 3000 ? Log().size() - 3000 : 0);
+}
+
 }  // namespace
