@@ -1,6 +1,8 @@
 // xdrive: runs a list of input steps against the X server named by DISPLAY.
 //   move X Y | click X Y | drag X1 Y1 X2 Y2 | key KEYSYM | type TEXT | wait MS | shot FILE.png
-// Coordinates are on the root window. Exits 77 when no display can be opened.
+//   origin TITLE: later coordinates are taken inside the window whose title holds TITLE
+// Coordinates are on the root window until an origin is set. Exits 77 when no display can be
+// opened, 3 when the titled window is not found.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -85,10 +87,33 @@ bool Shot(Display* d, const char* file) {
   return true;
 }
 
+// Depth-first search of the window tree for a title holding the text.
+Window FindTitled(Display* d, Window w, const char* text) {
+  char* name = nullptr;
+  if (XFetchName(d, w, &name) && name) {
+    bool match = std::strstr(name, text) != nullptr;
+    XFree(name);
+    if (match) return w;
+  }
+  Window root, parent, *children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(d, w, &root, &parent, &children, &count)) return 0;
+  Window found = 0;
+  for (unsigned int i = 0; i < count && !found; ++i) found = FindTitled(d, children[i], text);
+  if (children) XFree(children);
+  return found;
+}
+
+int gOriginX = 0;
+int gOriginY = 0;
+
 int Arg(char** argv, int argc, int i) {
   if (i >= argc) { std::fprintf(stderr, "xdrive: missing number\n"); std::exit(2); }
   return std::atoi(argv[i]);
 }
+
+int ArgX(char** argv, int argc, int i) { return gOriginX + Arg(argv, argc, i); }
+int ArgY(char** argv, int argc, int i) { return gOriginY + Arg(argv, argc, i); }
 
 }  // namespace
 
@@ -99,13 +124,13 @@ int main(int argc, char** argv) {
   if (!XTestQueryExtension(d, &ev, &er, &maj, &min)) { std::fprintf(stderr, "xdrive: no XTest\n"); return 77; }
   for (int i = 1; i < argc; ++i) {
     std::string op = argv[i];
-    if (op == "move") { int x = Arg(argv, argc, ++i); int y = Arg(argv, argc, ++i); Move(d, x, y); }
+    if (op == "move") { int x = ArgX(argv, argc, ++i); int y = ArgY(argv, argc, ++i); Move(d, x, y); }
     else if (op == "click") {
-      int x = Arg(argv, argc, ++i); int y = Arg(argv, argc, ++i);
+      int x = ArgX(argv, argc, ++i); int y = ArgY(argv, argc, ++i);
       Move(d, x, y); Button(d, true); Button(d, false);
     } else if (op == "drag") {
-      int x1 = Arg(argv, argc, ++i), y1 = Arg(argv, argc, ++i);
-      int x2 = Arg(argv, argc, ++i), y2 = Arg(argv, argc, ++i);
+      int x1 = ArgX(argv, argc, ++i), y1 = ArgY(argv, argc, ++i);
+      int x2 = ArgX(argv, argc, ++i), y2 = ArgY(argv, argc, ++i);
       Move(d, x1, y1); Button(d, true);
       for (int s = 1; s <= kDragSteps; ++s)
         Move(d, x1 + (x2 - x1) * s / kDragSteps, y1 + (y2 - y1) * s / kDragSteps);
@@ -122,6 +147,12 @@ int main(int argc, char** argv) {
         KeySym sym = *c == ' ' ? XK_space : XStringToKeysym(name);
         if (sym != NoSymbol) Key(d, sym);
       }
+    } else if (op == "origin") {
+      if (++i >= argc) return 2;
+      Window w = FindTitled(d, DefaultRootWindow(d), argv[i]);
+      if (!w) { std::fprintf(stderr, "xdrive: no window titled %s\n", argv[i]); return 3; }
+      Window child;
+      XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &gOriginX, &gOriginY, &child);
     } else if (op == "wait") { Pause(Arg(argv, argc, ++i)); }
     else if (op == "shot") {
       if (++i >= argc) return 2;
