@@ -8,9 +8,10 @@ local function Picture(n, x, y)
 end
 
 DebugOut("choose restaurant")
+-- Sized in pixels: reached through SwapToModal, whose cleared modal has no size to fill.
 MakeDialog {
 	ChooseRestaurant {
-		name = "chooserestaurant", x = 0, y = 0, w = kMax, h = kMax,
+		name = "chooserestaurant", x = 0, y = 0, w = 800, h = 600,
 		Bitmap { name = "menubackground", image = "ui/screens/menubackground", x = 0, y = 0 },
 		Text { name = "choosetitle", label = "chooserestaurant", font = kFont, x = kCenter, y = 40, w = 600, h = 40,
 			flags = kHAlignCenter + kVAlignCenter },
