@@ -35,7 +35,7 @@ TRestaurant::TRestaurant(const TXmlNode& settings)
 
 TRestaurant::~TRestaurant()
 {
-    mHold = TQueueHold<TCustomerGroup, TTable>();
+    mHold.Clear();
     DeleteGroupsAndPlates();
     DeleteTables();
 }
@@ -52,6 +52,8 @@ void TRestaurant::DeleteGroupsAndPlates()
 
 void TRestaurant::DeleteTables()
 {
+    // A held group may be previewed on one of them.
+    mHold.Clear();
     for (TTable* table : mTables)
         delete table;
     mTables.clear();

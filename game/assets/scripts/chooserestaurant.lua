@@ -8,6 +8,7 @@ local function Picture(n, x, y)
 end
 
 DebugOut("choose restaurant")
+-- Sized in pixels: reached through SwapToModal, whose cleared modal has no size to fill.
 MakeDialog {
 	ChooseRestaurant {
 		name = "chooserestaurant", x = 0, y = 0, w = 800, h = 600,

@@ -266,3 +266,38 @@ TEST_F(LevelScreen, AnUnattendedEndlessShiftFillsTheQueueAndEndsInGameOver)
     EXPECT_LE(restaurant->mStars, 0);
     EXPECT_NE(mManager->GetTopModal(), mGameModal) << "the level-over panel is open";
 }
+
+TEST_F(LevelScreen, AnEndlessRestartRebuildsTheTablesEvenWhileAGroupIsHeldOverOne)
+{
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(QF_RUNTIME_DIR);
+    TGameApp::Get()->SetCurrentGameMode(kGameModeWebEndless);
+    GameWindow* window = MakeLevelScreen();
+    TRestaurant* restaurant = window->GetRestaurant();
+    ASSERT_FALSE(restaurant->mTables.empty());
+    const size_t tables = restaurant->mTables.size();
+    TGroupType type;
+    int colours[2] = {0, 1};
+    auto* group = new TCustomerGroup(2, colours, type);
+    restaurant->mGroups.push_back(group);
+    restaurant->mHold.state = kDragHolding;
+    restaurant->mHold.group = group;
+    restaurant->mHold.preview = restaurant->mTables.front();
+    restaurant->mTables.front()->SetPreviewGroup(group);
+    restaurant->mStars = 1;
+    restaurant->mPhase.phase = kPhasePlaying;
+    window->LevelComplete();
+    window->RestartLevel();
+    mManager->PopModal();
+    mManager->PopModal();
+    ASSERT_EQ(mManager->GetTopModal(), mGameModal);
+    for (int i = 0; i < 100 && restaurant->mPhase.phase == kPhaseFadeOut; ++i) {
+        gTestNow += 100;
+        window->Update();
+    }
+    std::filesystem::current_path(previous);
+    EXPECT_EQ(restaurant->mPhase.phase, kPhaseFadeIn);
+    EXPECT_EQ(restaurant->mTables.size(), tables);
+    EXPECT_EQ(restaurant->mHold.state, kDragNone);
+    EXPECT_EQ(restaurant->mStars, restaurant->GetLevel().GetStarCount());
+}
