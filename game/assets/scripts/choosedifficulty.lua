@@ -19,6 +19,8 @@ DebugOut("choose difficulty")
 MakeDialog {
 	Bitmap {
 		name = "difficultybackground", image = "ui/screens/dialog", x = kCenter, y = kCenter, w = 360, h = 340,
+		-- Button labels (texts without flags of their own) are centred.
+		SetStyle { flags = kPushButtonAlignment },
 		Text { name = "difficultytitle", label = "choosedifficulty", font = kFont, x = 0, y = 20, w = kMax, h = 40,
 			flags = kHAlignCenter + kVAlignCenter },
 		Choice("easy", 0, 80),

@@ -12,6 +12,8 @@ DebugOut("choose restaurant")
 MakeDialog {
 	ChooseRestaurant {
 		name = "chooserestaurant", x = 0, y = 0, w = 800, h = 600,
+		-- Button labels (texts without flags of their own) are centred.
+		SetStyle { flags = kPushButtonAlignment },
 		Bitmap { name = "menubackground", image = "ui/screens/menubackground", x = 0, y = 0 },
 		Text { name = "choosetitle", label = "chooserestaurant", font = kFont, x = kCenter, y = 40, w = 600, h = 40,
 			flags = kHAlignCenter + kVAlignCenter },

@@ -7,7 +7,9 @@ local kButtonGraphics = { "ui/buttons/button_normal", "ui/buttons/button_down", 
 DebugOut("level intro")
 MakeDialog {
 	LevelIntro {
-		name = "levelintrowin", x = 0, y = 0, w = kMax, h = kMax,
+		name = "levelintrowin", x = 0, y = 0, w = 800, h = 600,
+		-- Button labels (texts without flags of their own) are centred.
+		SetStyle { flags = kPushButtonAlignment },
 		Bitmap {
 			name = "introbackground", image = "ui/screens/introbackground", x = kCenter, y = 60, w = 500, h = 420,
 			Text { name = "introtitle", label = "introtitle", font = kTitleFont, x = 20, y = 20, w = 460, h = 40,
