@@ -238,6 +238,8 @@ void GameWindow::Play(float dt)
                 plate->Cancel();
         }
         LoseEndlessStar();
+        if (restaurant.mPhase.phase == kPhaseOver)
+            return;
     }
     restaurant.mDrinkStation.Update(dt);
     restaurant.mTicketStation.Update(dt, *restaurant.mWaitress);
@@ -286,6 +288,9 @@ void GameWindow::UpdateGroups(float dt)
         delete group;
         it = restaurant.mGroups.erase(it);
         anyLeft = true;
+        // The game just ended: the other groups wait for the panel.
+        if (restaurant.mPhase.phase == kPhaseOver)
+            break;
     }
     if (anyLeft)
         LayoutQueue();
@@ -356,8 +361,8 @@ void GameWindow::SwitchLevel(bool restarting)
 void GameWindow::ShowNewLook(bool newLook)
 {
     TRestaurant& restaurant = *mRestaurant;
-    restaurant.mBackgroundState =
-        newLook ? restaurant.GetLevel().GetBackgroundState() : restaurant.mPreviousBackgroundState;
+    restaurant.mUpgrades.SetState(newLook ? restaurant.GetLevel().GetBackgroundState()
+                                          : restaurant.mPreviousBackgroundState);
 }
 
 void GameWindow::ShowLevelIntro()
@@ -571,10 +576,12 @@ void GameWindow::Draw()
 {
     if (!mRestaurant)
         return;
+    TRestaurant& restaurant = *mRestaurant;
+    // The look opens its own 2D bracket.
+    restaurant.mUpgrades.Draw();
     TDraw2d drawing;
     if (!drawing.CanDraw())
         return;
-    TRestaurant& restaurant = *mRestaurant;
     if (!restaurant.IsEndless()) {
         DrawHudTexture(kHudClock, kClockCentreX, kClockCentreY);
         if (const auto& hand = restaurant.GetHudTexture(kHudForkTimer)) {

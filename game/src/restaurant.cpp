@@ -7,6 +7,7 @@
 namespace {
 constexpr const char* kHudNames[kHudTextureCount] = {"ui/goalcompleted", "ui/expertscore", "ui/fork_timer",
                                                      "ui/clock",         "ui/closed",      "ui/closingtime"};
+constexpr const char kRestaurantFolder[] = "assets/restaurants/diner/";
 constexpr const char kMimeFile[] = "people/mime.xml";
 constexpr const char kMimeAnimation[] = "DoAnim";
 constexpr int kDishesKind = 3;
@@ -29,11 +30,12 @@ TRestaurant::TRestaurant(const TXmlNode& settings)
     mMime.Play(TString(kMimeAnimation), false);
     for (int i = 0; i < kHudTextureCount; ++i)
         mHud[i] = TTexture::Get(TString(kHudNames[i]), 0);
+    mUpgrades.Load(TString(kRestaurantFolder));
 }
 
 TRestaurant::~TRestaurant()
 {
-    mHold = TQueueHold<TCustomerGroup, TTable>();
+    mHold.Clear();
     DeleteGroupsAndPlates();
     DeleteTables();
 }
@@ -50,6 +52,8 @@ void TRestaurant::DeleteGroupsAndPlates()
 
 void TRestaurant::DeleteTables()
 {
+    // A held group may be previewed on one of them.
+    mHold.Clear();
     for (TTable* table : mTables)
         delete table;
     mTables.clear();
@@ -81,7 +85,7 @@ void TRestaurant::ResetForLevel(const TXmlNode& settings)
     mHandAngle = 0.0f;
     if (mCoinJar != nullptr)
         mCoinJar->Reset();
-    mBackgroundState = mLevel->GetBackgroundState();
+    mUpgrades.SetState(mLevel->GetBackgroundState());
     if (drinkStation)
         mDrinkStation.Enable(timings.drinkRefresh, timings.drinkMood);
     else

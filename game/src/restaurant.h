@@ -22,6 +22,7 @@
 #include "task.h"
 #include "ticketstation.h"
 #include "tutorial.h"
+#include "upgradesequence.h"
 #include "waitress.h"
 #include "xml.h"
 
@@ -86,6 +87,7 @@ public:
     TPodium mPodium;
     TCook mCook;
     std::unique_ptr<TDishCart> mDishCart;
+    TUpgradeSequence mUpgrades;  // its state selects the restaurant's look
     TTutorial mTutorial;
     TQueueHold<TCustomerGroup, TTable> mHold;
     TAnimationPlayer mMime;
@@ -105,7 +107,6 @@ public:
     float mHandAngle = 0.0f;
     float mClosingSignY = kClosingSignY;
     int mPreviousBackgroundState = 0;
-    int mBackgroundState = 0;  // the look the restaurant is drawn with
     bool mDrinks = false;      // the floor of the level that just ended had a drink station
 
     static constexpr float kClosingSignY = 180.0f;

@@ -2,11 +2,10 @@
 
 #include "fullscreenwindow.h"
 #include "gamedraw.h"
+#include "gamescript.h"
 #include "platform.h"
 #include "scriptbinding.h"
 #include "texture.h"
-#include "windowmanager.h"
-#include "windowscript.h"
 
 ScreenFade::ScreenFade()
 {
@@ -16,12 +15,14 @@ ScreenFade::ScreenFade()
         return;
     if (mBlack)
         platform->FillRect(TRect{0, 0, kFadeTextureSide, kFadeTextureSide}, TColor{0.0f, 0.0f, 0.0f, 1.0f}, mBlack);
-    TWindowManager* manager = platform->GetWindowManager();
-    if (manager != nullptr && manager->GetScript() != nullptr)
-        LuaBindMember(manager->GetScript()->GetState(), "SetFade", this, &ScreenFade::SetFade);
+    if (lua_State* state = UiScriptState())
+        LuaBindMember(state, "SetFade", this, &ScreenFade::SetFade);
 }
 
-ScreenFade::~ScreenFade() = default;
+ScreenFade::~ScreenFade()
+{
+    UnbindGlobalOf(UiScriptState(), "SetFade", this);
+}
 
 TClassId ScreenFade::ClassId()
 {

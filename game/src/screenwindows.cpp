@@ -62,7 +62,10 @@ TModalWindow* PushModalScript(const char* scriptFile)
 {
     TWindowManager* manager = TheWindowManager();
     if (manager == nullptr) return nullptr;
+    // The whole screen, whatever the size of the modal window below: the scripts place their
+    // panels against it.
     auto* modal = new TModalWindow();
+    modal->SetSize(kScreenWidth, kScreenHeight);
     manager->PushModal(modal);
     if (manager->GetScript() != nullptr) manager->RunWindowScript(modal, scriptFile);
     return modal;

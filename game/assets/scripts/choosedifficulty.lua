@@ -4,6 +4,7 @@ local kFont = { "fonts/komikaaxis.mvec", 22, Color(72, 40, 16) }
 local kButtonGraphics = { "ui/buttons/button_normal", "ui/buttons/button_down", "ui/buttons/button_hover" }
 
 local function Start(difficulty)
+	DebugOut("start with difficulty " .. difficulty)
 	SetCurrentDifficulty(difficulty)
 	DoPopModal()
 	SwapToModal("scripts/game.lua")
@@ -14,9 +15,12 @@ local function Choice(name, difficulty, y)
 		x = kCenter, y = y, w = 220, h = 50, command = function() Start(difficulty) end }
 end
 
+DebugOut("choose difficulty")
 MakeDialog {
 	Bitmap {
 		name = "difficultybackground", image = "ui/screens/dialog", x = kCenter, y = kCenter, w = 360, h = 340,
+		-- Button labels (texts without flags of their own) are centred.
+		SetStyle { flags = kPushButtonAlignment },
 		Text { name = "difficultytitle", label = "choosedifficulty", font = kFont, x = 0, y = 20, w = kMax, h = 40,
 			flags = kHAlignCenter + kVAlignCenter },
 		Choice("easy", 0, 80),

@@ -17,6 +17,8 @@ end
 MakeDialog {
 	ChoosePlayerWindow {
 		name = "chooseplayer", x = kCenter, y = kCenter, w = 420, h = 370,
+		-- Button labels (texts without flags of their own) are centred.
+		SetStyle { flags = kPushButtonAlignment },
 		Bitmap { name = "playerbackground", image = "ui/screens/dialog", x = 0, y = 0, w = kMax, h = kMax },
 		Text { name = "playertitle", label = "chooseplayer", font = kFont, x = 0, y = 20, w = kMax, h = 40,
 			flags = kHAlignCenter + kVAlignCenter },

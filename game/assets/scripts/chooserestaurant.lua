@@ -4,12 +4,16 @@ local kFont = { "fonts/komikaaxis.mvec", 22, Color(72, 40, 16) }
 local kButtonGraphics = { "ui/buttons/button_normal", "ui/buttons/button_down", "ui/buttons/button_hover" }
 
 local function Picture(n, x, y)
-	return Bitmap { name = "r" .. n, image = "ui/screens/r" .. n, x = x, y = y }
+	return Bitmap { name = "r" .. n, image = "ui/screens/r" .. n, x = x, y = y, w = 150, h = 110 }
 end
 
+DebugOut("choose restaurant")
+-- Sized in pixels: reached through SwapToModal, whose cleared modal has no size to fill.
 MakeDialog {
 	ChooseRestaurant {
-		name = "chooserestaurant", x = 0, y = 0, w = kMax, h = kMax,
+		name = "chooserestaurant", x = 0, y = 0, w = 800, h = 600,
+		-- Button labels (texts without flags of their own) are centred.
+		SetStyle { flags = kPushButtonAlignment },
 		Bitmap { name = "menubackground", image = "ui/screens/menubackground", x = 0, y = 0 },
 		Text { name = "choosetitle", label = "chooserestaurant", font = kFont, x = kCenter, y = 40, w = 600, h = 40,
 			flags = kHAlignCenter + kVAlignCenter },

@@ -5,9 +5,10 @@ local function Star(n)
 	return Bitmap { name = "star" .. n, image = "ui/staron", x = 560 + 44 * n, y = 548 }
 end
 
+-- Sized in pixels: reached through SwapToModal, whose cleared modal has no size to fill.
 MakeDialog {
 	GameWindow {
-		name = "gamewindow", x = 0, y = 0, w = kMax, h = kMax,
+		name = "gamewindow", x = 0, y = 0, w = 800, h = 600,
 		Bitmap { name = "levelbackground", x = 0, y = 0 },
 		Bitmap { name = "careerlevelbackground", x = 0, y = 0 },
 		GameUILayer {

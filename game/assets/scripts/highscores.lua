@@ -26,9 +26,12 @@ local function Note(name, x, y, w, h)
 	return Text { name = name, label = name, font = kFont, x = x, y = y, w = w, h = h, flags = kHAlignCenter + kVAlignTop }
 end
 
+DebugOut("high scores")
 MakeDialog {
 	HiscoreWindow {
-		name = "hiscorewindow", x = 0, y = 0, w = kMax, h = kMax,
+		name = "hiscorewindow", x = 0, y = 0, w = 800, h = 600,
+		-- Button labels (texts without flags of their own) are centred.
+		SetStyle { flags = kPushButtonAlignment },
 		Bitmap { name = "hiscorebackground", image = "ui/screens/hiscorebackground", x = 0, y = 0 },
 		Text { name = "hiscoretitle", label = "highscores", font = kTitleFont, x = 40, y = 20, w = 420, h = 40, flags = kCentered },
 		Small("gamemodeleft", 40, 75, 40),

@@ -25,9 +25,12 @@ local function Small(name, x, y)
 		x = x, y = y, w = 140, h = 36 }
 end
 
+DebugOut("submit score")
 MakeDialog {
 	Bitmap {
 		name = "submitbackground", image = "ui/screens/dialog", x = kCenter, y = kCenter, w = 460, h = 400,
+		-- Button labels (texts without flags of their own) are centred.
+		SetStyle { flags = kPushButtonAlignment },
 		Text { name = "headershadow", label = "submitheader", font = kShadowFont, x = 22, y = 22, w = 420, h = 36, flags = kCentered },
 		Text { name = "header", label = "submitheader", font = kTitleFont, x = 20, y = 20, w = 420, h = 36, flags = kCentered },
 		Label("yourscore", 40, 70, 200),

@@ -4,9 +4,12 @@ local kFont = { "fonts/komikaaxis.mvec", 20, Color(72, 40, 16) }
 local kTitleFont = { "fonts/komikaaxis.mvec", 28, Color(150, 30, 20) }
 local kButtonGraphics = { "ui/buttons/button_normal", "ui/buttons/button_down", "ui/buttons/button_hover" }
 
+DebugOut("level intro")
 MakeDialog {
 	LevelIntro {
-		name = "levelintrowin", x = 0, y = 0, w = kMax, h = kMax,
+		name = "levelintrowin", x = 0, y = 0, w = 800, h = 600,
+		-- Button labels (texts without flags of their own) are centred.
+		SetStyle { flags = kPushButtonAlignment },
 		Bitmap {
 			name = "introbackground", image = "ui/screens/introbackground", x = kCenter, y = 60, w = 500, h = 420,
 			Text { name = "introtitle", label = "introtitle", font = kTitleFont, x = 20, y = 20, w = 460, h = 40,

@@ -20,9 +20,12 @@ local function Quit()
 	CloseWindow("menu")
 end
 
+DebugOut("level over")
 MakeDialog {
 	LevelOver {
-		name = "leveloverwin", x = 0, y = 0, w = kMax, h = kMax,
+		name = "leveloverwin", x = 0, y = 0, w = 800, h = 600,
+		-- Button labels (texts without flags of their own) are centred.
+		SetStyle { flags = kPushButtonAlignment },
 		Bitmap {
 			name = "leveloverbackground", image = "ui/screens/leveloverbackground", x = kCenter, y = 40, w = 560, h = 500,
 			Text { name = "level", font = kTitleFont, x = 20, y = 20, w = 520, h = 40, flags = kHAlignCenter + kVAlignCenter },

@@ -11,7 +11,9 @@ end
 DebugOut("main menu")
 MakeDialog {
 	MainMenu {
-		name = "mainmenu", x = 0, y = 0, w = kMax, h = kMax,
+		name = "mainmenu", x = 0, y = 0, w = 800, h = 600,
+		-- Button labels (texts without flags of their own) are centred.
+		SetStyle { flags = kPushButtonAlignment },
 		Bitmap { name = "menubackground", image = "ui/screens/menubackground", x = 0, y = 0 },
 		Bitmap { name = "logo", image = "ui/screens/logo", x = kCenter, y = 30 },
 		Text { name = "welcome", font = kFont, x = kCenter, y = 200, w = 500, h = 30, flags = kHAlignCenter + kVAlignCenter },

@@ -18,9 +18,12 @@ local function Level(name, x, y)
 	end
 end
 
+DebugOut("upgrade picker")
 MakeDialog {
 	UpgradePicker {
-		name = "upgradepicker", x = 0, y = 0, w = kMax, h = kMax,
+		name = "upgradepicker", x = 0, y = 0, w = 800, h = 600,
+		-- Button labels (texts without flags of their own) are centred.
+		SetStyle { flags = kPushButtonAlignment },
 		Bitmap { name = "upgradebackground", image = "ui/screens/upgradebackground", x = 0, y = 0 },
 		Text { name = "upgradetitle", label = "chooseupgrade", font = kFont, x = kCenter, y = 40, w = 600, h = 40,
 			flags = kCentered },

@@ -24,7 +24,10 @@
 
 // The slot behind an index, or NULL for an unacceptable one. Registry-slot indices read nil
 // (through the shared nil object) when the registry holds nothing under their key.
-static TObject* index2adr(lua_State* L, int idx) {
+static TObject* pseudo2adr(lua_State* L, int idx);
+
+// Stack indices, the common case, are resolved inline; pseudo-indices out of line.
+static inline TObject* index2adr(lua_State* L, int idx) {
   if (idx > 0) {
     TObject* o = L->base + (idx - 1);
     return (o >= L->top) ? NULL : o;
@@ -33,6 +36,10 @@ static TObject* index2adr(lua_State* L, int idx) {
     if (-idx > L->top - L->base) return NULL;
     return L->top + idx;
   }
+  return pseudo2adr(L, idx);
+}
+
+static TObject* pseudo2adr(lua_State* L, int idx) {
   if (idx == LUA_REGISTRYINDEX) return registry(L);
   if (idx == LUA_GLOBALSINDEX) return gt(L);
   if (idx < LUA_REFINDEXBASE) {

@@ -7,14 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define QF_LUA_POOL_CHECKED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QF_LUA_POOL_CHECKED 1
-#endif
-#endif
-
 constexpr size_t kPoolGranule = 16;  // class sizes are multiples of this; keeps blocks aligned
 constexpr size_t kMaxPooledSize = 256;
 constexpr int kPoolClasses = static_cast<int>(kMaxPooledSize / kPoolGranule);
@@ -57,8 +49,6 @@ void luaM_freepool(SmallBlockPool* pool) {
   }
   free(pool);
 }
-
-#ifndef QF_LUA_POOL_CHECKED
 
 static void* poolget(SmallBlockPool* pool, size_t size) {
   int c = classof(size);
@@ -111,7 +101,7 @@ void* luaM_poolalloc(void* data, void* block, size_t oldsize, size_t newsize, si
   return fresh;
 }
 
-#else  // sanitizer builds: every block from the C library, with its size checked on each resize and free
+// Every block from the C library, with its size recorded before it and checked on each resize and free.
 
 constexpr size_t kSizeHeader = 16;  // the recorded size, padded to keep the block aligned
 
@@ -120,7 +110,7 @@ constexpr size_t kSizeHeader = 16;  // the recorded size, padded to keep the blo
   abort();
 }
 
-void* luaM_poolalloc(void* data, void* block, size_t oldsize, size_t newsize, size_t reserved, int bufhint) {
+void* luaM_checkedalloc(void* data, void* block, size_t oldsize, size_t newsize, size_t reserved, int bufhint) {
   (void)data;
   (void)reserved;
   (void)bufhint;
@@ -140,5 +130,3 @@ void* luaM_poolalloc(void* data, void* block, size_t oldsize, size_t newsize, si
   memcpy(fresh, &newsize, sizeof(newsize));
   return fresh + kSizeHeader;
 }
-
-#endif

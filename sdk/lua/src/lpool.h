@@ -6,6 +6,14 @@
 
 #include <cstddef>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define QF_LUA_CHECKED_ALLOC 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QF_LUA_CHECKED_ALLOC 1
+#endif
+#endif
+
 struct SmallBlockPool;
 
 // A new, empty pool, or NULL when memory is short.
@@ -14,5 +22,8 @@ SmallBlockPool* luaM_newpool();
 void luaM_freepool(SmallBlockPool* pool);
 // The lua_Alloc contract with the pool as its data: resizes, allocates (block NULL) or frees (newsize 0).
 void* luaM_poolalloc(void* pool, void* block, size_t oldsize, size_t newsize, size_t reserved, int bufhint);
+// The same contract straight on the C library, aborting when a block's old size is not the one it
+// was given: the sanitizers then see every block, and every caller's sizes are checked.
+void* luaM_checkedalloc(void* unused, void* block, size_t oldsize, size_t newsize, size_t reserved, int bufhint);
 
 #endif

@@ -129,7 +129,11 @@ lua_State* lua_open(void) {
   L->next = NULL;
   preinit_state(L);
   L->l_G = g;
+#ifdef QF_LUA_CHECKED_ALLOC
+  g->allocator = luaM_checkedalloc;
+#else
   g->allocator = luaM_poolalloc;
+#endif
   g->allocdata = pool;
   g->mainthread = L;
   g->panic = NULL;

@@ -43,54 +43,23 @@ static void linkstring(lua_State* L, GCObject* ts, lu_hash h) {
   if (tb->nuse > static_cast<lu_hash>(tb->size) && tb->size <= kMaxStrTabSize / 2) luaS_resize(L, tb->size * 2);
 }
 
-// Texts up to this many bytes are hashed over every byte; longer ones over a sample of units.
+// Texts up to this many bytes are hashed over every unit; longer ones over a sample of units.
 constexpr size_t kHashAllBytesLimit = 64;
-constexpr uint64_t kHashMul = 0x9E3779B97F4A7C15ull;
-constexpr uint64_t kHashFinalMul = 0xD6E8FEB86659FD93ull;
-
-static inline uint64_t load64(const unsigned char* p) {
-  uint64_t w;
-  memcpy(&w, p, sizeof(w));
-  return w;
-}
-
-static inline uint32_t load32(const unsigned char* p) {
-  uint32_t w;
-  memcpy(&w, p, sizeof(w));
-  return w;
-}
-
-static inline uint64_t hashstep(uint64_t h, uint64_t w) {
-  h = (h ^ w) * kHashMul;
-  return h ^ (h >> 29);
-}
-
-// Hashes n bytes a word at a time; the tail word overlaps the last full one, the length tells them apart.
-static lu_hash hashbytes(const unsigned char* p, size_t n) {
-  uint64_t h = hashstep(n, 0);
-  if (n >= 8) {
-    size_t i = 0;
-    for (; i + 8 < n; i += 8) h = hashstep(h, load64(p + i));
-    h = hashstep(h, load64(p + n - 8));
-  } else if (n >= 4) {
-    h = hashstep(h, (static_cast<uint64_t>(load32(p)) << 32) | load32(p + n - 4));
-  } else if (n > 0) {
-    h = hashstep(h, (static_cast<uint64_t>(p[0]) << 16) | (static_cast<uint64_t>(p[n / 2]) << 8) | p[n - 1]);
-  }
-  h ^= h >> 32;
-  h *= kHashFinalMul;
-  h ^= h >> 32;
-  return static_cast<lu_hash>(h);
-}
+// h * kHashMul + unit: the large odd multiplier spreads every earlier unit over all bits, while
+// the last unit adds in plainly, so keys made by counting ("item1", "item2", ...) get neighbouring
+// hashes: distinct slots and near each other in the string table and in table node arrays.
+constexpr lu_hash kHashMul = 16777619u;
 
 template <typename Unit>
 static lu_hash hashunits(const Unit* str, size_t l) {
-  if (l * sizeof(Unit) <= kHashAllBytesLimit) return hashbytes(reinterpret_cast<const unsigned char*>(str), l * sizeof(Unit));
+  typedef typename std::make_unsigned<Unit>::type UUnit;
   lu_hash h = static_cast<lu_hash>(l);
-  size_t step = (l >> 5) + 1;
-  for (size_t l1 = l; l1 >= step; l1 -= step) {
-    h = h ^ ((h << 5) + (h >> 2) + static_cast<typename std::make_unsigned<Unit>::type>(str[l1 - 1]));
+  if (l * sizeof(Unit) <= kHashAllBytesLimit) {
+    for (size_t i = 0; i < l; i++) h = h * kHashMul + static_cast<UUnit>(str[i]);
+    return h;
   }
+  size_t step = (l >> 5) + 1;
+  for (size_t l1 = l; l1 >= step; l1 -= step) h = h ^ ((h << 5) + (h >> 2) + static_cast<UUnit>(str[l1 - 1]));
   return h;
 }
 

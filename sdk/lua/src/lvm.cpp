@@ -539,6 +539,15 @@ reentry:  // entry point
             setobj2s(ra, v);
             continue;
           }
+        } else if (!ttisuserdata(rb)) {  // string methods and the like: the per-type table is the __index
+          const TObject* mt = &G(L)->typemeta[ttype(rb)];
+          if (ttistable(mt)) {
+            const TObject* v = luaH_get(hvalue(mt), rc);
+            if (!ttisnil(v)) {
+              setobj2s(ra, v);
+              continue;
+            }
+          }
         }
         Protect(luaV_gettable(L, ra + 1, rc, ra));
         continue;

@@ -2,9 +2,13 @@
 // its mode switching, and a failed request to the service.
 #include "hiscorewindow.h"
 
+#include "hiscoresubmit.h"
+
 #include "gameapp.h"
 #include "hiscoreclient.h"
+#include "net/hiscoreservice.h"
 #include "script/windowscriptfixture.h"
+#include "text.h"
 
 #include <chrono>
 #include <thread>
@@ -37,6 +41,31 @@ protected:
     {
         TWindow* child = window->FindChild(name, -1);
         return child != nullptr && child->IsVisible();
+    }
+    // Polls until the window leaves its request states (the service answers at once).
+    static void AwaitAnswer(HiscoreWindow* window)
+    {
+        for (int i = 0; i < 500; ++i) {
+            int state = window->GetState();
+            if (state != HiscoreWindow::kRequestingTables && state != HiscoreWindow::kRequestingTable) return;
+            window->Poll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    // A client of the service at address, in a folder of its own.
+    std::unique_ptr<THiscoreClient> ClientFor(const std::string& address)
+    {
+        const std::filesystem::path folder = mHome / "service";
+        std::filesystem::create_directories(folder);
+        FILE* file = std::fopen((folder / kHiscoreServerFile).c_str(), "w");
+        std::fputs((address + "\n").c_str(), file);
+        std::fclose(file);
+        return std::make_unique<THiscoreClient>(kHiscoreGameName, "key", "1.0", (folder.string() + "/").c_str());
+    }
+    static std::string Shown(TWindow* window, const char* name)
+    {
+        TText* text = CastToText(window->FindChild(name, -1));
+        return text != nullptr && text->IsVisible() ? text->GetText().CStr() : "<hidden>";
     }
     bool Press(HiscoreWindow* window, const char* button)
     {
@@ -84,22 +113,13 @@ TEST_F(HiscoreTest, LocalViewStepsTheDifficultyAndWraps)
 TEST_F(HiscoreTest, FailedTableRequestShowsTheErrorAndOnlyTheWayBack)
 {
     // A service address where nothing listens: the request fails at once.
-    const std::filesystem::path folder = mHome / "service";
-    std::filesystem::create_directories(folder);
-    FILE* file = std::fopen((folder / kHiscoreServerFile).c_str(), "w");
-    std::fputs("http://127.0.0.1:9/hiscore\n", file);
-    std::fclose(file);
-    THiscoreClient client(kHiscoreGameName, "key", "1.0", (folder.string() + "/").c_str());
-
+    std::unique_ptr<THiscoreClient> client = ClientFor("http://127.0.0.1:9/hiscore");
     HiscoreWindow* window = Open();
-    window->SetClient(&client);
+    window->SetClient(client.get());
     EXPECT_TRUE(Press(window, "view"));
     EXPECT_EQ(window->GetState(), HiscoreWindow::kRequestingTables);
     EXPECT_TRUE(Shows(window, "server"));
-    for (int i = 0; i < 500 && window->GetState() == HiscoreWindow::kRequestingTables; ++i) {
-        window->Poll();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    AwaitAnswer(window);
     ASSERT_EQ(window->GetState(), HiscoreWindow::kError);
     EXPECT_FALSE(window->GetErrorText().IsEmpty());
     EXPECT_TRUE(Shows(window, "error"));
@@ -110,6 +130,85 @@ TEST_F(HiscoreTest, FailedTableRequestShowsTheErrorAndOnlyTheWayBack)
 
     EXPECT_TRUE(Press(window, "viewlocal"));
     EXPECT_EQ(window->GetState(), HiscoreWindow::kLocalView);
+    window->SetClient(nullptr);
+}
+
+TEST_F(HiscoreTest, OnlineViewScrollsWithinTheTableAndTablesWrap)
+{
+    THiscoreService service("key");
+    for (int i = 1; i <= 23; ++i)
+        service.AddRow("webeasy", "player" + std::to_string(i), 10000 - i, std::string(32, 'a'));
+    std::unique_ptr<THiscoreClient> client = ClientFor(service.Address());
+    client->SetProperty(kHiscorePropertyCategory, "webeasy");
+    HiscoreWindow* window = Open();
+    window->SetClient(client.get());
+
+    Press(window, "view");
+    AwaitAnswer(window);
+    ASSERT_EQ(window->GetState(), HiscoreWindow::kOnlineView);
+    EXPECT_EQ(Shown(window, "category"), "Today");
+    EXPECT_EQ(Shown(window, "1"), "1.");
+    EXPECT_EQ(Shown(window, "name10"), "player10");
+    EXPECT_TRUE(Shows(window, "scrolldown"));
+    EXPECT_FALSE(Shows(window, "scrollup"));
+
+    Press(window, "scrolldown");
+    Press(window, "scrolldown");  // scroll 20 is clamped to 18: the last five rows stay
+    EXPECT_EQ(window->GetScroll(), 18);
+    EXPECT_EQ(Shown(window, "1"), "19.");
+    EXPECT_EQ(Shown(window, "name5"), "player23");
+    EXPECT_EQ(Shown(window, "name6"), "<hidden>");
+    EXPECT_FALSE(Shows(window, "scrolldown"));
+    EXPECT_TRUE(Shows(window, "scrollup"));
+
+    Press(window, "categoryright");
+    EXPECT_EQ(window->GetTableIndex(), 1);
+    AwaitAnswer(window);
+    Press(window, "categoryright");  // the last table wraps to the first
+    EXPECT_EQ(window->GetTableIndex(), 0);
+    EXPECT_EQ(window->GetState(), HiscoreWindow::kRequestingTable);
+    AwaitAnswer(window);
+    EXPECT_EQ(window->GetState(), HiscoreWindow::kOnlineView);
+    window->SetClient(nullptr);
+}
+
+TEST_F(HiscoreTest, SubmittedScoreOpensTheOnlineViewWithTheResult)
+{
+    THiscoreService service("key");
+    std::unique_ptr<THiscoreClient> client = ClientFor(service.Address());
+    client->SetProperty(kHiscorePropertyCategory, "webeasy");
+    client->AddLocalScore(4321, "web");
+    HiscoreWindow* window = Open();
+    window->SetClient(client.get());
+    window->Refresh();
+    EXPECT_TRUE(Shows(window, "submit"));
+    EXPECT_TRUE(Shows(window, "eligible"));
+
+    int modals = mManager->GetModalCount();
+    Press(window, "submit");
+    ASSERT_EQ(mManager->GetModalCount(), modals + 1);
+    auto* dialog = static_cast<HiscoreSubmitDialog*>(mManager->GetTopModal());
+    EXPECT_EQ(Shown(dialog, "eligiblescore"), "4321");
+    CastToText(dialog->FindChild("nameedit", -1))->SetText(TString("Ada"));
+    TMessage changed(kTextChanged, TString("nameedit"));
+    dialog->OnMessage(&changed);
+    TMessage submit(kButtonPress, TString("submittoserver"));
+    EXPECT_TRUE(dialog->OnMessage(&submit));
+    EXPECT_TRUE(Shows(dialog, "submitconnect"));
+    EXPECT_FALSE(Shows(dialog, "nameeditbox"));
+    bool polling = true;
+    for (int i = 0; i < 500 && polling; ++i) {
+        polling = dialog->Poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(mManager->GetModalCount(), modals);
+    EXPECT_EQ(window->GetState(), HiscoreWindow::kRequestingTables);
+    EXPECT_EQ(window->GetResult(), HiscoreWindow::kResultMadeTable);
+    ASSERT_EQ(service.Submits().size(), 1u);
+    AwaitAnswer(window);
+    EXPECT_EQ(window->GetState(), HiscoreWindow::kOnlineView);
+    EXPECT_TRUE(Shows(window, "congratulations"));
+    EXPECT_FALSE(Shows(window, "yourrankglobalinfo"));
     window->SetClient(nullptr);
 }
 

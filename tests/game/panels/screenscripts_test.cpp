@@ -3,7 +3,9 @@
 #include "chooserestaurant.h"
 #include "hiscoresubmit.h"
 #include "hiscorewindow.h"
+#include "level.h"
 #include "levelintro.h"
+#include "levelpanels.h"
 #include "levelover.h"
 #include "mainmenu.h"
 #include "upgradepicker.h"
@@ -11,6 +13,7 @@
 #include "button.h"
 #include "gameapp.h"
 #include "script/windowscriptfixture.h"
+#include "stringtable.h"
 #include "text.h"
 
 #include <vector>
@@ -116,6 +119,87 @@ TEST_F(ScreenScriptTest, SubmitDialogScriptBuildsTheForm)
     EXPECT_TRUE(dialog->OnMessage(&changed));
     EXPECT_FALSE(dialog->FindChild("submittoserver", -1)->IsVisible());
     EXPECT_FALSE(Logged("Lua error"));
+}
+
+// The shipped levels, read from the run-time tree.
+std::unique_ptr<TLevel> ShippedLevel(int mode)
+{
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(std::filesystem::path(QF_ASSETS_DIR).parent_path());
+    auto level = std::make_unique<TLevel>(mode);
+    std::filesystem::current_path(previous);
+    return level;
+}
+
+std::string Shown(TWindow* parent, const char* name)
+{
+    TText* text = CastToText(parent->FindChild(name, -1));
+    return text != nullptr ? text->GetText().CStr() : "<none>";
+}
+
+TEST_F(ScreenScriptTest, LevelOverPanelIsFilledFromTheLevelAndTheResult)
+{
+    mPlatform->GetStringTable()->SetEntry(TString("gameover"), TString("Game over"));
+    struct Case {
+        int mode;
+        bool passed, gameOver;
+        int levelScore;
+        const char* info;
+        std::vector<const char*> buttons;
+    };
+    const Case cases[] = {
+        {kLevelModeCareer, true, false, 700, "Great shift! The customers loved you.", {"continue"}},
+        {kLevelModeEndless, false, true, 300, "Game over", {"tryagain", "quit"}},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<TLevel> level = ShippedLevel(c.mode);
+        TModalWindow* modal = Build("scripts/levelover.lua");
+        TLevelResult result;
+        result.served = 7;
+        result.lost = 2;
+        result.levelScore = c.levelScore;
+        result.score = 5000;
+        FillLevelOverPanel(modal, *level, result, c.passed, c.gameOver);
+        auto* panel = static_cast<LevelOver*>(modal->FindChild("leveloverwin", -1));
+        EXPECT_EQ(Shown(panel, "served"), "7");
+        EXPECT_EQ(Shown(panel, "lost"), "2");
+        EXPECT_EQ(Shown(panel, "levelscore"), std::to_string(c.levelScore));
+        EXPECT_EQ(Shown(panel, "score"), "5000");
+        EXPECT_EQ(Shown(panel, "levelinfo"), c.info);
+        for (const char* name : {"continue", "tryagain", "quit", "served", "expert"})
+            EXPECT_FALSE(panel->FindChild(name, -1)->IsVisible()) << name;
+        for (int i = 0; i < 1000 && panel->GetState() < LevelOver::kFinished; ++i)
+            panel->Step(TLevelOverTask::kStepSeconds);
+        for (const char* name : c.buttons)
+            EXPECT_TRUE(panel->FindChild(name, -1)->IsVisible()) << c.mode << " " << name;
+        // Career level 1's expert goal is 675: 700 earns the stamp.
+        EXPECT_EQ(panel->FindChild("expert", -1)->IsVisible(), c.mode == kLevelModeCareer);
+        while (mManager->GetModalCount() > 1)
+            mManager->PopModal();
+        Frame();
+    }
+}
+
+TEST_F(ScreenScriptTest, RestaurantClickOpensTheDifficultyChoice)
+{
+    Build("scripts/chooserestaurant.lua");
+    int modals = mManager->GetModalCount();
+    auto click = [this](int x, int y) {
+        mManager->HandleEvent(TEvent{kEventMouseMove, 0, x, y});
+        mManager->HandleEvent(TEvent{kEventMouseDown, 0, x, y});
+        mManager->HandleEvent(TEvent{kEventMouseUp, 0, x, y});
+        Frame(3);
+    };
+    click(110, 170);  // restaurant 1
+    ASSERT_EQ(mManager->GetModalCount(), modals + 1);
+    EXPECT_EQ(TGameApp::Get()->GetCurrentRestaurant(), 0);
+    TWindow* medium = mManager->GetTopModal()->FindChild("medium", -1);
+    ASSERT_NE(medium, nullptr);
+    TRect rect;
+    medium->GetScreenRect(&rect);
+    EXPECT_GT(rect.left, 0) << rect.left << "," << rect.top << " " << rect.right << "," << rect.bottom;
+    click((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+    EXPECT_TRUE(Logged("start with difficulty 1")) << Log().substr(Log().size() > 3000 ? Log().size() - 3000 : 0);
 }
 
 }  // namespace

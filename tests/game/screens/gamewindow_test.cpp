@@ -210,3 +210,94 @@ TEST_F(LevelScreen, UpgradesBoughtBetweenLevelsWorkInTheNextLevel)
     EXPECT_EQ(window->GetPowerups().GetPowerups().front().level, 2);
     EXPECT_FALSE(restaurant->mTutorial.IsActive());
 }
+
+TEST_F(LevelScreen, TheLastStarLostEndsAnEndlessGameOnceWhateverElseLeavesThatTick)
+{
+    TGameApp::Get()->SetCurrentGameMode(kGameModeWebEndless);
+    GameWindow* window = MakeLevelScreen();
+    TRestaurant* restaurant = window->GetRestaurant();
+    ASSERT_TRUE(restaurant->IsEndless());
+    TGroupType type;
+    int colours[2] = {0, 1};
+    for (int i = 0; i < 3; ++i) {
+        auto* group = new TCustomerGroup(2, colours, type);
+        group->SetState(kGroupDitching, true);
+        restaurant->mGroups.push_back(group);
+    }
+    restaurant->mStars = 2;
+    restaurant->mPhase.phase = kPhasePlaying;
+    mManager->PopModal();  // the intro
+    ASSERT_EQ(mManager->GetTopModal(), mGameModal);
+    window->PauseGame(false);
+    gTestNow += 60000;
+    window->Update();
+    EXPECT_EQ(restaurant->mPhase.phase, kPhaseOver);
+    EXPECT_EQ(restaurant->mStars, 0) << "the tick stops at the game's end";
+    EXPECT_EQ(restaurant->mGroups.size(), 1u);
+    TWindow* panel = mManager->GetTopModal();
+    EXPECT_NE(panel, mGameModal);
+    EXPECT_EQ(panel->GetParent(), mGameModal) << "one panel over the level";
+}
+
+TEST_F(LevelScreen, AnUnattendedEndlessShiftFillsTheQueueAndEndsInGameOver)
+{
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(QF_RUNTIME_DIR);
+    TGameApp::Get()->SetCurrentGameMode(kGameModeWebEndless);
+    GameWindow* window = MakeLevelScreen();
+    TRestaurant* restaurant = window->GetRestaurant();
+    mManager->PopModal();  // the intro
+    restaurant->mPhase.phase = kPhasePlaying;
+    window->PauseGame(false);
+    size_t mostWaiting = 0;
+    const int startStars = restaurant->mStars;
+    int ticks = 0;
+    for (int tick = 0; tick < 60 * 60 * 20 && restaurant->mPhase.phase != kPhaseOver; ++tick) {
+        gTestNow += 16;
+        window->Update();
+        mostWaiting = std::max(mostWaiting, restaurant->mGroups.size());
+        ++ticks;
+    }
+    std::filesystem::current_path(previous);
+    EXPECT_GT(mostWaiting, 0u) << "groups arrived";
+    EXPECT_GT(startStars, 0);
+    EXPECT_GT(ticks, 60 * 10) << "groups wait a while before they leave";
+    EXPECT_EQ(restaurant->mPhase.phase, kPhaseOver);
+    EXPECT_LE(restaurant->mStars, 0);
+    EXPECT_NE(mManager->GetTopModal(), mGameModal) << "the level-over panel is open";
+}
+
+TEST_F(LevelScreen, AnEndlessRestartRebuildsTheTablesEvenWhileAGroupIsHeldOverOne)
+{
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(QF_RUNTIME_DIR);
+    TGameApp::Get()->SetCurrentGameMode(kGameModeWebEndless);
+    GameWindow* window = MakeLevelScreen();
+    TRestaurant* restaurant = window->GetRestaurant();
+    ASSERT_FALSE(restaurant->mTables.empty());
+    const size_t tables = restaurant->mTables.size();
+    TGroupType type;
+    int colours[2] = {0, 1};
+    auto* group = new TCustomerGroup(2, colours, type);
+    restaurant->mGroups.push_back(group);
+    restaurant->mHold.state = kDragHolding;
+    restaurant->mHold.group = group;
+    restaurant->mHold.preview = restaurant->mTables.front();
+    restaurant->mTables.front()->SetPreviewGroup(group);
+    restaurant->mStars = 1;
+    restaurant->mPhase.phase = kPhasePlaying;
+    window->LevelComplete();
+    window->RestartLevel();
+    mManager->PopModal();
+    mManager->PopModal();
+    ASSERT_EQ(mManager->GetTopModal(), mGameModal);
+    for (int i = 0; i < 100 && restaurant->mPhase.phase == kPhaseFadeOut; ++i) {
+        gTestNow += 100;
+        window->Update();
+    }
+    std::filesystem::current_path(previous);
+    EXPECT_EQ(restaurant->mPhase.phase, kPhaseFadeIn);
+    EXPECT_EQ(restaurant->mTables.size(), tables);
+    EXPECT_EQ(restaurant->mHold.state, kDragNone);
+    EXPECT_EQ(restaurant->mStars, restaurant->GetLevel().GetStarCount());
+}

@@ -74,3 +74,24 @@ TEST_F(PoolFixture, FreedBlocksAreReusedWithoutOverlappingLiveOnes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CheckedAllocator, KeepsTheBytesAcrossResizes) {
+  void* block = luaM_checkedalloc(nullptr, nullptr, 0, 24, 0, 0);
+  ASSERT_NE(block, nullptr);
+  memcpy(block, "twenty-three characters", 24);
+  block = luaM_checkedalloc(nullptr, block, 24, 4000, 0, 0);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(memcmp(block, "twenty-three characters", 24), 0);
+  EXPECT_EQ(luaM_checkedalloc(nullptr, block, 4000, 0, 0, 0), nullptr);
+}
+
+TEST(CheckedAllocatorDeathTest, AWrongOldSizeStopsTheProgram) {
+  void* block = luaM_checkedalloc(nullptr, nullptr, 0, 32, 0, 0);
+  ASSERT_NE(block, nullptr);
+  EXPECT_DEATH(luaM_checkedalloc(nullptr, block, 31, 0, 0, 0), "block of 32 bytes resized or freed as 31 bytes");
+  luaM_checkedalloc(nullptr, block, 32, 0, 0, 0);
+}
+
+}  // namespace

@@ -208,6 +208,34 @@ TEST_F(DrawingTest, FillRectUsesTheSurfaceFormat)
     EXPECT_EQ(static_cast<TDxTextureData*>(target->mData)->mSurface->Row(0)[0], 0x7F00FF00u);
 }
 
+TEST_F(DrawingTest, BlendModesCombineSpriteAndBackground)
+{
+    // Texel 0x80C02010 (alpha 128) over the background 0x404040.
+    auto sprite = TTexture::Create(4, 4, true);
+    sys::ColorFill(*static_cast<TDxTextureData*>(sprite->mData)->mSurface, nullptr, 0x80C02010u);
+    struct Case { int mode; uint32_t expected; };
+    const Case cases[] = {
+        {0, 0x803028},  // source alpha over inverse source alpha
+        {1, 0xC02010},  // opaque: the texel as it is
+        {2, 0xFF6050},  // additive, saturated
+        {3, 0xA05048},  // alpha-additive
+        {4, 0x10383C},  // subtractive: the background times the inverse texel colour
+    };
+    for (const Case& c : cases) {
+        h.FillRect(190, 190, 210, 210, {64.5f / 255, 64.5f / 255, 64.5f / 255, 1.0f}, nullptr);
+        h.SetBlendMode(c.mode);
+        sprite->DrawSprite({200, 200}, 1.0f, 1.0f, 0.0f, 0);
+        const uint32_t got = At(199, 199);
+        for (int shift = 0; shift < 24; shift += 8) {
+            const int have = static_cast<int>(got >> shift & 0xFF);
+            const int want = static_cast<int>(c.expected >> shift & 0xFF);
+            EXPECT_LE(std::abs(have - want), 2) << "mode " << c.mode << std::hex << " got " << got;
+        }
+        EXPECT_EQ(At(195, 195), 0x404040u) << "mode " << c.mode;  // outside the sprite
+    }
+    h.SetBlendMode(0);
+}
+
 TEST_F(DrawingTest, RenderTargetsNestInsideTheFrame)
 {
     auto blank = TTexture::Create(16, 16, false);

@@ -133,17 +133,26 @@ TEST_F(CursorTest, ChangingTheImageRedrawsAtThePointer)
     EXPECT_EQ(Front(100, 100), 0xFF00FF00u);
 }
 
+// An embedded 800 x 600 display at the scale, and a red cursor image of side `side`.
+std::shared_ptr<TTexture> EmbeddedWithRedImage(TDisplayFixture<TDxDisplayHandler>& f, float scale, int side)
+{
+    f.env.embedded = true;
+    f.env.scale = scale;
+    f.output.host = 0x99;
+    f.output.pictureRect = {0, 0, static_cast<int>(800 * scale), static_cast<int>(600 * scale)};
+    EXPECT_TRUE(f.handler->SetDisplay(800, 600, false, false, false, true));
+    std::shared_ptr<TTexture> image = TTexture::Create(side, side, true);
+    if (image)
+        sys::ColorFill(*static_cast<TDxTextureData*>(image->mData)->mSurface, nullptr, kRed);
+    return image;
+}
+
 TEST(CursorScale, EmbeddedCursorIsScaled)
 {
     TDisplayFixture<TDxDisplayHandler> f;
-    f.env.embedded = true;
-    f.env.scale = 0.5f;
-    f.output.host = 0x99;
-    f.output.pictureRect = {0, 0, 400, 300};
-    ASSERT_TRUE(f.handler->SetDisplay(800, 600, false, false, false, true));
+    std::shared_ptr<TTexture> image = EmbeddedWithRedImage(f, 0.5f, 8);
+    ASSERT_TRUE(image);
     ASSERT_EQ(f.Context().GetFrontBuffer()->Width(), 400);
-    std::shared_ptr<TTexture> image = TTexture::Create(8, 8, true);
-    sys::ColorFill(*static_cast<TDxTextureData*>(image->mData)->mSurface, nullptr, kRed);
     ASSERT_TRUE(f.handler->SetCursor(image, 0, 0));
     f.output.pointerX = 100;  // logical (200, 200)
     f.output.pointerY = 100;
@@ -160,14 +169,8 @@ TEST(CursorScale, EmbeddedCursorIsScaled)
 TEST(CursorScale, SaveUnderThatDoesNotFitLeavesTheCursorToTheFrames)
 {
     TDisplayFixture<TDxDisplayHandler> f;
-    f.env.embedded = true;
-    f.env.scale = 1.0f;
-    f.output.host = 0x99;
-    f.output.pictureRect = {0, 0, 800, 600};
-    ASSERT_TRUE(f.handler->SetDisplay(800, 600, false, false, false, true));
-    std::shared_ptr<TTexture> image = TTexture::Create(64, 64, true);
+    std::shared_ptr<TTexture> image = EmbeddedWithRedImage(f, 1.0f, 64);
     ASSERT_TRUE(image);
-    sys::ColorFill(*static_cast<TDxTextureData*>(image->mData)->mSurface, nullptr, kRed);
     f.env.scale = 100.0f;  // save-under buffers far beyond any surface the device makes
     EXPECT_TRUE(f.handler->SetCursor(image, 0, 0));
     EXPECT_TRUE(f.handler->HasCursorImage());
