@@ -278,7 +278,8 @@ void GameWindow::UpdateGroups(float dt)
             continue;
         }
         const TIntPoint at = group->GetPosition();
-        mScoreKeeper->AddPoints(-group->GetLeavePenalty(), static_cast<float>(at.x), static_cast<float>(at.y));
+        // The penalty comes negative already.
+        mScoreKeeper->AddPoints(group->GetLeavePenalty(), static_cast<float>(at.x), static_cast<float>(at.y));
         LoseEndlessStar();
         if (restaurant.mHold.group == group) {
             restaurant.mHold.Clear();
