@@ -1,4 +1,5 @@
 // The data files the build ships, read back through the game's own reader.
+#include "chooserestaurant.h"
 #include "customerconfig.h"
 #include "datatext.h"
 #include "gameapp.h"
@@ -192,6 +193,22 @@ TEST_F(ShippedData, EndlessDifficultiesGrowOneTableAtATime)
         EXPECT_GT(level.GetGoal(), 0);
         EXPECT_EQ(level.GetStarCount(), kDefaultStars);
         EXPECT_TRUE(level.HasTableUpgrade());
+    }
+}
+
+// The chooser's every restaurant is a stage of both modes: a missing stage is a level without
+// customers that never ends.
+TEST_F(ShippedData, EveryRestaurantOfTheChooserHasLevelsInBothModes)
+{
+    TLevel career(kLevelModeCareer);
+    TLevel endless(kLevelModeEndless);
+    for (int restaurant = 0; restaurant < ChooseRestaurant::kRestaurantCount; ++restaurant) {
+        for (int difficulty = 0; difficulty < 3; ++difficulty) {
+            career.Load(restaurant, difficulty);
+            EXPECT_GT(career.GetGoal(), 0) << restaurant << " " << difficulty;
+            endless.Load(restaurant, difficulty);
+            EXPECT_GT(endless.GetGoal(), 0) << restaurant << " " << difficulty;
+        }
     }
 }
 

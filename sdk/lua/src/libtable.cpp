@@ -125,8 +125,8 @@ int TabConcat(lua_State* L) {
   // The elements are read in place: nothing runs between the passes that could change the table.
   Table* t = hvalue(luaA_indexobject(L, 1));
   char numtext[kNumberTextSize];
-  const char* text;
-  size_t len;
+  const char* text = nullptr;
+  size_t len = 0;
   size_t total = 0;
   for (int64_t i = first; i <= n; i++) {  // check the elements and size the result
     luaL_argcheck(L, ElementText(luaH_getnum(t, static_cast<int>(i)), numtext, &text, &len), 1,

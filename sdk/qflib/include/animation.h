@@ -138,6 +138,9 @@ struct TAnimationPlayerData;
 class TAnimationPlayer {
 public:
     static constexpr int kMaxLayers = 64;  // layers a script may address (0 .. kMaxLayers - 1)
+    // Generations of children below a player: a child starts playing inside its parent's
+    // SpawnChild, so a self-spawning animation would otherwise recurse without end.
+    static constexpr int kMaxChildDepth = 16;
 
     TAnimationPlayer();
     // Ends the script (after its run when it is running), the children and the layers.
@@ -170,7 +173,8 @@ public:
     void Spin(float a, float b, float c);
     // Waits the optional milliseconds from the previous due time (none: until replaced), then yields.
     int WaitLuaNextFrame(lua_State* state);
-    // A child player at the offset, loading and playing the animation; returns its id.
+    // A child player at the offset, loading and playing the animation; returns its id, or 0
+    // when this player is kMaxChildDepth generations down already.
     int SpawnChild(const TString& name, const TString& anim, int x, int y, const TString& image,
                    const TString& mask);
     // Ends the script and releases the animation.

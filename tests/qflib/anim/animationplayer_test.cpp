@@ -261,6 +261,23 @@ TEST_F(AnimationPlayerTest, ScriptThatEndsItselfTwiceRunsOnSafely)
     second.reset();
 }
 
+TEST_F(AnimationPlayerTest, SelfSpawningAnimationStopsAtTheDepthLimit)
+{
+    fixtures::TLogCapture log(files);
+    // Each generation spawns the next before it ever yields, all inside the first Play.
+    WriteFour("again.xml", "function DoAnim() DebugOut('child ' .. spawn{'again.xml'}) pause(16) end");
+    auto player = Start("again.xml");
+    const std::string text = log.Text();
+    size_t started = 0;
+    for (size_t at = text.find("Lua: child "); at != std::string::npos; at = text.find("Lua: child ", at + 1))
+        started++;
+    EXPECT_EQ(started, static_cast<size_t>(TAnimationPlayer::kMaxChildDepth) + 1);
+    EXPECT_TRUE(log.Contains("Lua: child 0"));  // the deepest one was refused
+    EXPECT_TRUE(log.Contains("is nested too deep; not started"));
+    Advance(16);
+    player.reset();
+}
+
 TEST_F(AnimationPlayerTest, LibraryVocabulary)
 {
     fixtures::TLogCapture log(files);

@@ -144,8 +144,9 @@ TEST_F(GameAssetsTest, EveryAnimationPlaysItsFunctions)
             ASSERT_TRUE(player.Load(entry.name.c_str(), "", ""));
             player.Play(function.c_str(), false);
             const bool stillPlaying = RunFor(player, kRunMs);
-            if (IsOneShot(entry.name, function))
+            if (IsOneShot(entry.name, function)) {
                 EXPECT_FALSE(stillPlaying);
+            }
             EXPECT_FALSE(log->HasScriptErrors()) << log->Text();
         }
     }

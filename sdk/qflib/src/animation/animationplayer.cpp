@@ -150,6 +150,7 @@ struct TAnimationPlayerData {
     TString scriptFolder;
     TAnimationScript* retired = nullptr;  // owned
     float alpha = 1.0f;
+    int depth = 0;  // generations above this player (0 for a player nobody spawned)
     std::list<TChild> children;
     std::unique_ptr<TLayerInfo> layerInfo;
 
@@ -354,6 +355,10 @@ int TAnimationPlayer::WaitLuaNextFrame(lua_State* state)
 int TAnimationPlayer::SpawnChild(const TString& name, const TString& anim, int x, int y, const TString& image,
                                  const TString& mask)
 {
+    if (mData->depth >= kMaxChildDepth) {
+        DebugLog("SpawnChild: %s is nested too deep; not started", name.CStr());
+        return 0;  // no child has this id, so it never counts as playing
+    }
     TChild& child = mData->children.emplace_back();
     child.x = static_cast<float>(x);
     child.y = static_cast<float>(y);
@@ -361,6 +366,7 @@ int TAnimationPlayer::SpawnChild(const TString& name, const TString& anim, int x
     child.player = std::make_unique<TAnimationPlayer>();
     const int id = child.id;
     TAnimationPlayer* player = child.player.get();
+    player->mData->depth = mData->depth + 1;
     player->Load(name, image, mask);
     player->Play(anim, false);
     return id;

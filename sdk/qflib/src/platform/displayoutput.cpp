@@ -161,8 +161,8 @@ public:
     }
     void MessageBox(const char* text, const char* title, int, bool) override
     {
-        // Known gap: no dialog is drawn; the message goes to the log.
         DebugLog("MessageBox %s: %s", title, text);
+        sys::GetWindowSystem()->ShowMessageBox(GetAppWindow(), title ? title : "", text ? text : "");
     }
     void ExitProcess(int code) override { std::exit(code); }
     void PostQuit(int code) override { sys::GetWindowSystem()->PostQuitMessage(code); }
