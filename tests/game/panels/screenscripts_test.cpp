@@ -13,6 +13,7 @@
 #include "screenfade.h"
 #include "upgradepicker.h"
 
+#include "bitmap.h"
 #include "button.h"
 #include "gameapp.h"
 #include "script/windowscriptfixture.h"
@@ -218,6 +219,9 @@ TEST_F(ScreenScriptTest, TheUpgradePickerScriptIsFilledByTheLevelScreen)
     ASSERT_NE(game, nullptr);
     while (mManager->GetTopModal() != level)
         mManager->PopModal();  // the level intro
+    // A career level keeps the script's career HUD board only.
+    EXPECT_EQ(game->FindChild("levelbackground", 1), nullptr);
+    EXPECT_NE(dynamic_cast<TBitmap*>(game->FindChild("careerlevelbackground", 1)), nullptr);
     TModalWindow* modal = Build("scripts/upgradepicker.lua");
     TWindow* picker = modal->FindChild("upgradepicker", -1);
     ASSERT_NE(picker, nullptr);
