@@ -96,7 +96,8 @@ def hud(out):
     out.picture("ui/closingtime", 380, 96, ui.banner(380, 96, "Closing time!", 36, "#9c62d4"))
     out.picture("ui/goalcompleted", 380, 90, ui.banner(380, 90, "Goal reached!", 36, "#48b060"))
     out.picture("ui/expertscore", 380, 90, ui.banner(380, 90, "Expert score!", 36, "#e08a10"))
-    out.picture("ui/tutorialbox", 340, 170, ui.tutorial_box())
+    # Narrow enough that a box centred on any step of the tour stays on the screen.
+    out.picture("ui/tutorialbox", 290, 170, ui.tutorial_box(290, 170))
     out.picture("ui/tutorialarrow", 48, 58, ui.tutorial_arrow())
 
 

@@ -101,7 +101,7 @@ def banner(w, h, label, size, fill):
     return "".join(parts)
 
 
-def tutorial_box(w=340, h=170):
+def tutorial_box(w=290, h=170):
     return (rect(4, 6, w - 8, h - 12, "#000000", rx=18, stroke="none", opacity=0.2) +
             rect(2, 2, w - 8, h - 12, "#fffdf4", rx=18, stroke=kTeal, sw=3.5) +
             rect(10, 10, w - 24, h - 28, "none", rx=12, stroke="#bfe3df", sw=1.5) +
