@@ -140,6 +140,9 @@ def screens(out):
     body, defs = ui.menu_background()
     out.picture("ui/screens/menubackground", 800, 600, body, defs=defs)
     out.picture("ui/screens/logo", 400, 150, ui.logo())
+    w, h = ui.kLevelBoardSize
+    out.picture("ui/screens/careerlevelbackground", w, h, ui.level_board(True))
+    out.picture("ui/screens/levelbackground", w, h, ui.level_board(False))
     for name, (w, h) in {"introbackground": (520, 400), "leveloverbackground": (540, 460), "dialog": (420, 280),
                          "hiscorebackground": (640, 500), "upgradebackground": (700, 420)}.items():
         out.picture(f"ui/screens/{name}", w, h, ui.panel(w, h))
