@@ -232,6 +232,7 @@ void GameWindow::Play(float dt)
     for (TTable* table : restaurant.mTables) {
         if (table->Update(dt, *restaurant.mWaitress, restaurant.mPlates, score, tutorial))
             continue;
+        score.CountLostGroup();
         // Every plate cooking or ready for a table that lost its group is of no use any more.
         for (TFoodPlate* plate : restaurant.mPlates) {
             if (plate->IsBusy() && plate->GetTableNumber() == table->GetNumber())
@@ -279,6 +280,7 @@ void GameWindow::UpdateGroups(float dt)
         }
         const TIntPoint at = group->GetPosition();
         mScoreKeeper->AddPoints(-group->GetLeavePenalty(), static_cast<float>(at.x), static_cast<float>(at.y));
+        mScoreKeeper->CountLostGroup();
         LoseEndlessStar();
         if (restaurant.mHold.group == group) {
             restaurant.mHold.Clear();
@@ -456,6 +458,7 @@ void GameWindow::FillLevelOver(TModalWindow* modal, bool passed, bool gameOver)
         return;
     TLevelResult result;
     result.served = mScoreKeeper->GetServed();
+    result.lost = mScoreKeeper->GetLost();
     result.levelScore = LevelScore();
     result.score = TotalScore();
     FillLevelOverPanel(modal, mRestaurant->GetLevel(), result, passed, gameOver);

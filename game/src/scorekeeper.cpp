@@ -54,6 +54,7 @@ void TScoreKeeper::StartLevel()
 {
     mLevelStartScore = mScore;
     mServed = 0;
+    mLost = 0;
     mPointChanges = 0;
     ClearPopups();
 }
@@ -62,6 +63,7 @@ void TScoreKeeper::RestartLevel()
 {
     mScore = mLevelStartScore;
     mServed = 0;
+    mLost = 0;
     mPointChanges = 0;
     ClearPopups();
 }

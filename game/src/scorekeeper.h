@@ -70,12 +70,15 @@ public:
     void DrawPopups();
     // Deletes every pop-up and coin.
     void ClearPopups();
+    // One more group lost this level: walked out of the queue or ditched its table.
+    void CountLostGroup() { ++mLost; }
     // What restarts the coin jar's animation when money comes in (empty: nothing).
     void SetCoinJar(std::function<void()> restartTimer) { mRestartCoinJar = std::move(restartTimer); }
 
     int GetScore() const { return mScore; }
     int GetLevelStartScore() const { return mLevelStartScore; }
     int GetServed() const { return mServed; }
+    int GetLost() const { return mLost; }
     int GetPointChanges() const { return mPointChanges; }
     int GetMaxChairBonusMultiplier() const { return mMaxChairBonusMultiplier; }
     const std::list<TScorePopup>& GetPopups() const { return mPopups; }
@@ -88,6 +91,7 @@ private:
     int mScore = 0;
     int mLevelStartScore = 0;
     int mServed = 0;
+    int mLost = 0;
     int mPointChanges = 0;
     TTextLine* mText = nullptr;  // owned, shared by every pop-up
     int mLastActionKind = 0;

@@ -96,7 +96,8 @@ def hud(out):
     out.picture("ui/closingtime", 380, 96, ui.banner(380, 96, "Closing time!", 36, "#9c62d4"))
     out.picture("ui/goalcompleted", 380, 90, ui.banner(380, 90, "Goal reached!", 36, "#48b060"))
     out.picture("ui/expertscore", 380, 90, ui.banner(380, 90, "Expert score!", 36, "#e08a10"))
-    out.picture("ui/tutorialbox", 340, 170, ui.tutorial_box())
+    # Narrow enough that a box centred on any step of the tour stays on the screen.
+    out.picture("ui/tutorialbox", 290, 170, ui.tutorial_box(290, 170))
     out.picture("ui/tutorialarrow", 48, 58, ui.tutorial_arrow())
 
 
@@ -139,6 +140,9 @@ def screens(out):
     body, defs = ui.menu_background()
     out.picture("ui/screens/menubackground", 800, 600, body, defs=defs)
     out.picture("ui/screens/logo", 400, 150, ui.logo())
+    w, h = ui.kLevelBoardSize
+    out.picture("ui/screens/careerlevelbackground", w, h, ui.level_board(True))
+    out.picture("ui/screens/levelbackground", w, h, ui.level_board(False))
     for name, (w, h) in {"introbackground": (520, 400), "leveloverbackground": (540, 460), "dialog": (420, 280),
                          "hiscorebackground": (640, 500), "upgradebackground": (700, 420)}.items():
         out.picture(f"ui/screens/{name}", w, h, ui.panel(w, h))

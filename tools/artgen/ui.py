@@ -101,7 +101,7 @@ def banner(w, h, label, size, fill):
     return "".join(parts)
 
 
-def tutorial_box(w=340, h=170):
+def tutorial_box(w=290, h=170):
     return (rect(4, 6, w - 8, h - 12, "#000000", rx=18, stroke="none", opacity=0.2) +
             rect(2, 2, w - 8, h - 12, "#fffdf4", rx=18, stroke=kTeal, sw=3.5) +
             rect(10, 10, w - 24, h - 28, "none", rx=12, stroke="#bfe3df", sw=1.5) +
@@ -336,6 +336,27 @@ def panel(w, h, fill=kCream, border=kPanelRed, title_band=True):
              rect(12, 12, w - 28, h - 28, "none", rx=14, stroke=lighter(border, 0.6), sw=2)]
     if title_band:
         parts.append(rect(w * 0.2, -0.0 + 2, w * 0.6 - 8, 36, border, rx=12, stroke=darker(border, 0.7), sw=2.4))
+    return "".join(parts)
+
+
+# The level screen's HUD board: it sits in the top-left corner over the restaurant, behind the coin
+# jar and the level, goal and score lines, so that they read well on any floor. Its top and left
+# edges run off the screen; only the lower right corner is rounded.
+kLevelBoardSize = (320, 108)
+
+
+def level_board(career):
+    w, h = kLevelBoardSize
+    fill, border = (kCream, kPanelRed) if career else ("#eef4ff", "#4a86e0")
+    parts = [rect(-30, -30, w + 26, h + 26, "#000000", rx=24, stroke="none", opacity=0.22),
+             rect(-30, -30, w + 22, h + 22, fill, rx=24, stroke=border, sw=5),
+             rect(-30, -30, w + 12, h + 12, "none", rx=18, stroke=lighter(border, 0.6), sw=2)]
+    if career:
+        # Three little hearts in the lower right corner, clear of the score line.
+        parts += [heart(240 + 24 * k, h - 18, 0.9) for k in range(3)]
+    else:
+        # A few diagonal stripes in the same corner for the endless shift.
+        parts += [path(f"M{236 + 14 * k},{h - 12} l10,-10", stroke=lighter(border, 0.45), sw=3) for k in range(5)]
     return "".join(parts)
 
 

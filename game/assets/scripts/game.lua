@@ -9,8 +9,9 @@ end
 MakeDialog {
 	GameWindow {
 		name = "gamewindow", x = 0, y = 0, w = 800, h = 600,
-		Bitmap { name = "levelbackground", x = 0, y = 0 },
-		Bitmap { name = "careerlevelbackground", x = 0, y = 0 },
+		-- The HUD board behind the coin jar and the level, goal and score lines.
+		Bitmap { name = "levelbackground", image = "ui/screens/levelbackground", x = 0, y = 0 },
+		Bitmap { name = "careerlevelbackground", image = "ui/screens/careerlevelbackground", x = 0, y = 0 },
 		GameUILayer {
 			name = "hud", x = 0, y = 0, w = kMax, h = kMax,
 			CoinJar { name = "coinjar", x = 0, y = 0, w = 140, h = 110 },

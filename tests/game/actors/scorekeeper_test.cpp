@@ -133,14 +133,18 @@ TEST(ScoreKeeper, LevelStartAndRestartClearFlightsAndCounters)
 {
     TScoreKeeper keeper{TSettings{kSettings}};
     keeper.AwardAction(kActionFood, 0, 0);
+    keeper.CountLostGroup();
     keeper.StartLevel();
     EXPECT_EQ(keeper.GetLevelStartScore(), 10);
+    EXPECT_EQ(keeper.GetLost(), 0);
+    keeper.CountLostGroup();
     keeper.AwardAction(kActionTicket, 0, 0);
     keeper.AwardAction(kActionCheck, 0, 0);
     keeper.AddTip(20, 0, 0);
     keeper.RestartLevel();
     EXPECT_EQ(keeper.GetScore(), 10);
     EXPECT_EQ(keeper.GetServed(), 0);
+    EXPECT_EQ(keeper.GetLost(), 0);
     EXPECT_TRUE(keeper.GetCoins().empty());
     EXPECT_TRUE(keeper.GetPopups().empty());
     for (int tick = 0; tick < 100; ++tick)

@@ -16,6 +16,8 @@
 #include "sys/fakewindow.h"
 #include "task.h"
 #include "ticketstation.h"
+#include "texture.h"
+#include "tutorial.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -100,6 +102,25 @@ TEST_F(ShippedArtTest, EveryTablePictureHasAChairForEverySeat)
         TIntPoint station;
         table.GetPosition(station);
         EXPECT_EQ(station.y % kPathCellSize, 0);  // the picture's top lies on the path grid
+    }
+}
+
+// The tutorial's text box is drawn centred on each step's point: it must stay on the screen.
+TEST_F(ShippedArtTest, EveryTutorialBoxLiesOnTheScreen)
+{
+    std::shared_ptr<TTexture> box = TTexture::Get("ui/tutorialbox", 0);
+    ASSERT_TRUE(box);
+    const float halfWidth = box->GetWidth() / 2.0f;
+    const float halfHeight = box->GetHeight() / 2.0f;
+    TTutorial tutorial;
+    for (int i = 0; i < kTutorialStepCount; ++i) {
+        const TTutorialStep& step = tutorial.GetStep(i);
+        if (step.boxX < 0.0f)
+            continue;
+        EXPECT_GE(step.boxX - halfWidth, 0.0f) << i;
+        EXPECT_LE(step.boxX + halfWidth, 800.0f) << i;
+        EXPECT_GE(step.boxY - halfHeight, 0.0f) << i;
+        EXPECT_LE(step.boxY + halfHeight, 600.0f) << i;
     }
 }
 

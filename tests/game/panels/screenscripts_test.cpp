@@ -1,5 +1,7 @@
 // The shipped screen scripts build the windows that the screens' code looks for by name.
 #include "chooseplayer.h"
+#include "coinjar.h"
+#include "gamewindow.h"
 #include "chooserestaurant.h"
 #include "hiscoresubmit.h"
 #include "hiscorewindow.h"
@@ -8,8 +10,10 @@
 #include "levelpanels.h"
 #include "levelover.h"
 #include "mainmenu.h"
+#include "screenfade.h"
 #include "upgradepicker.h"
 
+#include "bitmap.h"
 #include "button.h"
 #include "gameapp.h"
 #include "script/windowscriptfixture.h"
@@ -200,6 +204,34 @@ TEST_F(ScreenScriptTest, RestaurantClickOpensTheDifficultyChoice)
     EXPECT_GT(rect.left, 0) << rect.left << "," << rect.top << " " << rect.right << "," << rect.bottom;
     click((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
     EXPECT_TRUE(Logged("start with difficulty 1")) << Log().substr(Log().size() > 3000 ? Log().size() - 3000 : 0);
+}
+
+// The level screen's upgrade button opens the picker script, whose window the level screen fills
+// through SetupUpgradeScreen: it finds the picker by its name and hides "continue" until a choice.
+TEST_F(ScreenScriptTest, TheUpgradePickerScriptIsFilledByTheLevelScreen)
+{
+    mManager->RegisterWindowType("GameWindow", &GameWindow::CreateInstance);
+    mManager->RegisterWindowType("GameUILayer", &GameUILayer::CreateInstance);
+    mManager->RegisterWindowType("CoinJar", &CoinJar::CreateInstance);
+    mManager->RegisterWindowType("ScreenFade", &ScreenFade::CreateInstance);
+    TModalWindow* level = Build("scripts/game.lua");
+    auto* game = dynamic_cast<GameWindow*>(level->FindChild("gamewindow", -1));
+    ASSERT_NE(game, nullptr);
+    while (mManager->GetTopModal() != level)
+        mManager->PopModal();  // the level intro
+    // A career level keeps the script's career HUD board only.
+    EXPECT_EQ(game->FindChild("levelbackground", 1), nullptr);
+    EXPECT_NE(dynamic_cast<TBitmap*>(game->FindChild("careerlevelbackground", 1)), nullptr);
+    TModalWindow* modal = Build("scripts/upgradepicker.lua");
+    TWindow* picker = modal->FindChild("upgradepicker", -1);
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(picker->IsKindOf(UpgradePicker::ClassId()));
+    EXPECT_FALSE(picker->FindChild("continue", -1)->IsVisible()) << "the offers were set up";
+    EXPECT_FALSE(level->FindChild("upgrade", -1)->IsVisible());
+    EXPECT_FALSE(Logged("Lua error")) << Log();
+    while (mManager->GetModalCount() > 1)
+        mManager->PopModal();
+    Frame();
 }
 
 }  // namespace

@@ -16,6 +16,7 @@ namespace {
 
 const std::string kScripts = std::string(QF_SOURCE_DIR) + "/game/assets/scripts/";
 const std::string kStrings = std::string(QF_SOURCE_DIR) + "/game/assets/strings/strings.xml";
+const std::string kManifest = std::string(QF_SOURCE_DIR) + "/game/assets/manifest.txt";
 
 TEST(ShippedScreens, EveryScriptCompiles)
 {
@@ -55,6 +56,25 @@ TEST(ShippedScreens, LabelsShownHaveTexts)
     }
     for (const std::string& label : labels)
         EXPECT_NE(table.FindEntry(TString(label.c_str())), nullptr) << label;
+}
+
+// Every picture a script shows is one the asset checker vouches for.
+TEST(ShippedScreens, PicturesShownAreShippedTextures)
+{
+    std::string manifest;
+    ASSERT_TRUE(sys::ReadBinaryFile(kManifest, manifest));
+    std::set<std::string> textures;
+    const std::regex texture("(?:^|\\n)texture ([^ \\n]+)");
+    for (std::sregex_iterator it(manifest.begin(), manifest.end(), texture), end; it != end; ++it)
+        textures.insert((*it)[1].str());
+    // Literal names only: a name the script builds ("ui/screens/r" .. n) is not one texture.
+    const std::regex image("image = \"([^\"]+)\"(?!\\s*\\.\\.)");
+    for (const auto& entry : std::filesystem::directory_iterator(kScripts)) {
+        std::string text;
+        ASSERT_TRUE(sys::ReadBinaryFile(entry.path().string(), text));
+        for (std::sregex_iterator it(text.begin(), text.end(), image), end; it != end; ++it)
+            EXPECT_EQ(textures.count((*it)[1].str()), 1u) << entry.path().filename() << ": " << (*it)[1].str();
+    }
 }
 
 }  // namespace

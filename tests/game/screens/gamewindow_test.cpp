@@ -5,6 +5,7 @@
 #include "gamemain.h"
 #include "modalwindow.h"
 #include "platform_fixture.h"
+#include "scorekeeper.h"
 #include "screenfade.h"
 #include "texture.h"
 #include "windowmanager.h"
@@ -237,6 +238,44 @@ TEST_F(LevelScreen, TheLastStarLostEndsAnEndlessGameOnceWhateverElseLeavesThatTi
     TWindow* panel = mManager->GetTopModal();
     EXPECT_NE(panel, mGameModal);
     EXPECT_EQ(panel->GetParent(), mGameModal) << "one panel over the level";
+}
+
+TEST_F(LevelScreen, GroupsThatWalkOutOrDitchATableAreCountedAsLostUntilTheLevelRestarts)
+{
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(QF_RUNTIME_DIR);
+    GameWindow* window = MakeLevelScreen();
+    TRestaurant* restaurant = window->GetRestaurant();
+    TScoreKeeper& score = *window->GetScoreKeeper();
+    ASSERT_FALSE(restaurant->IsEndless());
+    ASSERT_GE(restaurant->mTables.size(), 2u);
+    TGroupType type;
+    int colours[2] = {0, 1};
+    auto* walker = new TCustomerGroup(2, colours, type);
+    walker->SetState(kGroupDitching, true);
+    restaurant->mGroups.push_back(walker);
+    auto table = restaurant->mTables.begin();
+    for (int i = 0; i < 2; ++i, ++table) {
+        auto* ditcher = new TCustomerGroup(2, colours, type);
+        (*table)->SeatGroup(ditcher, score);
+        ditcher->SetState(kGroupDitching, true);
+    }
+    restaurant->mPhase.phase = kPhasePlaying;
+    mManager->PopModal();  // the intro
+    window->PauseGame(false);
+    gTestNow += 100;
+    window->Update();
+    EXPECT_EQ(score.GetLost(), 3) << "one from the queue, two from their tables";
+    window->LevelComplete();
+    window->RestartLevel();
+    mManager->PopModal();
+    mManager->PopModal();
+    for (int i = 0; i < 100 && restaurant->mPhase.phase == kPhaseFadeOut; ++i) {
+        gTestNow += 100;
+        window->Update();
+    }
+    std::filesystem::current_path(previous);
+    EXPECT_EQ(score.GetLost(), 0) << "a restarted level counts again from nothing";
 }
 
 TEST_F(LevelScreen, AnUnattendedEndlessShiftFillsTheQueueAndEndsInGameOver)
