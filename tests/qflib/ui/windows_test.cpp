@@ -271,5 +271,28 @@ TEST_F(UncoveredAreaTest, AHiddenPanelUncoversTheLevelAndComesBackWhenShown)
     }
 }
 
+TEST_F(UncoveredAreaTest, AFadedPanelBlendsOverTheLevelWithoutBuildingUp)
+{
+    panel->SetAlpha(0.5f);
+    Idle();
+    const uint32_t half = At(150, 150);
+    EXPECT_NEAR(static_cast<int>(half >> 16), 0x80, 2);  // red from below
+    EXPECT_EQ((half >> 8) & 0xFF, 0u);
+    EXPECT_NEAR(static_cast<int>(half & 0xFF), 0x80, 2);  // blue from the panel
+    for (int frame = 0; frame < 3; ++frame) {
+        panel->Invalidate(nullptr);
+        Idle();
+    }
+    EXPECT_EQ(At(150, 150), half);  // each frame blends over a fresh level picture
+
+    panel->SetAlpha(0.0f);
+    Idle();
+    EXPECT_EQ(At(150, 150), 0xFF0000u);
+    panel->SetAlpha(3.0f);  // clamped to opaque
+    EXPECT_FLOAT_EQ(panel->GetAlpha(), 1.0f);
+    Idle();
+    EXPECT_EQ(At(150, 150), 0x0000FFu);
+}
+
 }  // namespace
 }  // namespace ui
