@@ -406,8 +406,11 @@ void GameWindow::ShowStar(int number, const char* image)
     char name[kMaxNumberText];
     std::snprintf(name, sizeof name, "star%d", number);
     TWindow* window = FindChild(name, kAnyDepth);
-    if (window != nullptr && window->IsKindOf(TBitmap::ClassId()))
-        static_cast<TBitmap*>(window)->SetTexture(TTexture::Get(TString(image), 0));
+    if (window == nullptr || !window->IsKindOf(TBitmap::ClassId()))
+        return;
+    auto* star = static_cast<TBitmap*>(window);
+    star->SetTexture(TTexture::Get(TString(image), 0));
+    star->SetAlpha(TBitmap::kOpaqueAlpha);
 }
 
 void GameWindow::LevelComplete()
