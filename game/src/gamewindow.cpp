@@ -109,10 +109,12 @@ GameWindow::GameWindow()
 
 GameWindow::~GameWindow()
 {
-    // Closing the modal window deletes its tasks first; a task still listed there is ours to end.
-    TModalWindow* top = TopModal();
-    if (mTask != nullptr && top != nullptr && top->RemoveTask(mTask))
+    // Closing the modal window deletes its tasks before its children; a task still alive is ours to
+    // end (it leaves its list as it goes).
+    if (mTask != nullptr) {
+        mTask->ForgetWindow();
         delete mTask;
+    }
     UnregisterScriptFunctions();
 }
 
@@ -878,8 +880,16 @@ void GameWindow::DrawHud()
     mRestaurant->mTutorial.Draw();
 }
 
+TGameWindowTask::~TGameWindowTask()
+{
+    if (mWindow != nullptr && mWindow->mTask == this)
+        mWindow->mTask = nullptr;
+}
+
 bool TGameWindowTask::Step()
 {
+    if (mWindow == nullptr)
+        return false;
     mWindow->Update();
     return true;
 }
