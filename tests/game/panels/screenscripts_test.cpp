@@ -10,12 +10,16 @@
 #include "levelpanels.h"
 #include "levelover.h"
 #include "mainmenu.h"
+#include "powerups.h"
+#include "restaurant.h"
+#include "scorekeeper.h"
 #include "screenfade.h"
 #include "upgradepicker.h"
 
 #include "bitmap.h"
 #include "button.h"
 #include "gameapp.h"
+#include "platform/platformdata.h"
 #include "script/windowscriptfixture.h"
 #include "stringtable.h"
 #include "text.h"
@@ -46,6 +50,14 @@ protected:
         SetPreloadCheck(nullptr);
         TGameApp::Destroy();
         WindowScriptTest::TearDown();
+    }
+    // The level screen reads its data files and nested screen scripts below the run-time tree, as
+    // the game started from its own folder does; the fixture restores the current folder.
+    void EnterRuntimeTree()
+    {
+        std::filesystem::current_path(std::filesystem::path(QF_ASSETS_DIR).parent_path());
+        TPlatformData* data = mPlatform->GetData();
+        std::snprintf(data->mAssetsFolder, sizeof data->mAssetsFolder, "%s/", QF_ASSETS_DIR);
     }
     TModalWindow* Build(const char* script)
     {
@@ -206,6 +218,76 @@ TEST_F(ScreenScriptTest, RestaurantClickOpensTheDifficultyChoice)
     EXPECT_TRUE(Logged("start with difficulty 1")) << Log().substr(Log().size() > 3000 ? Log().size() - 3000 : 0);
 }
 
+// A passed career level's "continue" offers the upgrade picker first; the next level starts only
+// once the player has bought one and closed the picker.
+TEST_F(ScreenScriptTest, APassedCareerLevelOffersTheUpgradePickerBeforeTheNextLevel)
+{
+    mManager->RegisterWindowType("GameWindow", &GameWindow::CreateInstance);
+    mManager->RegisterWindowType("GameUILayer", &GameUILayer::CreateInstance);
+    mManager->RegisterWindowType("CoinJar", &CoinJar::CreateInstance);
+    mManager->RegisterWindowType("ScreenFade", &ScreenFade::CreateInstance);
+    EnterRuntimeTree();
+    TModalWindow* level = Build("scripts/game.lua");
+    auto* game = dynamic_cast<GameWindow*>(level->FindChild("gamewindow", -1));
+    ASSERT_NE(game, nullptr);
+    while (mManager->GetTopModal() != level)
+        mManager->PopModal();  // the level intro
+    TRestaurant* restaurant = game->GetRestaurant();
+    restaurant->mPhase.phase = kPhasePlaying;
+    game->GetScoreKeeper()->AddPoints(restaurant->GetLevel().GetGoal(), 0.0f, 0.0f);
+    game->LevelComplete();
+    TModalWindow* over = mManager->GetTopModal();
+    ASSERT_NE(over, level);
+    auto click = [this](TWindow* window) {
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(window->IsVisible());
+        TRect rect;
+        window->GetScreenRect(&rect);
+        const int x = (rect.left + rect.right) / 2;
+        const int y = (rect.top + rect.bottom) / 2;
+        mManager->HandleEvent(TEvent{kEventMouseMove, 0, x, y});
+        mManager->HandleEvent(TEvent{kEventMouseDown, 0, x, y});
+        mManager->HandleEvent(TEvent{kEventMouseUp, 0, x, y});
+        Frame(3);
+    };
+    auto* panel = static_cast<LevelOver*>(over->FindChild("leveloverwin", -1));
+    for (int i = 0; i < 1000 && panel->GetState() < LevelOver::kFinished; ++i)
+        Frame();
+    ASSERT_EQ(panel->GetState(), LevelOver::kFinished);
+    EXPECT_FALSE(panel->FindChild("tryagain", -1)->IsVisible());
+    Frame(40);  // the slide-in ends
+    click(panel->FindChild("continue", -1));
+
+    TModalWindow* top = mManager->GetTopModal();
+    ASSERT_NE(top, over) << "continue opens the picker";
+    auto* picker = dynamic_cast<UpgradePicker*>(top->FindChild("upgradepicker", -1));
+    ASSERT_NE(picker, nullptr) << Log().substr(Log().size() > 3000 ? Log().size() - 3000 : 0);
+    EXPECT_FALSE(picker->GetOfferName(0).IsEmpty()) << "a first career level has every power-up to buy";
+    EXPECT_EQ(restaurant->mPhase.phase, kPhaseOver) << "the next level waits for the choice";
+
+    // Offers without a picture cannot be bought; then "continue" is there at once.
+    const TString bought = picker->GetOfferName(0);
+    const bool offerShown = picker->HasOfferImage(0);
+    EXPECT_EQ(picker->FindChild("continue", -1)->IsVisible(), !offerShown);
+    if (offerShown) {
+        for (int type : {kEventMouseMove, kEventMouseDown, kEventMouseUp})
+            mManager->HandleEvent(TEvent{type, 0, UpgradePicker::kFirstOfferX, UpgradePicker::kOfferY});
+        EXPECT_EQ(picker->GetState(), UpgradePicker::kChosen);
+        Frame(70);
+    }
+    click(picker->FindChild("continue", -1));
+    EXPECT_EQ(mManager->GetTopModal(), over) << "the picker closed";
+    EXPECT_EQ(restaurant->mPhase.phase, kPhaseFadeOut);
+    int boughtLevel = 0;
+    for (const TPowerup& powerup : game->GetPowerups().GetPowerups())
+        boughtLevel += powerup.name == bought ? powerup.level : 0;
+    EXPECT_EQ(boughtLevel, offerShown ? 1 : 0);
+    EXPECT_FALSE(Logged("Lua error")) << Log();
+    while (mManager->GetModalCount() > 1)
+        mManager->PopModal();
+    Frame();
+}
+
 // The level screen's upgrade button opens the picker script, whose window the level screen fills
 // through SetupUpgradeScreen: it finds the picker by its name and hides "continue" until a choice.
 TEST_F(ScreenScriptTest, TheUpgradePickerScriptIsFilledByTheLevelScreen)
@@ -214,6 +296,7 @@ TEST_F(ScreenScriptTest, TheUpgradePickerScriptIsFilledByTheLevelScreen)
     mManager->RegisterWindowType("GameUILayer", &GameUILayer::CreateInstance);
     mManager->RegisterWindowType("CoinJar", &CoinJar::CreateInstance);
     mManager->RegisterWindowType("ScreenFade", &ScreenFade::CreateInstance);
+    EnterRuntimeTree();
     TModalWindow* level = Build("scripts/game.lua");
     auto* game = dynamic_cast<GameWindow*>(level->FindChild("gamewindow", -1));
     ASSERT_NE(game, nullptr);
@@ -226,7 +309,7 @@ TEST_F(ScreenScriptTest, TheUpgradePickerScriptIsFilledByTheLevelScreen)
     TWindow* picker = modal->FindChild("upgradepicker", -1);
     ASSERT_NE(picker, nullptr);
     ASSERT_TRUE(picker->IsKindOf(UpgradePicker::ClassId()));
-    EXPECT_FALSE(picker->FindChild("continue", -1)->IsVisible()) << "the offers were set up";
+    EXPECT_FALSE(static_cast<UpgradePicker*>(picker)->GetOfferName(0).IsEmpty()) << "the offers were set up";
     EXPECT_FALSE(level->FindChild("upgrade", -1)->IsVisible());
     EXPECT_FALSE(Logged("Lua error")) << Log();
     while (mManager->GetModalCount() > 1)
