@@ -279,7 +279,8 @@ void GameWindow::UpdateGroups(float dt)
             continue;
         }
         const TIntPoint at = group->GetPosition();
-        mScoreKeeper->AddPoints(-group->GetLeavePenalty(), static_cast<float>(at.x), static_cast<float>(at.y));
+        // The penalty comes negative already.
+        mScoreKeeper->AddPoints(group->GetLeavePenalty(), static_cast<float>(at.x), static_cast<float>(at.y));
         mScoreKeeper->CountLostGroup();
         LoseEndlessStar();
         if (restaurant.mHold.group == group) {
@@ -405,8 +406,11 @@ void GameWindow::ShowStar(int number, const char* image)
     char name[kMaxNumberText];
     std::snprintf(name, sizeof name, "star%d", number);
     TWindow* window = FindChild(name, kAnyDepth);
-    if (window != nullptr && window->IsKindOf(TBitmap::ClassId()))
-        static_cast<TBitmap*>(window)->SetTexture(TTexture::Get(TString(image), 0));
+    if (window == nullptr || !window->IsKindOf(TBitmap::ClassId()))
+        return;
+    auto* star = static_cast<TBitmap*>(window);
+    star->SetTexture(TTexture::Get(TString(image), 0));
+    star->SetAlpha(TBitmap::kOpaqueAlpha);
 }
 
 void GameWindow::LevelComplete()

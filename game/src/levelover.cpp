@@ -85,6 +85,7 @@ void LevelOver::SetDoodle(const TString& name)
     std::shared_ptr<TTexture> texture = TTexture::Get(TString("ui/doodles/") + name, 0);
     if (!texture) return;
     doodle->SetTexture(texture, 1.0f);
+    doodle->SetAlpha(TBitmap::kOpaqueAlpha);
     int width = texture->GetWidth();
     int height = texture->GetHeight();
     doodle->SetSize(width, height);
@@ -188,8 +189,10 @@ void LevelOver::Step(float dt)
         mTimer += dt;  // the stamp runs at double speed
         TWindow* stamp = FindNamed(this, "expert");
         if (stamp != nullptr) stamp->SetVisible(true);
-        // The bitmap class draws opaque: the fading alpha is kept here for it.
-        if (FindNamedBitmap(this, "expert") != nullptr) mStampAlpha = mTimer < kStampSeconds ? mTimer * 2.0f : 1.0f;
+        if (TBitmap* bitmap = FindNamedBitmap(this, "expert")) {
+            mStampAlpha = mTimer < kStampSeconds ? mTimer * 2.0f : TBitmap::kOpaqueAlpha;
+            bitmap->SetAlpha(mStampAlpha);
+        }
         if (mTimer >= kStampSeconds) {
             mState = kShowButtons;
             mTimer = 0.0f;

@@ -8,6 +8,8 @@ class TTexture;
 
 class TBitmap : public TWindow {
 public:
+    static constexpr float kOpaqueAlpha = 1.0f;
+
     TBitmap();
     ~TBitmap() override;
 
@@ -23,10 +25,14 @@ public:
     void SetTexture(const std::shared_ptr<TTexture>& texture, float scale = 1.0f);
     const std::shared_ptr<TTexture>& GetTexture() const { return mTexture; }
     float GetScale() const { return mScale; }
+    // The opacity the texture is drawn with, clamped to 0..1 (1 at construction); a change repaints.
+    void SetAlpha(float alpha);
+    float GetAlpha() const { return mAlpha; }
 
 private:
     void DrawPart(const TRect& part, int originX, int originY);
 
     std::shared_ptr<TTexture> mTexture;
     float mScale = 1.0f;
+    float mAlpha = kOpaqueAlpha;
 };

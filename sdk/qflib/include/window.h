@@ -177,7 +177,7 @@ public:
     void AddFlags(uint16_t flags) { mFlags = static_cast<uint16_t>(mFlags | flags); }
     void ClearFlags(uint16_t flags) { mFlags = static_cast<uint16_t>(mFlags & ~flags); }
     bool IsVisible() const { return (mFlags & kWindowVisible) != 0; }
-    // Shows or hides the window (the subtree keeps its own flags).
+    // Shows or hides the window (the subtree keeps its own flags); a change repaints the area.
     void SetVisible(bool visible);
     bool NeedsRedraw() const { return (mFlags & kWindowNeedsRedraw) != 0; }
 
@@ -215,6 +215,8 @@ private:
     friend class TWindowAnimationTask;
     void InvalidateTree();
     bool PushDirty(TRect* area);
+    // The parent is invalidated over this window's rectangle: the area a move or a hide uncovers.
+    void InvalidateUncovered();
 };
 
 // The timed task that calls one window's Animate; it lives in the modal parent's task list.

@@ -159,11 +159,21 @@ TEST_F(LevelOverTest, StampFadesInOverAQuarterSecond)
     panel->SetExpert(true);
     while (panel->GetState() != LevelOver::kStamp)
         panel->Step(TLevelOverTask::kStepSeconds);
+    auto* stamp = static_cast<TBitmap*>(panel->FindChild("expert", -1));
     int steps = 0;
+    float previous = 0.0f;
     while (panel->GetState() == LevelOver::kStamp) {
         panel->Step(TLevelOverTask::kStepSeconds);
         ++steps;
+        // The stamp window itself is drawn at the fading alpha.
+        EXPECT_FLOAT_EQ(stamp->GetAlpha(), panel->GetStampAlpha());
+        EXPECT_GT(stamp->GetAlpha(), previous);
+        previous = stamp->GetAlpha();
+        if (steps == 1) {
+            EXPECT_LT(stamp->GetAlpha(), 0.2f);
+        }
     }
+    EXPECT_FLOAT_EQ(stamp->GetAlpha(), 1.0f);
     // 0.5 s of stamp time at double speed: about 0.25 s of ticks.
     EXPECT_GE(steps, 15);
     EXPECT_LE(steps, 17);

@@ -240,6 +240,27 @@ TEST_F(LevelScreen, TheLastStarLostEndsAnEndlessGameOnceWhateverElseLeavesThatTi
     EXPECT_EQ(panel->GetParent(), mGameModal) << "one panel over the level";
 }
 
+TEST_F(LevelScreen, AGroupWalkingOutOfTheQueueCostsItsLeavePenalty)
+{
+    GameWindow* window = MakeLevelScreen();
+    TRestaurant* restaurant = window->GetRestaurant();
+    TScoreKeeper* score = window->GetScoreKeeper();
+    TGroupType type;
+    type.leavePenalty = 100.0f;
+    int colours[2] = {0, 1};
+    auto* group = new TCustomerGroup(2, colours, type);
+    group->SetState(kGroupDitching, true);
+    restaurant->mGroups.push_back(group);
+    const int before = score->GetScore();
+    restaurant->mPhase.phase = kPhasePlaying;
+    mManager->PopModal();  // the intro
+    window->PauseGame(false);
+    gTestNow += 1000;
+    window->Update();
+    EXPECT_TRUE(restaurant->mGroups.empty());
+    EXPECT_LE(score->GetScore(), before) << "a lost group never earns points";
+}
+
 TEST_F(LevelScreen, GroupsThatWalkOutOrDitchATableAreCountedAsLostUntilTheLevelRestarts)
 {
     const std::filesystem::path previous = std::filesystem::current_path();

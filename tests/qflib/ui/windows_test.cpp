@@ -177,5 +177,122 @@ TEST_F(BitmapTest, AScaledBitmapShowsTheWholeTextureShrunk)
     EXPECT_GT(At(231, 200) >> 16, 48u);
 }
 
+
+// A texture of one colour.
+std::shared_ptr<TTexture> Solid(int w, int h, uint32_t argb)
+{
+    auto t = TTexture::Create(w, h, false);
+    auto& surface = *static_cast<TDxTextureData*>(t->mData)->mSurface;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) surface.Row(y)[x] = argb;
+    return t;
+}
+
+TBitmap* AddBitmap(TWindow* parent, int x, int y, const std::shared_ptr<TTexture>& texture)
+{
+    auto* bitmap = new TBitmap();
+    bitmap->SetPosition(x, y);
+    parent->AddChild(bitmap, true);
+    bitmap->SetTexture(texture, 1.0f);
+    return bitmap;
+}
+
+// A full-screen holder whose every dirty area becomes the whole screen.
+class TWholeScreenWindow : public TWindow {
+public:
+    TWholeScreenWindow() { mRect = {0, 0, 800, 600}; }
+    bool AddDirtyRect(TRect* rect) override
+    {
+        TRect whole{0, 0, 800, 600};
+        if (rect != nullptr) *rect = whole;
+        TWindow::AddDirtyRect(&whole);
+        return true;
+    }
+};
+
+// A level screen (a dialog with a full-screen picture) under a full-screen dialog with a panel.
+class UncoveredAreaTest : public BitmapTest {
+protected:
+    void SetUp() override
+    {
+        BitmapTest::SetUp();
+        level = Dialog("level", {0, 0, 800, 600});
+        auto* levelHolder = new TWholeScreenWindow();
+        level->AddChild(levelHolder, true);
+        AddBitmap(levelHolder, 0, 0, Solid(800, 600, 0xFFFF0000u));
+        intro = Dialog("intro", {0, 0, 800, 600});
+        auto* holder = new TWholeScreenWindow();
+        intro->AddChild(holder, true);
+        panel = AddBitmap(holder, 100, 100, Solid(200, 200, 0xFF0000FFu));
+        Settle();
+    }
+    TProbeDialog* level = nullptr;
+    TProbeDialog* intro = nullptr;
+    TBitmap* panel = nullptr;
+};
+
+TEST_F(UncoveredAreaTest, AMovedPanelLeavesNoTrail)
+{
+    for (bool opaque : {false, true}) {
+        SCOPED_TRACE(opaque ? "opaque panel" : "plain panel");
+        if (opaque) panel->AddFlags(kWindowOpaque);
+        panel->SetPosition(100, 100);
+        Settle();
+        ASSERT_EQ(At(150, 250), 0x0000FFu);
+        for (int step = 1; step <= 5; ++step) {
+            panel->SetPosition(100, 100 - 20 * step);
+            Idle();
+        }
+        EXPECT_EQ(At(150, 250), 0xFF0000u);  // uncovered: the level picture again
+        EXPECT_EQ(At(150, 200), 0xFF0000u);
+        EXPECT_EQ(At(150, 199), 0x0000FFu);
+    }
+}
+
+TEST_F(UncoveredAreaTest, AClosedDialogUncoversTheLevel)
+{
+    wm->PopModal();
+    Idle();
+    Idle();  // the deferred deletion
+    EXPECT_EQ(At(150, 150), 0xFF0000u);
+}
+
+TEST_F(UncoveredAreaTest, AHiddenPanelUncoversTheLevelAndComesBackWhenShown)
+{
+    for (bool opaque : {false, true}) {
+        SCOPED_TRACE(opaque ? "opaque panel" : "plain panel");
+        if (opaque) panel->AddFlags(kWindowOpaque);
+        panel->SetVisible(false);
+        Idle();
+        EXPECT_EQ(At(150, 150), 0xFF0000u);
+        panel->SetVisible(true);
+        Idle();
+        EXPECT_EQ(At(150, 150), 0x0000FFu);
+    }
+}
+
+TEST_F(UncoveredAreaTest, AFadedPanelBlendsOverTheLevelWithoutBuildingUp)
+{
+    panel->SetAlpha(0.5f);
+    Idle();
+    const uint32_t half = At(150, 150);
+    EXPECT_NEAR(static_cast<int>(half >> 16), 0x80, 2);  // red from below
+    EXPECT_EQ((half >> 8) & 0xFF, 0u);
+    EXPECT_NEAR(static_cast<int>(half & 0xFF), 0x80, 2);  // blue from the panel
+    for (int frame = 0; frame < 3; ++frame) {
+        panel->Invalidate(nullptr);
+        Idle();
+    }
+    EXPECT_EQ(At(150, 150), half);  // each frame blends over a fresh level picture
+
+    panel->SetAlpha(0.0f);
+    Idle();
+    EXPECT_EQ(At(150, 150), 0xFF0000u);
+    panel->SetAlpha(3.0f);  // clamped to opaque
+    EXPECT_FLOAT_EQ(panel->GetAlpha(), 1.0f);
+    Idle();
+    EXPECT_EQ(At(150, 150), 0x0000FFu);
+}
+
 }  // namespace
 }  // namespace ui

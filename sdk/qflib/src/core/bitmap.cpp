@@ -1,5 +1,7 @@
 #include "bitmap.h"
 
+#include <algorithm>
+
 #include "platform.h"
 #include "texture.h"
 
@@ -26,10 +28,18 @@ void TBitmap::SetTexture(const std::shared_ptr<TTexture>& texture, float scale)
             static_cast<int>(static_cast<float>(texture->GetHeight()) * scale + 0.5f));
 }
 
+void TBitmap::SetAlpha(float alpha)
+{
+    alpha = std::clamp(alpha, 0.0f, kOpaqueAlpha);
+    if (alpha == mAlpha) return;
+    mAlpha = alpha;
+    Invalidate(nullptr);
+}
+
 void TBitmap::Draw()
 {
     TPlatform* platform = GetPlatform();
-    if (!mTexture || mScale <= 0.0f || platform == nullptr || !platform->Begin2d()) return;
+    if (!mTexture || mScale <= 0.0f || mAlpha <= 0.0f || platform == nullptr || !platform->Begin2d()) return;
     TIntPoint origin{mRect.left, mRect.top};
     if (mParent != nullptr) origin = mParent->LocalToScreen(origin);
     TRect part;
@@ -44,7 +54,7 @@ void TBitmap::Draw()
 
 void TBitmap::DrawPart(const TRect& part, int originX, int originY)
 {
-    if (mTexture->IsSimple() && mScale == 1.0f) {
+    if (mTexture->IsSimple() && mScale == 1.0f && mAlpha == kOpaqueAlpha) {
         mTexture->DrawFast(originX + part.left, originY + part.top, &part, {});
         return;
     }
@@ -53,6 +63,6 @@ void TBitmap::DrawPart(const TRect& part, int originX, int originY)
                  static_cast<int>(static_cast<float>(part.top) / mScale),
                  static_cast<int>(static_cast<float>(part.right) / mScale + 0.5f),
                  static_cast<int>(static_cast<float>(part.bottom) / mScale + 0.5f)};
-    mTexture->Draw(static_cast<float>(originX + part.left), static_cast<float>(originY + part.top), 1.0f, mScale,
+    mTexture->Draw(static_cast<float>(originX + part.left), static_cast<float>(originY + part.top), mAlpha, mScale,
                    &source);
 }

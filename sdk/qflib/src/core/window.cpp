@@ -234,13 +234,15 @@ void TWindow::ScreenToLocal(TRect* rect) const
 void TWindow::SetPosition(int x, int y)
 {
     Invalidate(nullptr);
+    // An opaque window keeps its own invalidations from its parent, but what it uncovers is the parent's.
+    if ((mFlags & kWindowOpaque) != 0) InvalidateUncovered();
     mRect = {x, y, x + GetWidth(), y + GetHeight()};
     Invalidate(nullptr);
 }
 
 void TWindow::SetSize(int width, int height)
 {
-    if (mParent != nullptr) mParent->Invalidate(&mRect);
+    InvalidateUncovered();
     mRect.right = mRect.left + width;
     mRect.bottom = mRect.top + height;
     Invalidate(nullptr);
@@ -248,11 +250,19 @@ void TWindow::SetSize(int width, int height)
 
 void TWindow::SetVisible(bool visible)
 {
+    if (visible == IsVisible()) return;
     if (visible) {
         AddFlags(kWindowVisible);
+        Invalidate(nullptr);
     } else {
         ClearFlags(kWindowVisible);
+        InvalidateUncovered();
     }
+}
+
+void TWindow::InvalidateUncovered()
+{
+    if (mParent != nullptr) mParent->Invalidate(&mRect);
 }
 
 // --- invalidation ---
