@@ -109,10 +109,9 @@ GameWindow::GameWindow()
 
 GameWindow::~GameWindow()
 {
-    // Closing the modal window deletes its tasks first; a task still listed there is ours to end.
-    TModalWindow* top = TopModal();
-    if (mTask != nullptr && top != nullptr && top->RemoveTask(mTask))
-        delete mTask;
+    // The heartbeat leaves whichever list holds it; a closing modal window that deleted it first
+    // has cleared mTask.
+    delete mTask;
     UnregisterScriptFunctions();
 }
 
@@ -876,6 +875,13 @@ void GameWindow::DrawHud()
     }
     mScoreKeeper->DrawPopups();
     mRestaurant->mTutorial.Draw();
+}
+
+TGameWindowTask::~TGameWindowTask()
+{
+    // A closing modal window deletes its tasks before its children: the window must not end us again.
+    if (mWindow->mTask == this)
+        mWindow->mTask = nullptr;
 }
 
 bool TGameWindowTask::Step()

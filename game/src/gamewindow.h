@@ -156,12 +156,16 @@ private:
     ScreenFade* mScreenFade = nullptr;
     TGameWindowTask* mTask = nullptr;
     TCursorSet mCursors;
+
+    friend class TGameWindowTask;
 };
 
 // The 16 ms heartbeat of a level screen; runs only while its modal window is on top.
 class TGameWindowTask : public TTimedTask {
 public:
     explicit TGameWindowTask(GameWindow* window) : mWindow(window) {}
+    // Tells the window that its heartbeat is gone.
+    ~TGameWindowTask() override;
     bool Step() override;
 
 private:
