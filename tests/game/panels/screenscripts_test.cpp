@@ -66,6 +66,57 @@ protected:
         mManager->RunWindowScript(modal, script);
         return modal;
     }
+    // The shipped level screen of a career game, its intro closed; null when the script failed.
+    GameWindow* BuildLevelScreen()
+    {
+        mManager->RegisterWindowType("GameWindow", &GameWindow::CreateInstance);
+        mManager->RegisterWindowType("GameUILayer", &GameUILayer::CreateInstance);
+        mManager->RegisterWindowType("CoinJar", &CoinJar::CreateInstance);
+        mManager->RegisterWindowType("ScreenFade", &ScreenFade::CreateInstance);
+        EnterRuntimeTree();
+        mLevelModal = Build("scripts/game.lua");
+        auto* game = dynamic_cast<GameWindow*>(mLevelModal->FindChild("gamewindow", -1));
+        while (mManager->GetTopModal() != mLevelModal)
+            mManager->PopModal();  // the level intro
+        return game;
+    }
+    // Ends the level with or without its goal and plays the level-over panel to its buttons.
+    LevelOver* EndLevel(GameWindow* game, bool reachGoal)
+    {
+        TRestaurant* restaurant = game->GetRestaurant();
+        restaurant->mPhase.phase = kPhasePlaying;
+        if (reachGoal)
+            game->GetScoreKeeper()->AddPoints(restaurant->GetLevel().GetGoal(), 0.0f, 0.0f);
+        game->LevelComplete();
+        auto* panel = dynamic_cast<LevelOver*>(mManager->GetTopModal()->FindChild("leveloverwin", -1));
+        for (int i = 0; panel != nullptr && i < 1000 && panel->GetState() < LevelOver::kFinished; ++i)
+            Frame();
+        Frame(40);  // the slide-in ends
+        return panel;
+    }
+    // A press and release in the middle of a shown window.
+    void Click(TWindow* window)
+    {
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(window->IsVisible()) << window->GetName().CStr();
+        TRect rect;
+        window->GetScreenRect(&rect);
+        ClickAt((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+        Frame(3);
+    }
+    void ClickAt(int x, int y)
+    {
+        for (int type : {kEventMouseMove, kEventMouseDown, kEventMouseUp})
+            mManager->HandleEvent(TEvent{type, 0, x, y});
+    }
+    void CloseAll()
+    {
+        while (mManager->GetModalCount() > 1)
+            mManager->PopModal();
+        Frame();
+    }
+
+    TModalWindow* mLevelModal = nullptr;
 };
 
 struct TScreenCase {
@@ -222,41 +273,15 @@ TEST_F(ScreenScriptTest, RestaurantClickOpensTheDifficultyChoice)
 // once the player has bought one and closed the picker.
 TEST_F(ScreenScriptTest, APassedCareerLevelOffersTheUpgradePickerBeforeTheNextLevel)
 {
-    mManager->RegisterWindowType("GameWindow", &GameWindow::CreateInstance);
-    mManager->RegisterWindowType("GameUILayer", &GameUILayer::CreateInstance);
-    mManager->RegisterWindowType("CoinJar", &CoinJar::CreateInstance);
-    mManager->RegisterWindowType("ScreenFade", &ScreenFade::CreateInstance);
-    EnterRuntimeTree();
-    TModalWindow* level = Build("scripts/game.lua");
-    auto* game = dynamic_cast<GameWindow*>(level->FindChild("gamewindow", -1));
+    GameWindow* game = BuildLevelScreen();
     ASSERT_NE(game, nullptr);
-    while (mManager->GetTopModal() != level)
-        mManager->PopModal();  // the level intro
     TRestaurant* restaurant = game->GetRestaurant();
-    restaurant->mPhase.phase = kPhasePlaying;
-    game->GetScoreKeeper()->AddPoints(restaurant->GetLevel().GetGoal(), 0.0f, 0.0f);
-    game->LevelComplete();
-    TModalWindow* over = mManager->GetTopModal();
-    ASSERT_NE(over, level);
-    auto click = [this](TWindow* window) {
-        ASSERT_NE(window, nullptr);
-        ASSERT_TRUE(window->IsVisible());
-        TRect rect;
-        window->GetScreenRect(&rect);
-        const int x = (rect.left + rect.right) / 2;
-        const int y = (rect.top + rect.bottom) / 2;
-        mManager->HandleEvent(TEvent{kEventMouseMove, 0, x, y});
-        mManager->HandleEvent(TEvent{kEventMouseDown, 0, x, y});
-        mManager->HandleEvent(TEvent{kEventMouseUp, 0, x, y});
-        Frame(3);
-    };
-    auto* panel = static_cast<LevelOver*>(over->FindChild("leveloverwin", -1));
-    for (int i = 0; i < 1000 && panel->GetState() < LevelOver::kFinished; ++i)
-        Frame();
+    LevelOver* panel = EndLevel(game, true);
+    ASSERT_NE(panel, nullptr);
     ASSERT_EQ(panel->GetState(), LevelOver::kFinished);
+    TModalWindow* over = mManager->GetTopModal();
     EXPECT_FALSE(panel->FindChild("tryagain", -1)->IsVisible());
-    Frame(40);  // the slide-in ends
-    click(panel->FindChild("continue", -1));
+    Click(panel->FindChild("continue", -1));
 
     TModalWindow* top = mManager->GetTopModal();
     ASSERT_NE(top, over) << "continue opens the picker";
@@ -270,38 +295,46 @@ TEST_F(ScreenScriptTest, APassedCareerLevelOffersTheUpgradePickerBeforeTheNextLe
     const bool offerShown = picker->HasOfferImage(0);
     EXPECT_EQ(picker->FindChild("continue", -1)->IsVisible(), !offerShown);
     if (offerShown) {
-        for (int type : {kEventMouseMove, kEventMouseDown, kEventMouseUp})
-            mManager->HandleEvent(TEvent{type, 0, UpgradePicker::kFirstOfferX, UpgradePicker::kOfferY});
+        ClickAt(UpgradePicker::kFirstOfferX, UpgradePicker::kOfferY);
         EXPECT_EQ(picker->GetState(), UpgradePicker::kChosen);
         Frame(70);
     }
-    click(picker->FindChild("continue", -1));
+    Click(picker->FindChild("continue", -1));
     EXPECT_EQ(mManager->GetTopModal(), over) << "the picker closed";
     EXPECT_EQ(restaurant->mPhase.phase, kPhaseFadeOut);
+    EXPECT_FALSE(restaurant->mPhase.restarting);
     int boughtLevel = 0;
     for (const TPowerup& powerup : game->GetPowerups().GetPowerups())
         boughtLevel += powerup.name == bought ? powerup.level : 0;
     EXPECT_EQ(boughtLevel, offerShown ? 1 : 0);
     EXPECT_FALSE(Logged("Lua error")) << Log();
-    while (mManager->GetModalCount() > 1)
-        mManager->PopModal();
-    Frame();
+    CloseAll();
+}
+
+// A restart takes every upgrade back, so "tryagain" offers none.
+TEST_F(ScreenScriptTest, ALostCareerLevelRestartsWithoutOfferingUpgrades)
+{
+    GameWindow* game = BuildLevelScreen();
+    ASSERT_NE(game, nullptr);
+    LevelOver* panel = EndLevel(game, false);
+    ASSERT_NE(panel, nullptr);
+    TModalWindow* over = mManager->GetTopModal();
+    EXPECT_FALSE(panel->FindChild("continue", -1)->IsVisible());
+    Click(panel->FindChild("tryagain", -1));
+    EXPECT_EQ(mManager->GetTopModal(), over) << "no picker";
+    EXPECT_EQ(game->GetRestaurant()->mPhase.phase, kPhaseFadeOut);
+    EXPECT_TRUE(game->GetRestaurant()->mPhase.restarting);
+    EXPECT_FALSE(Logged("Lua error")) << Log();
+    CloseAll();
 }
 
 // The level screen's upgrade button opens the picker script, whose window the level screen fills
 // through SetupUpgradeScreen: it finds the picker by its name and hides "continue" until a choice.
 TEST_F(ScreenScriptTest, TheUpgradePickerScriptIsFilledByTheLevelScreen)
 {
-    mManager->RegisterWindowType("GameWindow", &GameWindow::CreateInstance);
-    mManager->RegisterWindowType("GameUILayer", &GameUILayer::CreateInstance);
-    mManager->RegisterWindowType("CoinJar", &CoinJar::CreateInstance);
-    mManager->RegisterWindowType("ScreenFade", &ScreenFade::CreateInstance);
-    EnterRuntimeTree();
-    TModalWindow* level = Build("scripts/game.lua");
-    auto* game = dynamic_cast<GameWindow*>(level->FindChild("gamewindow", -1));
+    GameWindow* game = BuildLevelScreen();
     ASSERT_NE(game, nullptr);
-    while (mManager->GetTopModal() != level)
-        mManager->PopModal();  // the level intro
+    TModalWindow* level = mLevelModal;
     // A career level keeps the script's career HUD board only.
     EXPECT_EQ(game->FindChild("levelbackground", 1), nullptr);
     EXPECT_NE(dynamic_cast<TBitmap*>(game->FindChild("careerlevelbackground", 1)), nullptr);
@@ -312,9 +345,7 @@ TEST_F(ScreenScriptTest, TheUpgradePickerScriptIsFilledByTheLevelScreen)
     EXPECT_FALSE(static_cast<UpgradePicker*>(picker)->GetOfferName(0).IsEmpty()) << "the offers were set up";
     EXPECT_FALSE(level->FindChild("upgrade", -1)->IsVisible());
     EXPECT_FALSE(Logged("Lua error")) << Log();
-    while (mManager->GetModalCount() > 1)
-        mManager->PopModal();
-    Frame();
+    CloseAll();
 }
 
 }  // namespace
