@@ -109,9 +109,12 @@ GameWindow::GameWindow()
 
 GameWindow::~GameWindow()
 {
-    // The heartbeat leaves whichever list holds it; a closing modal window that deleted it first
-    // has cleared mTask.
-    delete mTask;
+    // Closing the modal window deletes its tasks before its children; a task still alive is ours to
+    // end (it leaves its list as it goes).
+    if (mTask != nullptr) {
+        mTask->ForgetWindow();
+        delete mTask;
+    }
     UnregisterScriptFunctions();
 }
 
@@ -879,13 +882,14 @@ void GameWindow::DrawHud()
 
 TGameWindowTask::~TGameWindowTask()
 {
-    // A closing modal window deletes its tasks before its children: the window must not end us again.
-    if (mWindow->mTask == this)
+    if (mWindow != nullptr && mWindow->mTask == this)
         mWindow->mTask = nullptr;
 }
 
 bool TGameWindowTask::Step()
 {
+    if (mWindow == nullptr)
+        return false;
     mWindow->Update();
     return true;
 }

@@ -154,7 +154,7 @@ private:
     TPowerups mPowerups;
     std::shared_ptr<TSound> mSeatSound;
     ScreenFade* mScreenFade = nullptr;
-    TGameWindowTask* mTask = nullptr;
+    TGameWindowTask* mTask = nullptr;  // owned by a modal window's task list; cleared when it goes
     TCursorSet mCursors;
 
     friend class TGameWindowTask;
@@ -164,9 +164,12 @@ private:
 class TGameWindowTask : public TTimedTask {
 public:
     explicit TGameWindowTask(GameWindow* window) : mWindow(window) {}
-    // Tells the window that its heartbeat is gone.
+    // Lets the window know it no longer holds a task (its list may delete it first).
     ~TGameWindowTask() override;
+    // Ticks the window; false once the window is gone.
     bool Step() override;
+    // The window is going: the next step ends the task.
+    void ForgetWindow() { mWindow = nullptr; }
 
 private:
     GameWindow* mWindow;

@@ -9,12 +9,13 @@ end
 
 DebugOut("choose restaurant")
 -- Sized in pixels: reached through SwapToModal, whose cleared modal has no size to fill.
+-- The background stands behind the chooser: the chooser draws the pictures itself, before its children.
 MakeDialog {
+	Bitmap { name = "menubackground", image = "ui/screens/menubackground", x = 0, y = 0 },
 	ChooseRestaurant {
 		name = "chooserestaurant", x = 0, y = 0, w = 800, h = 600,
 		-- Button labels (texts without flags of their own) are centred.
 		SetStyle { flags = kPushButtonAlignment },
-		Bitmap { name = "menubackground", image = "ui/screens/menubackground", x = 0, y = 0 },
 		Text { name = "choosetitle", label = "chooserestaurant", font = kFont, x = kCenter, y = 40, w = 600, h = 40,
 			flags = kHAlignCenter + kVAlignCenter },
 		Picture(1, 60, 120), Picture(2, 310, 120), Picture(3, 560, 120),

@@ -1,4 +1,6 @@
 // The shipped screen scripts build the windows that the screens' code looks for by name.
+#include <algorithm>
+
 #include "chooseplayer.h"
 #include "coinjar.h"
 #include "gamewindow.h"
@@ -326,6 +328,20 @@ TEST_F(ScreenScriptTest, ALostCareerLevelRestartsWithoutOfferingUpgrades)
     EXPECT_TRUE(game->GetRestaurant()->mPhase.restarting);
     EXPECT_FALSE(Logged("Lua error")) << Log();
     CloseAll();
+}
+
+TEST_F(ScreenScriptTest, TheChooserBackgroundIsDrawnBeforeThePicturesTheChooserDraws)
+{
+    TModalWindow* modal = Build("scripts/chooserestaurant.lua");
+    TWindow* chooser = modal->FindChild("chooserestaurant", -1);
+    ASSERT_NE(chooser, nullptr);
+    // Children drawn after the chooser's own Draw would cover the pictures it draws.
+    EXPECT_EQ(chooser->FindChild("menubackground", -1), nullptr);
+    TWindow* background = modal->FindChild("menubackground", 1);
+    ASSERT_NE(background, nullptr);
+    const auto& children = modal->GetChildren();  // newest first: drawn last
+    auto at = [&](TWindow* w) { return std::find(children.begin(), children.end(), w); };
+    EXPECT_TRUE(std::distance(at(chooser), at(background)) > 0);
 }
 
 // The level screen's upgrade button opens the picker script, whose window the level screen fills
