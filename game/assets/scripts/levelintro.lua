@@ -11,7 +11,7 @@ MakeDialog {
 		-- Button labels (texts without flags of their own) are centred.
 		SetStyle { flags = kPushButtonAlignment },
 		Bitmap {
-			name = "introbackground", image = "ui/screens/introbackground", x = kCenter, y = 60, w = 500, h = 420,
+			name = "introbackground", image = "ui/screens/introbackground", x = kCenter, y = 60, w = 520, h = 400,
 			Text { name = "introtitle", label = "introtitle", font = kTitleFont, x = 20, y = 20, w = 460, h = 40,
 				flags = kHAlignCenter + kVAlignCenter },
 			Text { name = "careerintro", font = kFont, x = 40, y = 70, w = 420, h = 160,

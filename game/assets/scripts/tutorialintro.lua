@@ -10,7 +10,7 @@ MakeDialog {
 		-- Button labels (texts without flags of their own) are centred.
 		SetStyle { flags = kPushButtonAlignment },
 		Bitmap {
-			name = "introbackground", image = "ui/screens/introbackground", x = kCenter, y = 60, w = 500, h = 420,
+			name = "introbackground", image = "ui/screens/introbackground", x = kCenter, y = 60, w = 520, h = 400,
 			Text { name = "introtitle", label = "tutorialtitle", font = kTitleFont, x = 20, y = 20, w = 460, h = 40,
 				flags = kHAlignCenter + kVAlignCenter },
 			Text { name = "tutorialtext", label = "tutorialintro", font = kFont, x = 40, y = 70, w = 420, h = 110,
