@@ -156,7 +156,7 @@ def screens(out):
         out.picture(f"ui/buttons/small_{state}", 120, 40, ui.button(120, 40, state))
     for state in ("off", "on", "hover"):
         out.picture(f"ui/buttons/check_{state}", 32, 32, ui.checkbox(state))
-    for direction in ("left", "right"):
+    for direction in ("left", "right", "up", "down"):
         for state in ("normal", "hover", "down"):
             out.picture(f"ui/buttons/arrow{direction}_{state}", 36, 36, ui.arrow_button(direction, state))
     for on in (True, False):

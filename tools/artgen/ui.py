@@ -380,7 +380,8 @@ def checkbox(state):
 
 def arrow_button(direction, state):
     base = {"normal": kPanelRed, "hover": "#ee6a64", "down": "#a83232"}[state]
-    pts = [(6, 18), (28, 4), (28, 32)] if direction == "left" else [(30, 18), (8, 4), (8, 32)]
+    pts = {"left": [(6, 18), (28, 4), (28, 32)], "right": [(30, 18), (8, 4), (8, 32)],
+           "up": [(18, 6), (4, 28), (32, 28)], "down": [(18, 30), (4, 8), (32, 8)]}[direction]
     return circle(18, 18, 16, base, sw=2.2) + polygon([(x * 0.6 + 7.2, y * 0.6 + 7.2) for x, y in pts], "#ffffff", sw=1.2)
 
 

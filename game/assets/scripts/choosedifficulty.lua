@@ -27,6 +27,6 @@ MakeDialog {
 		Choice("medium", 1, 140),
 		Choice("hard", 2, 200),
 		Button { name = "back", label = "back", font = kFont, graphics = kButtonGraphics, type = kPush,
-			x = kCenter, y = 270, w = 180, h = 50, command = function() DoPopModal() end },
+			x = kCenter, y = 270, w = 200, h = 50, command = function() DoPopModal() end },
 	},
 }

@@ -22,6 +22,7 @@
 #include "button.h"
 #include "gameapp.h"
 #include "platform/platformdata.h"
+#include "display/imagefixtures.h"
 #include "script/windowscriptfixture.h"
 #include "stringtable.h"
 #include "text.h"
@@ -328,6 +329,50 @@ TEST_F(ScreenScriptTest, ALostCareerLevelRestartsWithoutOfferingUpgrades)
     EXPECT_TRUE(game->GetRestaurant()->mPhase.restarting);
     EXPECT_FALSE(Logged("Lua error")) << Log();
     CloseAll();
+}
+
+// A button shows its pictures at their own size inside its rectangle: a button narrower than its
+// pictures cuts off their right end. (The pictures' lowest rows are only the drop shadow.)
+void ExpectButtonsHoldTheirPictures(TWindow* window, const char* script, int& checked)
+{
+    if (window->IsKindOf(TButton::ClassId())) {
+        for (TWindow* child : window->GetChildren()) {
+            auto* picture = dynamic_cast<TBitmap*>(child);
+            if (picture == nullptr || !picture->GetTexture())
+                continue;
+            ++checked;
+            EXPECT_GE(window->GetWidth(), picture->GetTexture()->GetWidth()) << script << " " << window->GetName().CStr();
+        }
+    }
+    for (TWindow* child : window->GetChildren())
+        ExpectButtonsHoldTheirPictures(child, script, checked);
+}
+
+// The screen scripts with the shipped pictures loaded on a software display.
+class ScreenPictureTest : public ScreenScriptTest {
+protected:
+    void SetUp() override
+    {
+        ScreenScriptTest::SetUp();
+        display.env.folder = std::string(QF_ASSETS_DIR) + "/";
+        SetDisplayEnvironment(&display.env);
+    }
+    fixtures::TDisplayFixture display;
+};
+
+TEST_F(ScreenPictureTest, ButtonsAreAtLeastAsLargeAsTheirPictures)
+{
+    for (const char* script : {"scripts/mainmenu.lua", "scripts/chooserestaurant.lua", "scripts/choosedifficulty.lua",
+                               "scripts/levelintro.lua", "scripts/tutorialintro.lua", "scripts/levelover.lua",
+                               "scripts/upgradepicker.lua", "scripts/highscores.lua", "scripts/hiscoresubmit.lua",
+                               "scripts/chooseplayer.lua"}) {
+        int checked = 0;
+        ExpectButtonsHoldTheirPictures(Build(script), script, checked);
+        if (std::string(script) == "scripts/mainmenu.lua")
+            EXPECT_GT(checked, 0) << "no button picture loaded";  // the check saw real pictures
+        while (mManager->GetTopModal() != nullptr)
+            mManager->PopModal();
+    }
 }
 
 TEST_F(ScreenScriptTest, TheChooserBackgroundIsDrawnBeforeThePicturesTheChooserDraws)
