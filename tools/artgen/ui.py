@@ -360,6 +360,12 @@ def level_board(career):
     return "".join(parts)
 
 
+def entry_box(w, h):
+    """A sunken white box behind a text entry field."""
+    return (rect(1, 1, w - 2, h - 2, "#ffffff", rx=5, stroke=darker(kTeal, 0.7), sw=2)
+            + rect(3, 3, w - 6, 3, "#000000", rx=1.5, stroke="none", opacity=0.12))
+
+
 def button(w, h, state):
     base = {"normal": kTeal, "hover": "#3cc4b8", "down": "#1f7c75", "disabled": "#9aa3ad"}[state]
     dy = 2 if state == "down" else 0
@@ -378,7 +384,8 @@ def checkbox(state):
 
 def arrow_button(direction, state):
     base = {"normal": kPanelRed, "hover": "#ee6a64", "down": "#a83232"}[state]
-    pts = [(6, 18), (28, 4), (28, 32)] if direction == "left" else [(30, 18), (8, 4), (8, 32)]
+    pts = {"left": [(6, 18), (28, 4), (28, 32)], "right": [(30, 18), (8, 4), (8, 32)],
+           "up": [(18, 6), (4, 28), (32, 28)], "down": [(18, 30), (4, 8), (32, 8)]}[direction]
     return circle(18, 18, 16, base, sw=2.2) + polygon([(x * 0.6 + 7.2, y * 0.6 + 7.2) for x, y in pts], "#ffffff", sw=1.2)
 
 

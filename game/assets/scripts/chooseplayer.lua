@@ -6,7 +6,7 @@ local kButtonGraphics = { "ui/buttons/small_normal", "ui/buttons/small_down", "u
 -- Two columns of five: even numbers on the left.
 local function PlayerButton(i, column, row)
 	return Button { name = "button" .. i, label = "#", font = kFont, graphics = kButtonGraphics, type = kRadio,
-		x = 20 + 200 * column, y = 70 + 42 * row, w = 180, h = 36 }
+		x = 20 + 200 * column, y = 70 + 42 * row, w = 180, h = 40 }
 end
 
 local function Tool(name, x, y, command)
