@@ -55,7 +55,7 @@ public:
     // Resets the restaurant for the current level and starts its clock.
     void StartLevel();
     // Opens the level intro panel and stops the level clock.
-    void ShowLevelIntro();
+    void ShowLevelIntro() override;
     // Stars from the level; the star windows follow.
     void InitStars();
     // One star less; its window shows the lost star.

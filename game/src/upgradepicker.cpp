@@ -81,7 +81,11 @@ void UpgradePicker::SetupOffers(TUpgradeOwner* owner)
         mImages[i] = TTexture::Get(TString(kUpgradeImageFolder) + mNames[i], 0);
         SetNamedText(this, TString::FormatString("item%d", i + 1).CStr(), mImages[i] ? mTitles[i] : TString());
     }
-    ShowNamed(this, "continue", false);
+    // With nothing left to buy the player must still be able to go on.
+    bool anyOffer = false;
+    for (const auto& image : mImages)
+        anyOffer = anyOffer || image != nullptr;
+    ShowNamed(this, "continue", !anyOffer);
     if (TWindow* upgrade = mOwner->GetUpgradeWindow()) upgrade->SetVisible(false);
     Invalidate();
     RefreshLevels();

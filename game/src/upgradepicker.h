@@ -45,7 +45,8 @@ public:
     // Shows the description of the offer under the point in "descrip"; never consumes the move.
     bool OnMouseMove(TIntPoint point) override;
 
-    // Fills the three offers from the owner's table upgrade and power-ups (owner not owned).
+    // Fills the three offers from the owner's table upgrade and power-ups (owner not owned);
+    // "continue" stays hidden until a choice unless nothing could be offered.
     void SetupOffers(TUpgradeOwner* owner);
     // Shows each power-up's current level name in the text window of its name.
     void RefreshLevels();

@@ -347,7 +347,9 @@ kLevelBoardSize = (320, 108)
 
 def level_board(career):
     w, h = kLevelBoardSize
-    fill, border = (kCream, kPanelRed) if career else ("#eef4ff", "#4a86e0")
+    # Both boards share the diner wall's warm fill: a cold fill reads as a stray piece of the
+    # kitchen wall over the dining room. The border and the corner marks tell the modes apart.
+    fill, border = (kCream, kPanelRed) if career else (kCream, kTeal)
     parts = [rect(-30, -30, w + 26, h + 26, "#000000", rx=24, stroke="none", opacity=0.22),
              rect(-30, -30, w + 22, h + 22, fill, rx=24, stroke=border, sw=5),
              rect(-30, -30, w + 12, h + 12, "none", rx=18, stroke=lighter(border, 0.6), sw=2)]

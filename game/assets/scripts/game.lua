@@ -25,7 +25,11 @@ MakeDialog {
 			Text { name = "scoreval", font = kFont, x = 146, y = 66, w = 164, h = 28, flags = kLine },
 			Star(0), Star(1), Star(2), Star(3), Star(4),
 			Button { name = "upgrade", label = "upgrade", x = 660, y = 500, w = 120, h = 40, type = kPush,
-				command = function() DoModal("scripts/upgradepicker.lua") end },
+				-- Bought during a shift: the picker only closes (no level-over panel waits below).
+				command = function()
+					gNextLevelAfterUpgrade = nil
+					DoModal("scripts/upgradepicker.lua")
+				end },
 		},
 		ScreenFade { name = "screenfade", x = 0, y = 0, w = kMax, h = kMax },
 	},

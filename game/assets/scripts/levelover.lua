@@ -1,6 +1,7 @@
 -- The level-over panel: the counts fly in, the expert stamp lands, then the buttons that fit the
--- result. "continue" and "tryagain" go on in the level screen; "quit" records an endless score
--- and goes back to the main menu.
+-- result. "continue" (a passed level) first offers the upgrade picker, then goes on to the next
+-- level; "tryagain" restarts the level, which takes back every upgrade, so it offers none; "quit"
+-- records an endless score and goes back to the main menu.
 local kFont = { "fonts/komikaaxis.mvec", 20, Color(72, 40, 16) }
 local kTitleFont = { "fonts/komikaaxis.mvec", 28, Color(150, 30, 20) }
 local kButtonGraphics = { "ui/buttons/button_normal", "ui/buttons/button_down", "ui/buttons/button_hover" }
@@ -12,6 +13,14 @@ local function Row(label, name, y)
 		Text { name = name .. "label", label = label, font = kFont, x = 60, y = y, w = 240, h = 30, flags = kLeft }()
 		Text { name = name, font = kFont, x = 300, y = y, w = 140, h = 30, flags = kRight }()
 	end
+end
+
+-- A button's command cannot wait for a screen to close, so the picker's own "continue" goes on to
+-- the next level when the flag is set.
+local function Continue()
+	gNextLevelAfterUpgrade = true
+	PushModal("scripts/upgradepicker.lua")
+	ReadFile("scripts/upgradepicker.lua")
 end
 
 local function Quit()
@@ -40,7 +49,7 @@ MakeDialog {
 			Bitmap { name = "expert", image = "ui/screens/expert", x = 400, y = 70 },
 			Button { name = "continue", label = "continue", font = kFont, graphics = kButtonGraphics, type = kPush,
 				x = kCenter, y = 396, w = 200, h = 52,
-				command = function() GoToNextLevel() end },
+				command = Continue },
 			Button { name = "tryagain", label = "tryagain", font = kFont, graphics = kButtonGraphics, type = kPush,
 				x = 60, y = 396, w = 200, h = 52,
 				command = function() RestartLevel() end },

@@ -1,5 +1,5 @@
 -- The upgrade choice between levels: three offers side by side; a click buys one, then
--- "continue" closes the screen. The level screen fills the offers.
+-- "continue" closes the screen (and, after a level, starts the next). The level screen fills the offers.
 local kFont = { "fonts/komikaaxis.mvec", 18, Color(72, 40, 16) }
 local kSmallFont = { "fonts/komikaaxis.mvec", 14, Color(72, 40, 16) }
 local kButtonGraphics = { "ui/buttons/button_normal", "ui/buttons/button_down", "ui/buttons/button_hover" }
@@ -18,6 +18,18 @@ local function Level(name, x, y)
 	end
 end
 
+-- Opened from the level-over panel, the picker closes itself at once so that the next level
+-- finds that panel on top; opened from the level screen it simply closes.
+local function Continue()
+	if not gNextLevelAfterUpgrade then
+		CloseWindow("continue")
+		return
+	end
+	gNextLevelAfterUpgrade = nil
+	DoPopModal()
+	GoToNextLevel()
+end
+
 DebugOut("upgrade picker")
 MakeDialog {
 	UpgradePicker {
@@ -32,7 +44,7 @@ MakeDialog {
 		Level("drinks", 65, 380), Level("podium", 180, 380), Level("maitred", 295, 380),
 		Level("stereo", 410, 380), Level("shoes", 525, 380), Level("oven", 640, 380),
 		Button { name = "continue", label = "continue", font = kFont, graphics = kButtonGraphics, type = kPush,
-			x = kCenter, y = 500, w = 200, h = 52, command = function() CloseWindow("continue") end },
+			x = kCenter, y = 500, w = 200, h = 52, command = Continue },
 	},
 }
 SetupUpgradeScreen()

@@ -12,12 +12,16 @@
 #include "levelpanels.h"
 #include "levelover.h"
 #include "mainmenu.h"
+#include "powerups.h"
+#include "restaurant.h"
+#include "scorekeeper.h"
 #include "screenfade.h"
 #include "upgradepicker.h"
 
 #include "bitmap.h"
 #include "button.h"
 #include "gameapp.h"
+#include "platform/platformdata.h"
 #include "script/windowscriptfixture.h"
 #include "stringtable.h"
 #include "text.h"
@@ -52,6 +56,14 @@ protected:
         TGameApp::Destroy();
         WindowScriptTest::TearDown();
     }
+    // The level screen reads its data files and nested screen scripts below the run-time tree, as
+    // the game started from its own folder does; the fixture restores the current folder.
+    void EnterRuntimeTree()
+    {
+        std::filesystem::current_path(std::filesystem::path(QF_ASSETS_DIR).parent_path());
+        TPlatformData* data = mPlatform->GetData();
+        std::snprintf(data->mAssetsFolder, sizeof data->mAssetsFolder, "%s/", QF_ASSETS_DIR);
+    }
     TModalWindow* Build(const char* script)
     {
         auto* modal = new TModalWindow();
@@ -59,6 +71,57 @@ protected:
         mManager->RunWindowScript(modal, script);
         return modal;
     }
+    // The shipped level screen of a career game, its intro closed; null when the script failed.
+    GameWindow* BuildLevelScreen()
+    {
+        mManager->RegisterWindowType("GameWindow", &GameWindow::CreateInstance);
+        mManager->RegisterWindowType("GameUILayer", &GameUILayer::CreateInstance);
+        mManager->RegisterWindowType("CoinJar", &CoinJar::CreateInstance);
+        mManager->RegisterWindowType("ScreenFade", &ScreenFade::CreateInstance);
+        EnterRuntimeTree();
+        mLevelModal = Build("scripts/game.lua");
+        auto* game = dynamic_cast<GameWindow*>(mLevelModal->FindChild("gamewindow", -1));
+        while (mManager->GetTopModal() != mLevelModal)
+            mManager->PopModal();  // the level intro
+        return game;
+    }
+    // Ends the level with or without its goal and plays the level-over panel to its buttons.
+    LevelOver* EndLevel(GameWindow* game, bool reachGoal)
+    {
+        TRestaurant* restaurant = game->GetRestaurant();
+        restaurant->mPhase.phase = kPhasePlaying;
+        if (reachGoal)
+            game->GetScoreKeeper()->AddPoints(restaurant->GetLevel().GetGoal(), 0.0f, 0.0f);
+        game->LevelComplete();
+        auto* panel = dynamic_cast<LevelOver*>(mManager->GetTopModal()->FindChild("leveloverwin", -1));
+        for (int i = 0; panel != nullptr && i < 1000 && panel->GetState() < LevelOver::kFinished; ++i)
+            Frame();
+        Frame(40);  // the slide-in ends
+        return panel;
+    }
+    // A press and release in the middle of a shown window.
+    void Click(TWindow* window)
+    {
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(window->IsVisible()) << window->GetName().CStr();
+        TRect rect;
+        window->GetScreenRect(&rect);
+        ClickAt((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+        Frame(3);
+    }
+    void ClickAt(int x, int y)
+    {
+        for (int type : {kEventMouseMove, kEventMouseDown, kEventMouseUp})
+            mManager->HandleEvent(TEvent{type, 0, x, y});
+    }
+    void CloseAll()
+    {
+        while (mManager->GetModalCount() > 1)
+            mManager->PopModal();
+        Frame();
+    }
+
+    TModalWindow* mLevelModal = nullptr;
 };
 
 struct TScreenCase {
@@ -211,6 +274,65 @@ TEST_F(ScreenScriptTest, RestaurantClickOpensTheDifficultyChoice)
     EXPECT_TRUE(Logged("start with difficulty 1")) << Log().substr(Log().size() > 3000 ? Log().size() - 3000 : 0);
 }
 
+// A passed career level's "continue" offers the upgrade picker first; the next level starts only
+// once the player has bought one and closed the picker.
+TEST_F(ScreenScriptTest, APassedCareerLevelOffersTheUpgradePickerBeforeTheNextLevel)
+{
+    GameWindow* game = BuildLevelScreen();
+    ASSERT_NE(game, nullptr);
+    TRestaurant* restaurant = game->GetRestaurant();
+    LevelOver* panel = EndLevel(game, true);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->GetState(), LevelOver::kFinished);
+    TModalWindow* over = mManager->GetTopModal();
+    EXPECT_FALSE(panel->FindChild("tryagain", -1)->IsVisible());
+    Click(panel->FindChild("continue", -1));
+
+    TModalWindow* top = mManager->GetTopModal();
+    ASSERT_NE(top, over) << "continue opens the picker";
+    auto* picker = dynamic_cast<UpgradePicker*>(top->FindChild("upgradepicker", -1));
+    ASSERT_NE(picker, nullptr) << Log().substr(Log().size() > 3000 ? Log().size() - 3000 : 0);
+    EXPECT_FALSE(picker->GetOfferName(0).IsEmpty()) << "a first career level has every power-up to buy";
+    EXPECT_EQ(restaurant->mPhase.phase, kPhaseOver) << "the next level waits for the choice";
+
+    // Offers without a picture cannot be bought; then "continue" is there at once.
+    const TString bought = picker->GetOfferName(0);
+    const bool offerShown = picker->HasOfferImage(0);
+    EXPECT_EQ(picker->FindChild("continue", -1)->IsVisible(), !offerShown);
+    if (offerShown) {
+        ClickAt(UpgradePicker::kFirstOfferX, UpgradePicker::kOfferY);
+        EXPECT_EQ(picker->GetState(), UpgradePicker::kChosen);
+        Frame(70);
+    }
+    Click(picker->FindChild("continue", -1));
+    EXPECT_EQ(mManager->GetTopModal(), over) << "the picker closed";
+    EXPECT_EQ(restaurant->mPhase.phase, kPhaseFadeOut);
+    EXPECT_FALSE(restaurant->mPhase.restarting);
+    int boughtLevel = 0;
+    for (const TPowerup& powerup : game->GetPowerups().GetPowerups())
+        boughtLevel += powerup.name == bought ? powerup.level : 0;
+    EXPECT_EQ(boughtLevel, offerShown ? 1 : 0);
+    EXPECT_FALSE(Logged("Lua error")) << Log();
+    CloseAll();
+}
+
+// A restart takes every upgrade back, so "tryagain" offers none.
+TEST_F(ScreenScriptTest, ALostCareerLevelRestartsWithoutOfferingUpgrades)
+{
+    GameWindow* game = BuildLevelScreen();
+    ASSERT_NE(game, nullptr);
+    LevelOver* panel = EndLevel(game, false);
+    ASSERT_NE(panel, nullptr);
+    TModalWindow* over = mManager->GetTopModal();
+    EXPECT_FALSE(panel->FindChild("continue", -1)->IsVisible());
+    Click(panel->FindChild("tryagain", -1));
+    EXPECT_EQ(mManager->GetTopModal(), over) << "no picker";
+    EXPECT_EQ(game->GetRestaurant()->mPhase.phase, kPhaseFadeOut);
+    EXPECT_TRUE(game->GetRestaurant()->mPhase.restarting);
+    EXPECT_FALSE(Logged("Lua error")) << Log();
+    CloseAll();
+}
+
 TEST_F(ScreenScriptTest, TheChooserBackgroundIsDrawnBeforeThePicturesTheChooserDraws)
 {
     TModalWindow* modal = Build("scripts/chooserestaurant.lua");
@@ -229,15 +351,9 @@ TEST_F(ScreenScriptTest, TheChooserBackgroundIsDrawnBeforeThePicturesTheChooserD
 // through SetupUpgradeScreen: it finds the picker by its name and hides "continue" until a choice.
 TEST_F(ScreenScriptTest, TheUpgradePickerScriptIsFilledByTheLevelScreen)
 {
-    mManager->RegisterWindowType("GameWindow", &GameWindow::CreateInstance);
-    mManager->RegisterWindowType("GameUILayer", &GameUILayer::CreateInstance);
-    mManager->RegisterWindowType("CoinJar", &CoinJar::CreateInstance);
-    mManager->RegisterWindowType("ScreenFade", &ScreenFade::CreateInstance);
-    TModalWindow* level = Build("scripts/game.lua");
-    auto* game = dynamic_cast<GameWindow*>(level->FindChild("gamewindow", -1));
+    GameWindow* game = BuildLevelScreen();
     ASSERT_NE(game, nullptr);
-    while (mManager->GetTopModal() != level)
-        mManager->PopModal();  // the level intro
+    TModalWindow* level = mLevelModal;
     // A career level keeps the script's career HUD board only.
     EXPECT_EQ(game->FindChild("levelbackground", 1), nullptr);
     EXPECT_NE(dynamic_cast<TBitmap*>(game->FindChild("careerlevelbackground", 1)), nullptr);
@@ -245,12 +361,10 @@ TEST_F(ScreenScriptTest, TheUpgradePickerScriptIsFilledByTheLevelScreen)
     TWindow* picker = modal->FindChild("upgradepicker", -1);
     ASSERT_NE(picker, nullptr);
     ASSERT_TRUE(picker->IsKindOf(UpgradePicker::ClassId()));
-    EXPECT_FALSE(picker->FindChild("continue", -1)->IsVisible()) << "the offers were set up";
+    EXPECT_FALSE(static_cast<UpgradePicker*>(picker)->GetOfferName(0).IsEmpty()) << "the offers were set up";
     EXPECT_FALSE(level->FindChild("upgrade", -1)->IsVisible());
     EXPECT_FALSE(Logged("Lua error")) << Log();
-    while (mManager->GetModalCount() > 1)
-        mManager->PopModal();
-    Frame();
+    CloseAll();
 }
 
 }  // namespace

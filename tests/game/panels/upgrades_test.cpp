@@ -102,10 +102,14 @@ TEST_F(UpgradeTest, NoPowerupRecordsOffersNothing)
 {
     TFakeOwner owner("<powerups/>");
     UpgradePicker picker;
+    auto* next = new TWindow();
+    next->SetName("continue");
+    picker.AddChild(next, false);
     picker.SetupOffers(&owner);
     for (int i = 0; i < UpgradePicker::kOfferCount; ++i)
         EXPECT_FALSE(picker.HasOfferImage(i));
     EXPECT_FALSE(picker.OnMouseDown(TIntPoint{200, 175}));
+    EXPECT_TRUE(next->IsVisible()) << "with nothing to choose the player can still go on";
 }
 
 TEST_F(UpgradeTest, OneClickOnAnOfferBuysItAndTheWaitEndsInDone)
