@@ -40,7 +40,7 @@ MakeDialog {
 		-- Button labels (texts without flags of their own) are centred.
 		SetStyle { flags = kPushButtonAlignment },
 		Bitmap { name = "hiscorebackground", image = "ui/screens/hiscorebackground", x = 0, y = 0 },
-		Text { name = "hiscoretitle", label = "highscores", font = kTitleFont, x = 40, y = 20, w = 420, h = 40, flags = kCentered },
+		Text { name = "hiscoretitle", label = "highscores", font = kTitleFont, x = 40, y = 40, w = 420, h = 32, flags = kCentered },
 		Arrow("gamemodeleft", "left", 44, 75),
 		Text { name = "gamemode", font = kFont, x = 85, y = 75, w = 330, h = 36, flags = kCentered },
 		Arrow("gamemoderight", "right", 420, 75),

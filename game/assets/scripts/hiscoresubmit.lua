@@ -30,7 +30,7 @@ MakeDialog {
 		name = "submitbackground", image = "ui/screens/submitdialog", x = kCenter, y = kCenter,
 		-- Button labels (texts without flags of their own) are centred.
 		SetStyle { flags = kPushButtonAlignment },
-		Text { name = "header", label = "submitheader", font = kTitleFont, x = 20, y = 20, w = 420, h = 36, flags = kCentered },
+		Text { name = "header", label = "submitheader", font = kTitleFont, x = 20, y = 38, w = 420, h = 32, flags = kCentered },
 		Label("yourscore", 40, 70, 200),
 		Text { name = "eligiblescore", font = kFont, x = 240, y = 70, w = 180, h = 28, flags = kLeft },
 		Label("playertext", 40, 110, 160),
