@@ -20,7 +20,7 @@ MakeDialog {
 		-- Button labels (texts without flags of their own) are centred.
 		SetStyle { flags = kPushButtonAlignment },
 		Bitmap { name = "playerbackground", image = "ui/screens/dialog", x = 0, y = 0, w = kMax, h = kMax },
-		Text { name = "playertitle", label = "chooseplayer", font = kFont, x = 0, y = 20, w = kMax, h = 40,
+		Text { name = "playertitle", label = "chooseplayer", font = kFont, x = 0, y = 38, w = kMax, h = 30,
 			flags = kHAlignCenter + kVAlignCenter },
 		BeginGroup(),
 		PlayerButton(0, 0, 0), PlayerButton(1, 1, 0), PlayerButton(2, 0, 1), PlayerButton(3, 1, 1),

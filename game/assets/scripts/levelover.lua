@@ -37,7 +37,7 @@ MakeDialog {
 		SetStyle { flags = kPushButtonAlignment },
 		Bitmap {
 			name = "leveloverbackground", image = "ui/screens/leveloverbackground", x = kCenter, y = 70,
-			Text { name = "level", font = kTitleFont, x = 20, y = 20, w = 520, h = 40, flags = kHAlignCenter + kVAlignCenter },
+			Text { name = "level", font = kTitleFont, x = 20, y = 40, w = 500, h = 34, flags = kHAlignCenter + kVAlignCenter },
 			Row("servedlabel", "served", 80),
 			Row("lostlabel", "lost", 115),
 			Row("levelscorelabel", "levelscore", 150),
