@@ -143,9 +143,13 @@ def screens(out):
     w, h = ui.kLevelBoardSize
     out.picture("ui/screens/careerlevelbackground", w, h, ui.level_board(True))
     out.picture("ui/screens/levelbackground", w, h, ui.level_board(False))
-    for name, (w, h) in {"introbackground": (520, 400), "leveloverbackground": (540, 460), "dialog": (420, 280),
-                         "hiscorebackground": (640, 500), "upgradebackground": (700, 420)}.items():
+    for name, (w, h) in {"introbackground": (520, 400), "leveloverbackground": (540, 460), "dialog": (420, 370),
+                         "submitdialog": (460, 400), "hiscorebackground": (640, 500), "upgradebackground": (700, 420)}.items():
         out.picture(f"ui/screens/{name}", w, h, ui.panel(w, h))
+    # The high-score screen's side panels carry no title of their own.
+    for name, (w, h) in {"sidepanel": (250, 420), "sidepanelsmall": (250, 240)}.items():
+        out.picture(f"ui/screens/{name}", w, h, ui.panel(w, h, title_band=False))
+    out.picture("ui/screens/editbox", 220, 30, ui.entry_box(220, 30))
     out.picture("ui/screens/mabowin", 120, 150, ui.waitress_portrait(True))
     out.picture("ui/screens/mabolose", 120, 150, ui.waitress_portrait(False))
     out.picture("ui/screens/expert", 120, 120, ui.expert_stamp())

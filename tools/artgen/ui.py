@@ -362,6 +362,12 @@ def level_board(career):
     return "".join(parts)
 
 
+def entry_box(w, h):
+    """A sunken white box behind a text entry field."""
+    return (rect(1, 1, w - 2, h - 2, "#ffffff", rx=5, stroke=darker(kTeal, 0.7), sw=2)
+            + rect(3, 3, w - 6, 3, "#000000", rx=1.5, stroke="none", opacity=0.12))
+
+
 def button(w, h, state):
     base = {"normal": kTeal, "hover": "#3cc4b8", "down": "#1f7c75", "disabled": "#9aa3ad"}[state]
     dy = 2 if state == "down" else 0

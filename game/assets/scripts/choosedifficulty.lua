@@ -12,21 +12,21 @@ end
 
 local function Choice(name, difficulty, y)
 	return Button { name = name, label = name, font = kFont, graphics = kButtonGraphics, type = kPush,
-		x = kCenter, y = y, w = 220, h = 50, command = function() Start(difficulty) end }
+		x = kCenter, y = y, w = 200, h = 52, command = function() Start(difficulty) end }
 end
 
 DebugOut("choose difficulty")
 MakeDialog {
 	Bitmap {
-		name = "difficultybackground", image = "ui/screens/dialog", x = kCenter, y = kCenter, w = 360, h = 340,
+		name = "difficultybackground", image = "ui/screens/dialog", x = kCenter, y = kCenter,
 		-- Button labels (texts without flags of their own) are centred.
 		SetStyle { flags = kPushButtonAlignment },
-		Text { name = "difficultytitle", label = "choosedifficulty", font = kFont, x = 0, y = 20, w = kMax, h = 40,
+		Text { name = "difficultytitle", label = "choosedifficulty", font = kFont, x = 0, y = 42, w = kMax, h = 36,
 			flags = kHAlignCenter + kVAlignCenter },
-		Choice("easy", 0, 80),
-		Choice("medium", 1, 140),
-		Choice("hard", 2, 200),
+		Choice("easy", 0, 90),
+		Choice("medium", 1, 150),
+		Choice("hard", 2, 210),
 		Button { name = "back", label = "back", font = kFont, graphics = kButtonGraphics, type = kPush,
-			x = kCenter, y = 270, w = 200, h = 50, command = function() DoPopModal() end },
+			x = kCenter, y = 290, w = 200, h = 52, command = function() DoPopModal() end },
 	},
 }

@@ -6,7 +6,7 @@ local kButtonGraphics = { "ui/buttons/small_normal", "ui/buttons/small_down", "u
 -- Two columns of five: even numbers on the left.
 local function PlayerButton(i, column, row)
 	return Button { name = "button" .. i, label = "#", font = kFont, graphics = kButtonGraphics, type = kRadio,
-		x = 20 + 200 * column, y = 70 + 42 * row, w = 180, h = 36 }
+		x = 20 + 200 * column, y = 70 + 42 * row, w = 180, h = 40 }
 end
 
 local function Tool(name, x, y, command)
@@ -20,7 +20,7 @@ MakeDialog {
 		-- Button labels (texts without flags of their own) are centred.
 		SetStyle { flags = kPushButtonAlignment },
 		Bitmap { name = "playerbackground", image = "ui/screens/dialog", x = 0, y = 0, w = kMax, h = kMax },
-		Text { name = "playertitle", label = "chooseplayer", font = kFont, x = 0, y = 20, w = kMax, h = 40,
+		Text { name = "playertitle", label = "chooseplayer", font = kFont, x = 0, y = 38, w = kMax, h = 30,
 			flags = kHAlignCenter + kVAlignCenter },
 		BeginGroup(),
 		PlayerButton(0, 0, 0), PlayerButton(1, 1, 0), PlayerButton(2, 0, 1), PlayerButton(3, 1, 1),

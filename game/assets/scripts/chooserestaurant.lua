@@ -21,6 +21,6 @@ MakeDialog {
 		Picture(1, 60, 120), Picture(2, 310, 120), Picture(3, 560, 120),
 		Picture(4, 185, 320), Picture(5, 435, 320),
 		Button { name = "back", label = "back", font = kFont, graphics = kButtonGraphics, type = kPush,
-			x = kCenter, y = 520, w = 200, h = 50, command = function() CloseWindow("back") end },
+			x = kCenter, y = 520, w = 200, h = 52, command = function() CloseWindow("back") end },
 	},
 }

@@ -5,6 +5,10 @@ local function Star(n)
 	return Bitmap { name = "star" .. n, image = "ui/staron", x = 560 + 44 * n, y = 548 }
 end
 
+-- The HUD lines in dark ink on the board, each on a line of its own right of the coin jar.
+local kFont = { "fonts/komikaaxis.mvec", 18, Color(72, 40, 16) }
+local kLine = kHAlignLeft + kVAlignCenter
+
 -- Sized in pixels: reached through SwapToModal, whose cleared modal has no size to fill.
 MakeDialog {
 	GameWindow {
@@ -15,10 +19,10 @@ MakeDialog {
 		GameUILayer {
 			name = "hud", x = 0, y = 0, w = kMax, h = kMax,
 			CoinJar { name = "coinjar", x = 0, y = 0, w = 140, h = 110 },
-			Text { name = "levelval", x = 150, y = 10, w = 200, h = 30, flags = kHAlignLeft + kVAlignCenter },
-			Text { name = "goal", x = 150, y = 40, w = 300, h = 30, flags = kHAlignLeft + kVAlignCenter },
-			Text { name = "expert", x = 150, y = 40, w = 300, h = 30, flags = kHAlignLeft + kVAlignCenter },
-			Text { name = "scoreval", x = 150, y = 70, w = 200, h = 30, flags = kHAlignLeft + kVAlignCenter },
+			Text { name = "levelval", font = kFont, x = 146, y = 6, w = 164, h = 28, flags = kLine },
+			Text { name = "goal", font = kFont, x = 146, y = 36, w = 164, h = 28, flags = kLine },
+			Text { name = "expert", font = kFont, x = 146, y = 36, w = 164, h = 28, flags = kLine },
+			Text { name = "scoreval", font = kFont, x = 146, y = 66, w = 164, h = 28, flags = kLine },
 			Star(0), Star(1), Star(2), Star(3), Star(4),
 			Button { name = "upgrade", label = "upgrade", x = 660, y = 500, w = 120, h = 40, type = kPush,
 				-- Bought during a shift: the picker only closes (no level-over panel waits below).

@@ -19,14 +19,14 @@ end
 
 local function Small(name, x, y, w)
 	return Button { name = name, label = name, font = kFont, graphics = kSmallGraphics, type = kPush,
-		x = x, y = y, w = w or 120, h = 36 }
+		x = x, y = y, w = w or 120, h = 40 }
 end
 
--- An arrow picture of its own size; the picture says what the button does.
+-- An arrow button at its picture's size; direction is "left", "right", "up" or "down".
 local function Arrow(name, direction, x, y)
 	local graphics = { "ui/buttons/arrow" .. direction .. "_normal", "ui/buttons/arrow" .. direction .. "_down",
 		"ui/buttons/arrow" .. direction .. "_hover" }
-	return Button { name = name, graphics = graphics, type = kPush, x = x, y = y, w = 36, h = 36 }
+	return Button { name = name, font = kFont, graphics = graphics, type = kPush, x = x, y = y, w = 36, h = 36 }
 end
 
 local function Note(name, x, y, w, h)
@@ -40,23 +40,23 @@ MakeDialog {
 		-- Button labels (texts without flags of their own) are centred.
 		SetStyle { flags = kPushButtonAlignment },
 		Bitmap { name = "hiscorebackground", image = "ui/screens/hiscorebackground", x = 0, y = 0 },
-		Text { name = "hiscoretitle", label = "highscores", font = kTitleFont, x = 40, y = 20, w = 420, h = 40, flags = kCentered },
-		Arrow("gamemodeleft", "left", 40, 75),
+		Text { name = "hiscoretitle", label = "highscores", font = kTitleFont, x = 40, y = 40, w = 420, h = 32, flags = kCentered },
+		Arrow("gamemodeleft", "left", 44, 75),
 		Text { name = "gamemode", font = kFont, x = 85, y = 75, w = 330, h = 36, flags = kCentered },
 		Arrow("gamemoderight", "right", 420, 75),
 		Text { name = "local", label = "localscores", font = kFont, x = 40, y = 105, w = 420, h = 24, flags = kCentered },
 		Text { name = "global", label = "globalscores", font = kFont, x = 40, y = 105, w = 420, h = 24, flags = kCentered },
 		Text { name = "topplayers", label = "topplayers", font = kFont, x = 40, y = 105, w = 420, h = 24, flags = kCentered },
 		Row(1), Row(2), Row(3), Row(4), Row(5), Row(6), Row(7), Row(8), Row(9), Row(10),
-		Arrow("scrollup", "up", 470, 130),
-		Arrow("scrolldown", "down", 470, 400),
-		Bitmap { name = "rightpanel", image = "ui/screens/dialog", x = 520, y = 80, w = 250, h = 420 },
-		Bitmap { name = "rightpanelsmall", image = "ui/screens/dialog", x = 520, y = 80, w = 250, h = 240 },
+		Arrow("scrollup", "up", 472, 130),
+		Arrow("scrolldown", "down", 472, 400),
+		Bitmap { name = "rightpanel", image = "ui/screens/sidepanel", x = 520, y = 80 },
+		Bitmap { name = "rightpanelsmall", image = "ui/screens/sidepanelsmall", x = 520, y = 80 },
 		Note("info", 535, 100, 220, 150),
 		Note("eligible", 535, 260, 220, 60),
 		Note("server", 535, 100, 220, 60),
 		Text { name = "error", font = kFont, x = 535, y = 100, w = 220, h = 120, flags = kHAlignCenter + kVAlignTop },
-		Arrow("categoryleft", "left", 535, 100),
+		Arrow("categoryleft", "left", 539, 100),
 		Text { name = "category", font = kFont, x = 580, y = 100, w = 130, h = 36, flags = kCentered },
 		Arrow("categoryright", "right", 715, 100),
 		Note("congratulations", 535, 150, 220, 60),
@@ -69,6 +69,6 @@ MakeDialog {
 		Small("viewlocal", 585, 385),
 		Small("moreinfo", 585, 430),
 		Button { name = "close", label = "back", font = kFont, graphics = kSmallGraphics, type = kPush,
-			x = 40, y = 520, w = 120, h = 36, command = function() CloseWindow("back") end },
+			x = 40, y = 520, w = 120, h = 40, command = function() CloseWindow("back") end },
 	},
 }

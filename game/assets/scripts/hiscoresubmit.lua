@@ -1,7 +1,6 @@
 -- The submit dialog over the high-score screen: the player's name (or an account with its
 -- password) and the score to send; the dialog itself shows, hides and sends.
 local kFont = { "fonts/komikaaxis.mvec", 18, Color(72, 40, 16) }
-local kShadowFont = { "fonts/komikaaxis.mvec", 26, Color(40, 20, 8, 128) }
 local kTitleFont = { "fonts/komikaaxis.mvec", 26, Color(150, 30, 20) }
 local kEditFont = { "fonts/arial.mvec", 18, Color(0, 0, 0) }
 local kSmallGraphics = { "ui/buttons/small_normal", "ui/buttons/small_down", "ui/buttons/small_hover" }
@@ -14,7 +13,7 @@ local function Label(name, x, y, w)
 end
 
 local function Field(box, edit, x, y, password)
-	return Bitmap { name = box, x = x, y = y, w = 220, h = 30,
+	return Bitmap { name = box, image = "ui/screens/editbox", x = x, y = y,
 		TextEdit { name = edit, font = kEditFont, x = 6, y = 3, w = 208, h = 24, length = 24, password = password,
 			flags = kLeft },
 	}
@@ -22,17 +21,16 @@ end
 
 local function Small(name, x, y)
 	return Button { name = name, label = name, font = kFont, graphics = kSmallGraphics, type = kPush,
-		x = x, y = y, w = 140, h = 36 }
+		x = x, y = y, w = 120, h = 40 }
 end
 
 DebugOut("submit score")
 MakeDialog {
 	Bitmap {
-		name = "submitbackground", image = "ui/screens/dialog", x = kCenter, y = kCenter, w = 460, h = 400,
+		name = "submitbackground", image = "ui/screens/submitdialog", x = kCenter, y = kCenter,
 		-- Button labels (texts without flags of their own) are centred.
 		SetStyle { flags = kPushButtonAlignment },
-		Text { name = "headershadow", label = "submitheader", font = kShadowFont, x = 22, y = 22, w = 420, h = 36, flags = kCentered },
-		Text { name = "header", label = "submitheader", font = kTitleFont, x = 20, y = 20, w = 420, h = 36, flags = kCentered },
+		Text { name = "header", label = "submitheader", font = kTitleFont, x = 20, y = 38, w = 420, h = 32, flags = kCentered },
 		Label("yourscore", 40, 70, 200),
 		Text { name = "eligiblescore", font = kFont, x = 240, y = 70, w = 180, h = 28, flags = kLeft },
 		Label("playertext", 40, 110, 160),
@@ -43,11 +41,11 @@ MakeDialog {
 		Label("passtext", 40, 228, 160),
 		Field("passeditbox", "passedit", 200, 226, true),
 		Button { name = "remember", label = "remember", font = kFont, graphics = kCheckGraphics, type = kToggle,
-			x = 40, y = 266, w = 300, h = 30 },
-		Small("submittoserver", 70, 330),
-		Small("submitcancel", 250, 330),
+			x = 40, y = 266, w = 300, h = 32 },
+		Small("submittoserver", 80, 330),
+		Small("submitcancel", 260, 330),
 		Text { name = "submitconnect", label = "submitconnect", font = kFont, x = 20, y = 150, w = 420, h = 60, flags = kCentered },
 		Text { name = "submiterror", font = kFont, x = 20, y = 130, w = 420, h = 120, flags = kHAlignCenter + kVAlignTop },
-		Small("submiterrorok", 160, 330),
+		Small("submiterrorok", 170, 330),
 	},
 }

@@ -5,7 +5,7 @@ local kButtonGraphics = { "ui/buttons/button_normal", "ui/buttons/button_down", 
 
 local function MenuButton(name, y, command)
 	return Button { name = name, label = name, font = kFont, graphics = kButtonGraphics, type = kPush,
-		x = kCenter, y = y, w = 220, h = 50, command = command }
+		x = kCenter, y = y, w = 200, h = 52, command = command }
 end
 
 DebugOut("main menu")

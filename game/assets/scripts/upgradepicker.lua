@@ -44,7 +44,7 @@ MakeDialog {
 		Level("drinks", 65, 380), Level("podium", 180, 380), Level("maitred", 295, 380),
 		Level("stereo", 410, 380), Level("shoes", 525, 380), Level("oven", 640, 380),
 		Button { name = "continue", label = "continue", font = kFont, graphics = kButtonGraphics, type = kPush,
-			x = kCenter, y = 500, w = 200, h = 50, command = Continue },
+			x = kCenter, y = 500, w = 200, h = 52, command = Continue },
 	},
 }
 SetupUpgradeScreen()

@@ -22,10 +22,12 @@
 #include "button.h"
 #include "gameapp.h"
 #include "platform/platformdata.h"
-#include "display/imagefixtures.h"
 #include "script/windowscriptfixture.h"
 #include "stringtable.h"
 #include "text.h"
+#include "stubdisplayhandler.h"
+#include "sys/file.h"
+#include "texture.h"
 
 #include <vector>
 
@@ -331,50 +333,6 @@ TEST_F(ScreenScriptTest, ALostCareerLevelRestartsWithoutOfferingUpgrades)
     CloseAll();
 }
 
-// A button shows its pictures at their own size inside its rectangle: a button narrower than its
-// pictures cuts off their right end. (The pictures' lowest rows are only the drop shadow.)
-void ExpectButtonsHoldTheirPictures(TWindow* window, const char* script, int& checked)
-{
-    if (window->IsKindOf(TButton::ClassId())) {
-        for (TWindow* child : window->GetChildren()) {
-            auto* picture = dynamic_cast<TBitmap*>(child);
-            if (picture == nullptr || !picture->GetTexture())
-                continue;
-            ++checked;
-            EXPECT_GE(window->GetWidth(), picture->GetTexture()->GetWidth()) << script << " " << window->GetName().CStr();
-        }
-    }
-    for (TWindow* child : window->GetChildren())
-        ExpectButtonsHoldTheirPictures(child, script, checked);
-}
-
-// The screen scripts with the shipped pictures loaded on a software display.
-class ScreenPictureTest : public ScreenScriptTest {
-protected:
-    void SetUp() override
-    {
-        ScreenScriptTest::SetUp();
-        display.env.folder = std::string(QF_ASSETS_DIR) + "/";
-        SetDisplayEnvironment(&display.env);
-    }
-    fixtures::TDisplayFixture display;
-};
-
-TEST_F(ScreenPictureTest, ButtonsAreAtLeastAsLargeAsTheirPictures)
-{
-    for (const char* script : {"scripts/mainmenu.lua", "scripts/chooserestaurant.lua", "scripts/choosedifficulty.lua",
-                               "scripts/levelintro.lua", "scripts/tutorialintro.lua", "scripts/levelover.lua",
-                               "scripts/upgradepicker.lua", "scripts/highscores.lua", "scripts/hiscoresubmit.lua",
-                               "scripts/chooseplayer.lua"}) {
-        int checked = 0;
-        ExpectButtonsHoldTheirPictures(Build(script), script, checked);
-        if (std::string(script) == "scripts/mainmenu.lua")
-            EXPECT_GT(checked, 0) << "no button picture loaded";  // the check saw real pictures
-        while (mManager->GetTopModal() != nullptr)
-            mManager->PopModal();
-    }
-}
-
 TEST_F(ScreenScriptTest, TheChooserBackgroundIsDrawnBeforeThePicturesTheChooserDraws)
 {
     TModalWindow* modal = Build("scripts/chooserestaurant.lua");
@@ -410,3 +368,107 @@ TEST_F(ScreenScriptTest, TheUpgradePickerScriptIsFilledByTheLevelScreen)
 }
 
 }  // namespace
+
+namespace {
+
+// Texture data that knows only the size of the shipped PNG it names (read from the header),
+// so that pictures size their windows as on a real display.
+class TPictureSizeData : public TTextureData {
+public:
+    void ReleaseSurface() override {}
+    bool Restore() override { return true; }
+    bool Load(const TString& colorFile, const TString&) override
+    {
+        std::string png;
+        if (!sys::ReadBinaryFile(std::string(colorFile.CStr()) + ".png", png)) return false;
+        constexpr size_t kHeaderSize = 24;  // signature, chunk length and type, width, height
+        if (png.size() < kHeaderSize) return false;
+        mColorFile = colorFile;
+        mWidth = BigEndian(png, 16);
+        mHeight = BigEndian(png, 20);
+        return true;
+    }
+    bool CreateSurface(int width, int height) override
+    {
+        mWidth = width;
+        mHeight = height;
+        return true;
+    }
+    void DrawFast(int, int, const TRect*, const std::shared_ptr<TTexture>&) override {}
+    void Draw(float, float, float, float, const TRect*) override {}
+    void DrawSprite(const TVector2&, float, float, float, const TVector2*, int, const TMatrix2*) override {}
+    void Clear() override {}
+
+private:
+    static int32_t BigEndian(const std::string& bytes, size_t at)
+    {
+        uint32_t value = 0;
+        for (size_t i = 0; i < 4; ++i)
+            value = (value << 8) | static_cast<uint8_t>(bytes[at + i]);
+        return static_cast<int32_t>(value);
+    }
+};
+
+class TPictureSizeDisplay : public TStubDisplayHandler {
+public:
+    TTextureData* CreateTextureData() override { return new TPictureSizeData(); }
+};
+
+class PictureLayoutTest : public ScreenScriptTest {
+protected:
+    void SetUp() override
+    {
+        ScreenScriptTest::SetUp();
+        mPlatform->SetDisplayHandler(new TPictureSizeDisplay());
+    }
+};
+
+// Every picture shows whole: a bitmap (and a button around its layers) is at least as large as
+// its picture, and the windows placed on a picture stay on it.
+void ExpectPicturesWhole(TWindow* window, const std::string& where)
+{
+    for (TWindow* child : window->GetChildren())
+        ExpectPicturesWhole(child, where);
+    if (!window->IsKindOf(TBitmap::ClassId())) return;
+    const auto* bitmap = static_cast<TBitmap*>(window);
+    if (bitmap->GetTexture() == nullptr) return;
+    const int width = static_cast<int>(static_cast<float>(bitmap->GetTexture()->GetWidth()) * bitmap->GetScale() + 0.5f);
+    const int height = static_cast<int>(static_cast<float>(bitmap->GetTexture()->GetHeight()) * bitmap->GetScale() + 0.5f);
+    const std::string name = where + " " + window->GetName().CStr();
+    EXPECT_GE(window->GetWidth(), width) << name;
+    EXPECT_GE(window->GetHeight(), height) << name;
+    TWindow* parent = window->GetParent();
+    if (parent != nullptr && CastToButton(parent) != nullptr) {
+        EXPECT_GE(parent->GetWidth(), width) << name << " in " << parent->GetName().CStr();
+        EXPECT_GE(parent->GetHeight(), height) << name << " in " << parent->GetName().CStr();
+    }
+    for (TWindow* child : window->GetChildren()) {
+        const TRect placed = child->GetRect();
+        EXPECT_LE(placed.right, width) << name << " holds " << child->GetName().CStr();
+        EXPECT_LE(placed.bottom, height) << name << " holds " << child->GetName().CStr();
+    }
+}
+
+}  // namespace
+
+TEST_F(PictureLayoutTest, PicturesAreNotClipped)
+{
+    for (const char* script : {"scripts/levelintro.lua", "scripts/tutorialintro.lua", "scripts/levelover.lua",
+                               "scripts/mainmenu.lua", "scripts/chooserestaurant.lua", "scripts/choosedifficulty.lua",
+                               "scripts/chooseplayer.lua", "scripts/upgradepicker.lua", "scripts/highscores.lua"}) {
+        TModalWindow* modal = Build(script);
+        ExpectPicturesWhole(modal, script);
+        while (mManager->GetModalCount() > 1)
+            mManager->PopModal();
+        Frame();
+    }
+    auto* dialog = new HiscoreSubmitDialog(nullptr, TGameApp::Get()->GetHiscoreClient());
+    mManager->PushModal(dialog);
+    mManager->RunWindowScript(dialog, "scripts/hiscoresubmit.lua");
+    ExpectPicturesWhole(dialog, "scripts/hiscoresubmit.lua");
+    // The fake display really sized the pictures (else nothing above was checked).
+    auto* background = dialog->FindChild("submitbackground", -1);
+    ASSERT_NE(background, nullptr);
+    EXPECT_GT(background->GetWidth(), 0);
+    EXPECT_FALSE(Logged("Lua error"));
+}
