@@ -102,11 +102,14 @@ def overlay_frames():
     return [
         patch(56, 14, 86, 32, wall_plain),                          # 1: the pictures on the left wall
         patch(388, 14, 80, 32, wall_plain),                         # 2: the pictures on the right wall
-        patch(100, 120, 330, 240, floor_plain),                     # 3: the chequered floor
+        # 3: the chequered floor, the whole of it: a part left fancy around a plain middle reads as a
+        # stray patch. The kitchen, the counter (never upgraded before the floor) and the door stand on it.
+        patch(0, kWallBottom, kWidth, kHeight - kWallBottom, floor_plain + kitchen() + counter(False) + door_and_runner()),
         patch(kCounter[0], kCounter[1], kCounter[2], kCounter[3] + 10, counter(False)),  # 4: the chrome counter
-        patch(194, 38, 154, 24, rect(194, 38, 154, 24, "#c8d4dc", stroke="none")),       # 5: the neon sign
-        patch(70, 0, 340, 22, rect(0, 0, kWidth, kWallBottom, "#d8cdb8", stroke="none") + lamps(False)
-              + rect(176, 0, 196, 22, "#c8d4dc", stroke="none")),    # 6: the lamps
+        # 5 and 6 redraw what stands under them (the kitchen's tiles, the pictures), so that an
+        # overlay shows as the missing upgrade and not as a flat patch over the kitchen wall.
+        patch(194, 38, 154, 24, kitchen()),                                               # 5: the neon sign
+        patch(70, 0, 340, 22, wall_plain + kitchen() + pictures() + lamps(False)),       # 6: the lamps
     ]
 
 

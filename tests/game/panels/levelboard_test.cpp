@@ -1,11 +1,13 @@
-// The level screen's HUD board over the shipped diner, drawn on the software display as the level
-// screen draws them.
+// The shipped diner's look and the level screen's HUD board over it, drawn on the software display
+// as the level screen draws them.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "display/imagefixtures.h"
 #include "texture.h"
+#include "upgradesequence.h"
 
 namespace {
 
@@ -59,6 +61,53 @@ TEST_F(LevelBoardTest, EndlessBoardHasTheWarmFillOfTheCareerBoard)
     EXPECT_GT(Red(wall), Blue(wall)) << std::hex << wall;
     EXPECT_GT(Red(endless), Blue(endless)) << std::hex << endless;
     EXPECT_EQ(endless, career) << std::hex << endless << " " << career;
+}
+
+// A career level before any upgrade: every overlay over the background, last frame first, each
+// placed from its registration point as the look places it.
+TEST_F(LevelBoardTest, UnupgradedLookKeepsTheFloorAndTheKitchenWhole)
+{
+    const std::string folder = assets + "restaurants/diner/";
+    TUpgradeSequence look;
+    look.Load(TString(folder.c_str()));
+    ASSERT_GE(look.GetFrameCount(), 3);
+    Shipped("restaurants/diner/background")->DrawSprite(TVector2{400.0f, 300.0f}, 1.0f, kLookScale, 0.0f, 0);
+    for (int i = look.GetFrameCount() - 1; i >= 0; --i) {
+        char name[64];
+        std::snprintf(name, sizeof name, "restaurants/diner/frames/upgrade_%04d", i + 1);
+        std::shared_ptr<TTexture> frame = Shipped(name);
+        ASSERT_TRUE(frame) << name;
+        const TVector2 at{look.GetRegX() - look.GetFrameRegX(i) + frame->GetWidth() * kLookScale * 0.5f,
+                          look.GetRegY() - look.GetFrameRegY(i) + frame->GetHeight() * kLookScale * 0.5f};
+        frame->DrawSprite(at, 1.0f, kLookScale, 0.0f, 0);
+    }
+    // The centres of the light floor tiles (20 by 20 on the 480 by 360 picture, from y 70), clear
+    // of the door's runner on the left and the counter under the kitchen.
+    const uint32_t plain = 0xCFC2AAu;  // the plain floor's light tile
+    EXPECT_EQ(At(static_cast<int>(250 * kLookScale), static_cast<int>(140 * kLookScale)), plain);
+    for (int row = 2; row < 14; ++row) {
+        for (int col = 3; col < 24; ++col) {
+            if ((row + col) % 2 == 0) continue;
+            const int x = static_cast<int>((col * 20 + 10) * kLookScale);
+            const int y = static_cast<int>((70 + row * 20 + 10) * kLookScale);
+            EXPECT_EQ(At(x, y), plain) << "tile " << col << "," << row << " at " << x << "," << y;
+        }
+    }
+    // The kitchen's tiles (vertical joints every 24 across x 176 to 372, a little darker than the
+    // tile) run on behind the missing sign (y 38 to 62) and the missing lamps (y 0 to 22): a row
+    // through the middle of a tile row there crosses as many joints as one lower down (clear of the
+    // appliances and of the lamp's cord), where a flat patch would cross none.
+    auto screen = [](int v) { return static_cast<int>(v * kLookScale); };
+    auto joints = [&](int y) {
+        int count = 0;
+        for (int x = screen(177); x < screen(371); ++x)
+            if ((x < screen(235) || x > screen(245)) && Red(At(x, y)) + 5 <= 0xC8) ++count;
+        return count;
+    };
+    const int below = joints(screen(70));
+    ASSERT_GT(below, 0);
+    EXPECT_GE(joints(screen(50)), below / 2) << "behind the sign";
+    EXPECT_GE(joints(screen(4)), below / 2) << "behind the lamps";
 }
 
 }  // namespace
