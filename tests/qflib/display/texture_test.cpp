@@ -91,6 +91,12 @@ TEST_F(TextureTest, SurfaceIsPaddedToPowersOfTwo)
     EXPECT_EQ(t->GetHeight(), 50);
     EXPECT_EQ(Data(t).mSurfaceWidth, 128);
     EXPECT_EQ(Data(t).mSurfaceHeight, 64);
+    // The edge repeats once into the padding (filtered drawing reads it); beyond stays empty.
+    const sys::TSurface& surface = *Data(t).mSurface;
+    EXPECT_EQ(surface.GetPixel(100, 10) & 0xFFFFFFu, 0x112233u);
+    EXPECT_EQ(surface.GetPixel(40, 50) & 0xFFFFFFu, 0x112233u);
+    EXPECT_EQ(surface.GetPixel(100, 50) & 0xFFFFFFu, 0x112233u);
+    EXPECT_EQ(surface.GetPixel(101, 10) & 0xFFFFFFu, 0u);
     display.handler.mData->mSquareTexturesOnly = true;
     const auto square = TTexture::Get("wide.png", kGetNoAlpha);
     ASSERT_TRUE(square);

@@ -213,8 +213,25 @@ void TDxTextureData::Upload(const TDecodedImage& image)
                                static_cast<uint8_t>(p >> 24), alpha);
         }
     }
+    ExtendEdges(image.width, image.height);
     if (mMipLevels == -1)
         mSurface->BuildMipChain();
+}
+
+void TDxTextureData::ExtendEdges(int width, int height)
+{
+    // Filtered drawing reads one texel past the image's last column and row: they repeat the
+    // edge there, so a scaled image does not fade into the padding around it.
+    const int w = std::min(width, mSurface->Width()), h = std::min(height, mSurface->Height());
+    if (w <= 0 || h <= 0)
+        return;
+    if (w < mSurface->Width())
+        for (int y = 0; y < h; ++y)
+            mSurface->Row(y)[w] = mSurface->Row(y)[w - 1];
+    if (h < mSurface->Height()) {
+        const int copy = std::min(w + 1, mSurface->Width());
+        std::copy(mSurface->Row(h - 1), mSurface->Row(h - 1) + copy, mSurface->Row(h));
+    }
 }
 
 bool TDxTextureData::CreateSurface(int width, int height)

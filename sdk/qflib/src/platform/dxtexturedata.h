@@ -35,6 +35,8 @@ public:
     sys::TSurfacePtr mKept;       // a blank texture's pixels while its surface is released
 
 private:
+    // Repeats the image's last column and row into the padding beyond them.
+    void ExtendEdges(int width, int height);
     // Load with the options already taken off the name; a name without extension tries .jpg, then .png.
     // recordedName is what Restore loads again.
     bool LoadNamed(const TString& name, const TString& alphaFile, const TString& recordedName);
