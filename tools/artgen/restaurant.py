@@ -61,13 +61,29 @@ def door_and_runner():
             rect(18, 134, 18, 222, "none", stroke="#f2c84a", sw=1.2))
 
 
+# The level screen's board covers the whole left wall and the clock the right wall's corner, so the
+# pictures hang one above the other in the strip of right wall between the kitchen and the clock.
+kPictures = [(375, 23, "#4a86e0"), (375, 43, "#9c62d4")]  # x, y, colour of each upgrade's picture
+kPictureSize = (26, 16)
+kPictureMargin = 2  # wall around a picture that its overlay repaints
+
+
 def pictures():
+    w, h = kPictureSize
     parts = []
-    for i, (x, c) in enumerate([(60, "#4a86e0"), (104, "#48b060"), (392, "#9c62d4"), (436, "#f0c23a")]):
-        parts.append(rect(x, 18, 30, 24, "#8a5a34", rx=1))
-        parts.append(rect(x + 3, 21, 24, 18, c, stroke="none"))
-        parts.append(circle(x + 15, 30, 5, "#ffffff", stroke="none", opacity=0.6))
+    for x, y, c in kPictures:
+        parts.append(rect(x, y, w, h, "#8a5a34", rx=1))
+        parts.append(rect(x + 3, y + 3, w - 6, h - 6, c, stroke="none"))
+        parts.append(circle(x + w / 2, y + h / 2, 3.5, "#ffffff", stroke="none", opacity=0.6))
     return "".join(parts)
+
+
+def picture_box(i):
+    """The overlay box that hides picture i; the two boxes meet without overlapping."""
+    x, y, _ = kPictures[i]
+    w, h = kPictureSize
+    m = kPictureMargin
+    return x - m, y - m, w + 2 * m, h + 2 * m
 
 
 def neon():
@@ -100,8 +116,8 @@ def overlay_frames():
     wall_plain = wall(False)
     floor_plain = floor(False)
     return [
-        patch(56, 14, 86, 32, wall_plain),                          # 1: the pictures on the left wall
-        patch(388, 14, 80, 32, wall_plain),                         # 2: the pictures on the right wall
+        patch(*picture_box(0), wall_plain),                         # 1: the upper wall picture
+        patch(*picture_box(1), wall_plain),                         # 2: the lower wall picture
         # 3: the chequered floor, the whole of it: a part left fancy around a plain middle reads as a
         # stray patch. The kitchen, the counter (never upgraded before the floor) and the door stand on it.
         patch(0, kWallBottom, kWidth, kHeight - kWallBottom, floor_plain + kitchen() + counter(False) + door_and_runner()),

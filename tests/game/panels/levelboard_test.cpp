@@ -4,8 +4,10 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "display/imagefixtures.h"
+#include "levelphases.h"
 #include "texture.h"
 #include "upgradesequence.h"
 
@@ -46,6 +48,17 @@ struct LevelBoardTest : ::testing::Test {
         return At(x, y);
     }
 };
+
+// The screen as it is drawn so far, row by row.
+std::vector<uint32_t> Screen(fixtures::TDisplayFixture& display)
+{
+    sys::TSurface& back = display.Back();
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 800; ++x)
+            pixels.push_back(back.Row(y)[x] & 0x00FFFFFFu);
+    return pixels;
+}
 
 int Red(uint32_t rgb) { return static_cast<int>(rgb >> 16 & 0xFF); }
 int Blue(uint32_t rgb) { return static_cast<int>(rgb & 0xFF); }
@@ -108,6 +121,61 @@ TEST_F(LevelBoardTest, UnupgradedLookKeepsTheFloorAndTheKitchenWhole)
     ASSERT_GT(below, 0);
     EXPECT_GE(joints(screen(50)), below / 2) << "behind the sign";
     EXPECT_GE(joints(screen(4)), below / 2) << "behind the lamps";
+}
+
+// The wall pictures (the first two upgrades) must show on the level screen: with the board, and on
+// a career level the clock and its hand at both ends of their sweep, drawn over the look, hiding
+// a picture's upgrade still changes some pixels.
+TEST_F(LevelBoardTest, WallPicturesShowAroundTheBoardAndTheClock)
+{
+    const std::string folder = assets + "restaurants/diner/";
+    TUpgradeSequence look;
+    look.Load(TString(folder.c_str()));
+    ASSERT_GE(look.GetFrameCount(), 2);
+    auto drawLook = [&](int hidden) {
+        Shipped("restaurants/diner/background")->DrawSprite(TVector2{400.0f, 300.0f}, 1.0f, kLookScale, 0.0f, 0);
+        if (hidden < 0) return;
+        char name[64];
+        std::snprintf(name, sizeof name, "restaurants/diner/frames/upgrade_%04d", hidden + 1);
+        std::shared_ptr<TTexture> frame = Shipped(name);
+        ASSERT_TRUE(frame) << name;
+        const TVector2 at{look.GetRegX() - look.GetFrameRegX(hidden) + frame->GetWidth() * kLookScale * 0.5f,
+                          look.GetRegY() - look.GetFrameRegY(hidden) + frame->GetHeight() * kLookScale * 0.5f};
+        frame->DrawSprite(at, 1.0f, kLookScale, 0.0f, 0);
+    };
+    auto drawHud = [&](const char* board, bool career) {
+        std::shared_ptr<TTexture> hud = Shipped(board);
+        ASSERT_TRUE(hud) << board;
+        hud->DrawSprite(TVector2{hud->GetWidth() * 0.5f, hud->GetHeight() * 0.5f}, 1.0f, 1.0f, 0.0f, 0);
+        if (!career) return;
+        // Where the game window draws the dial and the hand.
+        std::shared_ptr<TTexture> clock = Shipped("ui/clock");
+        std::shared_ptr<TTexture> hand = Shipped("ui/fork_timer");
+        ASSERT_TRUE(clock && hand);
+        clock->DrawSprite(TVector2{726.0f, 68.0f}, 1.0f, 1.0f, 0.0f, 0);
+        const TVector2 position{778.0f, 23.0f};
+        const TVector2 pivot{116.0f, 18.0f};
+        for (float angle : {ClockHandAngle(0.0f, 1.0f), ClockHandAngle(1.0f, 1.0f)})
+            hand->DrawSprite(&position, 1.0f, 1.0f, angle, &pivot, 0);
+    };
+    struct Case {
+        const char* board;
+        bool career;
+    };
+    for (const Case& c : {Case{"ui/screens/careerlevelbackground", true}, Case{"ui/screens/levelbackground", false}}) {
+        drawLook(-1);
+        drawHud(c.board, c.career);
+        const std::vector<uint32_t> upgraded = Screen(display);
+        for (int hidden = 0; hidden < 2; ++hidden) {
+            drawLook(hidden);
+            drawHud(c.board, c.career);
+            const std::vector<uint32_t> plain = Screen(display);
+            int changed = 0;
+            for (size_t k = 0; k < plain.size(); ++k)
+                if (plain[k] != upgraded[k]) ++changed;
+            EXPECT_GT(changed, 0) << "upgrade " << hidden + 1 << " under " << c.board;
+        }
+    }
 }
 
 }  // namespace
