@@ -19,6 +19,7 @@ struct LevelBoardTest : ::testing::Test {
     fixtures::TDisplayFixture display;
     TDxDisplayHandler& handler = display.handler;
     std::string assets = std::string(QF_ASSETS_DIR) + "/";
+    TUpgradeSequence look;
 
     void SetUp() override
     {
@@ -34,6 +35,26 @@ struct LevelBoardTest : ::testing::Test {
     std::shared_ptr<TTexture> Shipped(const char* name) const
     {
         return TTexture::Get(TString((assets + name).c_str()), 0);
+    }
+    // The diner's overlays, as the restaurant's look loads them.
+    void LoadLook()
+    {
+        look.Load(TString((assets + "restaurants/diner/").c_str()));
+    }
+    void DrawBackground() const
+    {
+        Shipped("restaurants/diner/background")->DrawSprite(TVector2{400.0f, 300.0f}, 1.0f, kLookScale, 0.0f, 0);
+    }
+    // Overlay i over the background, placed from its registration point as the look places it.
+    void DrawOverlay(int i) const
+    {
+        char name[64];
+        std::snprintf(name, sizeof name, "restaurants/diner/frames/upgrade_%04d", i + 1);
+        std::shared_ptr<TTexture> frame = Shipped(name);
+        ASSERT_TRUE(frame) << name;
+        const TVector2 at{look.GetRegX() - look.GetFrameRegX(i) + frame->GetWidth() * kLookScale * 0.5f,
+                          look.GetRegY() - look.GetFrameRegY(i) + frame->GetHeight() * kLookScale * 0.5f};
+        frame->DrawSprite(at, 1.0f, kLookScale, 0.0f, 0);
     }
     uint32_t At(int x, int y) { return display.Back().Row(y)[x] & 0x00FFFFFFu; }
     // The diner at full look, then the board in the window's top-left corner.
@@ -80,20 +101,11 @@ TEST_F(LevelBoardTest, EndlessBoardHasTheWarmFillOfTheCareerBoard)
 // placed from its registration point as the look places it.
 TEST_F(LevelBoardTest, UnupgradedLookKeepsTheFloorAndTheKitchenWhole)
 {
-    const std::string folder = assets + "restaurants/diner/";
-    TUpgradeSequence look;
-    look.Load(TString(folder.c_str()));
+    LoadLook();
     ASSERT_GE(look.GetFrameCount(), 3);
-    Shipped("restaurants/diner/background")->DrawSprite(TVector2{400.0f, 300.0f}, 1.0f, kLookScale, 0.0f, 0);
-    for (int i = look.GetFrameCount() - 1; i >= 0; --i) {
-        char name[64];
-        std::snprintf(name, sizeof name, "restaurants/diner/frames/upgrade_%04d", i + 1);
-        std::shared_ptr<TTexture> frame = Shipped(name);
-        ASSERT_TRUE(frame) << name;
-        const TVector2 at{look.GetRegX() - look.GetFrameRegX(i) + frame->GetWidth() * kLookScale * 0.5f,
-                          look.GetRegY() - look.GetFrameRegY(i) + frame->GetHeight() * kLookScale * 0.5f};
-        frame->DrawSprite(at, 1.0f, kLookScale, 0.0f, 0);
-    }
+    DrawBackground();
+    for (int i = look.GetFrameCount() - 1; i >= 0; --i)
+        DrawOverlay(i);
     // The centres of the light floor tiles (20 by 20 on the 480 by 360 picture, from y 70), clear
     // of the door's runner on the left and the counter under the kitchen.
     const uint32_t plain = 0xCFC2AAu;  // the plain floor's light tile
@@ -128,21 +140,8 @@ TEST_F(LevelBoardTest, UnupgradedLookKeepsTheFloorAndTheKitchenWhole)
 // a picture's upgrade still changes some pixels.
 TEST_F(LevelBoardTest, WallPicturesShowAroundTheBoardAndTheClock)
 {
-    const std::string folder = assets + "restaurants/diner/";
-    TUpgradeSequence look;
-    look.Load(TString(folder.c_str()));
+    LoadLook();
     ASSERT_GE(look.GetFrameCount(), 2);
-    auto drawLook = [&](int hidden) {
-        Shipped("restaurants/diner/background")->DrawSprite(TVector2{400.0f, 300.0f}, 1.0f, kLookScale, 0.0f, 0);
-        if (hidden < 0) return;
-        char name[64];
-        std::snprintf(name, sizeof name, "restaurants/diner/frames/upgrade_%04d", hidden + 1);
-        std::shared_ptr<TTexture> frame = Shipped(name);
-        ASSERT_TRUE(frame) << name;
-        const TVector2 at{look.GetRegX() - look.GetFrameRegX(hidden) + frame->GetWidth() * kLookScale * 0.5f,
-                          look.GetRegY() - look.GetFrameRegY(hidden) + frame->GetHeight() * kLookScale * 0.5f};
-        frame->DrawSprite(at, 1.0f, kLookScale, 0.0f, 0);
-    };
     auto drawHud = [&](const char* board, bool career) {
         std::shared_ptr<TTexture> hud = Shipped(board);
         ASSERT_TRUE(hud) << board;
@@ -163,11 +162,12 @@ TEST_F(LevelBoardTest, WallPicturesShowAroundTheBoardAndTheClock)
         bool career;
     };
     for (const Case& c : {Case{"ui/screens/careerlevelbackground", true}, Case{"ui/screens/levelbackground", false}}) {
-        drawLook(-1);
+        DrawBackground();
         drawHud(c.board, c.career);
         const std::vector<uint32_t> upgraded = Screen(display);
         for (int hidden = 0; hidden < 2; ++hidden) {
-            drawLook(hidden);
+            DrawBackground();
+            DrawOverlay(hidden);
             drawHud(c.board, c.career);
             const std::vector<uint32_t> plain = Screen(display);
             int changed = 0;
