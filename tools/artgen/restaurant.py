@@ -65,7 +65,10 @@ def door_and_runner():
 # pictures hang one above the other in the strip of right wall between the kitchen and the clock.
 kPictures = [(375, 23, "#4a86e0"), (375, 43, "#9c62d4")]  # x, y, colour of each upgrade's picture
 kPictureSize = (26, 16)
-kPictureMargin = 2  # wall around a picture that its overlay repaints
+kPictureMargin = 2  # wall above and below a picture that its overlay repaints
+# The overlays repaint the strip across, out to where the lamps' overlay ends, so the plain wall
+# they leave shows as one clean panel and not with a notch of the done-up wall beside it.
+kPictureStrip = (372, 410)
 
 
 def pictures():
@@ -80,10 +83,11 @@ def pictures():
 
 def picture_box(i):
     """The overlay box that hides picture i; the two boxes meet without overlapping."""
-    x, y, _ = kPictures[i]
-    w, h = kPictureSize
+    _, y, _ = kPictures[i]
+    _, h = kPictureSize
     m = kPictureMargin
-    return x - m, y - m, w + 2 * m, h + 2 * m
+    left, right = kPictureStrip
+    return left, y - m, right - left, h + 2 * m
 
 
 def neon():
