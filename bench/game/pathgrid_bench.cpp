@@ -1,6 +1,6 @@
 // Whole path searches on the waitress's grid: a furnished floor like the biggest shipped layout,
 // the worst case of an unreachable goal (the whole floor is searched), and a search plus the walk.
-#include "pathgrid.h"
+#include "sim/pathgrid.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,11 +7,11 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "gameapp.h"
-#include "gamewindow.h"
+#include "app/gameapp.h"
+#include "screens/gamewindow.h"
 #include "modalwindow.h"
 #include "platform.h"
-#include "screenfade.h"
+#include "screens/screenfade.h"
 #include "stubdisplayhandler.h"
 #include "sys/clock.h"
 #include "sys/fakewindow.h"

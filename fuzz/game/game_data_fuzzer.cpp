@@ -1,10 +1,10 @@
 // The game's data readers on arbitrary deciphered text: layouts, customer types, power-ups, career
 // and endless levels driven for a while, and path searches over blocks taken from the input.
-#include "customerconfig.h"
-#include "layout.h"
-#include "level.h"
-#include "pathgrid.h"
-#include "powerups.h"
+#include "data/customerconfig.h"
+#include "sim/layout.h"
+#include "sim/level.h"
+#include "sim/pathgrid.h"
+#include "sim/powerups.h"
 
 #include <cstdint>
 #include <cstring>

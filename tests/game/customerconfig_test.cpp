@@ -1,4 +1,4 @@
-#include "customerconfig.h"
+#include "data/customerconfig.h"
 
 #include <gtest/gtest.h>
 

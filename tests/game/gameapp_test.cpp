@@ -1,5 +1,5 @@
-#include "datatext.h"
-#include "gameapp.h"
+#include "data/datatext.h"
+#include "app/gameapp.h"
 #include "gametestfiles.h"
 
 #include <gtest/gtest.h>

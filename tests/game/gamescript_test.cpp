@@ -1,6 +1,6 @@
-#include "gameapp.h"
-#include "gamescript.h"
-#include "level.h"
+#include "app/gameapp.h"
+#include "app/gamescript.h"
+#include "sim/level.h"
 #include "script.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // A scratch folder that becomes the current folder for one test, with enciphered data files.
 #pragma once
-#include "gameapp.h"
+#include "app/gameapp.h"
 #include "stringcipher.h"
 
 #include <filesystem>

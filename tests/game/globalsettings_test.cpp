@@ -1,4 +1,4 @@
-#include "globalsettings.h"
+#include "data/globalsettings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "gametestfiles.h"
-#include "layout.h"
+#include "sim/layout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "gametestfiles.h"
-#include "level.h"
+#include "sim/level.h"
 
 #include "sys/random.h"
 

@@ -1,4 +1,4 @@
-#include "pathgrid.h"
+#include "sim/pathgrid.h"
 
 #include "sys/clock.h"
 

@@ -1,4 +1,4 @@
-#include "powerups.h"
+#include "sim/powerups.h"
 
 #include <gtest/gtest.h>
 

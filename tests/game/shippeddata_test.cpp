@@ -1,13 +1,13 @@
 // The data files the build ships, read back through the game's own reader.
-#include "chooserestaurant.h"
-#include "customerconfig.h"
-#include "datatext.h"
-#include "gameapp.h"
-#include "globalsettings.h"
-#include "layout.h"
-#include "level.h"
-#include "powerups.h"
-#include "xmlchildren.h"
+#include "screens/chooserestaurant.h"
+#include "data/customerconfig.h"
+#include "data/datatext.h"
+#include "app/gameapp.h"
+#include "data/globalsettings.h"
+#include "sim/layout.h"
+#include "sim/level.h"
+#include "sim/powerups.h"
+#include "data/xmlchildren.h"
 
 #include <gtest/gtest.h>
 

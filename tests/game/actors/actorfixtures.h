@@ -1,13 +1,13 @@
 // Small fixtures of the actor tests: parsed settings, a group type with known times, table
 // shapes with chairs where a test wants them, and a station that records the waitress's visits.
 #pragma once
-#include "chair.h"
-#include "customergroup.h"
-#include "scorekeeper.h"
-#include "station.h"
-#include "table.h"
-#include "tutorial.h"
-#include "waitress.h"
+#include "sim/chair.h"
+#include "sim/customergroup.h"
+#include "sim/scorekeeper.h"
+#include "sim/station.h"
+#include "sim/table.h"
+#include "sim/tutorial.h"
+#include "sim/waitress.h"
 
 #include <cstring>
 #include <memory>

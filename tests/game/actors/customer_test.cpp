@@ -1,4 +1,4 @@
-#include "customer.h"
+#include "sim/customer.h"
 
 #include <gtest/gtest.h>
 

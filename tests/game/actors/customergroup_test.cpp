@@ -1,9 +1,9 @@
-#include "customergroup.h"
+#include "sim/customergroup.h"
 
 #include <gtest/gtest.h>
 
 #include "actorfixtures.h"
-#include "customer.h"
+#include "sim/customer.h"
 
 using namespace fixtures;
 

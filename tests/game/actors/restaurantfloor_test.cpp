@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "actorfixtures.h"
-#include "layout.h"
+#include "sim/layout.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "scorekeeper.h"
+#include "sim/scorekeeper.h"
 
 #include <gtest/gtest.h>
 

@@ -4,20 +4,20 @@
 
 #include "actorfixtures.h"
 #include "animation.h"
-#include "customer.h"
-#include "cook.h"
-#include "dishcart.h"
-#include "drinkstation.h"
+#include "sim/customer.h"
+#include "sim/cook.h"
+#include "sim/dishcart.h"
+#include "sim/drinkstation.h"
 #include "platform.h"
 #include "platform/dxdisplayhandler.h"
 #include "platform/platformdata.h"
-#include "podium.h"
+#include "sim/podium.h"
 #include "sys/clock.h"
 #include "sys/fakewindow.h"
 #include "task.h"
-#include "ticketstation.h"
+#include "sim/ticketstation.h"
 #include "texture.h"
-#include "tutorial.h"
+#include "sim/tutorial.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "actorfixtures.h"
-#include "cook.h"
-#include "dishcart.h"
-#include "drinkstation.h"
-#include "foodplate.h"
-#include "podium.h"
-#include "ticketstation.h"
+#include "sim/cook.h"
+#include "sim/dishcart.h"
+#include "sim/drinkstation.h"
+#include "sim/foodplate.h"
+#include "sim/podium.h"
+#include "sim/ticketstation.h"
 
 using namespace fixtures;
 

@@ -1,4 +1,4 @@
-#include "tutorial.h"
+#include "sim/tutorial.h"
 
 #include <gtest/gtest.h>
 

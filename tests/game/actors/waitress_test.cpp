@@ -1,4 +1,4 @@
-#include "waitress.h"
+#include "sim/waitress.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The high-score screen built by its shipped script: what it shows by high-score mode and state,
 // its mode switching, and a failed request to the service.
-#include "hiscorewindow.h"
+#include "screens/hiscorewindow.h"
 
-#include "hiscoresubmit.h"
+#include "screens/hiscoresubmit.h"
 
-#include "gameapp.h"
+#include "app/gameapp.h"
 #include "hiscoreclient.h"
 #include "net/hiscoreservice.h"
 #include "script/windowscriptfixture.h"

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "display/imagefixtures.h"
-#include "levelphases.h"
+#include "sim/levelphases.h"
 #include "texture.h"
-#include "upgradesequence.h"
+#include "sim/upgradesequence.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The main menu, the player chooser and the restaurant chooser.
-#include "chooseplayer.h"
-#include "chooserestaurant.h"
-#include "gameapp.h"
-#include "mainmenu.h"
+#include "screens/chooseplayer.h"
+#include "screens/chooserestaurant.h"
+#include "app/gameapp.h"
+#include "screens/mainmenu.h"
 
 #include "screenfixture.h"
 

@@ -1,7 +1,7 @@
 // The level intro and level-over panels and the slide that brings them in and out.
-#include "levelintro.h"
-#include "levelover.h"
-#include "windowslidetask.h"
+#include "screens/levelintro.h"
+#include "screens/levelover.h"
+#include "screens/windowslidetask.h"
 
 #include "bitmap.h"
 #include "screenfixture.h"

@@ -1,8 +1,8 @@
 // The upgrade picker's offers and choice, and the restaurant's overlay frames, on a display of
 // their own without the platform.
-#include "upgradepicker.h"
-#include "upgradeowner.h"
-#include "upgradesequence.h"
+#include "screens/upgradepicker.h"
+#include "sim/upgradeowner.h"
+#include "sim/upgradesequence.h"
 
 #include <gtest/gtest.h>
 

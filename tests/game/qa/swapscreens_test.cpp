@@ -1,13 +1,13 @@
 // Screens that replace the contents of the menu's modal window (SwapToModal) must still cover the
 // screen: the cleared modal has no size of its own for them to fill.
-#include "chooserestaurant.h"
-#include "coinjar.h"
-#include "gameapp.h"
-#include "gamewindow.h"
-#include "mainmenu.h"
+#include "screens/chooserestaurant.h"
+#include "screens/coinjar.h"
+#include "app/gameapp.h"
+#include "screens/gamewindow.h"
+#include "screens/mainmenu.h"
 #include "modalwindow.h"
-#include "restaurant.h"
-#include "screenfade.h"
+#include "sim/restaurant.h"
+#include "screens/screenfade.h"
 #include "script/windowscriptfixture.h"
 
 namespace {

@@ -1,12 +1,12 @@
-#include "gamewindow.h"
+#include "screens/gamewindow.h"
 
 #include "bitmap.h"
-#include "gameapp.h"
-#include "gamemain.h"
+#include "app/gameapp.h"
+#include "app/gamemain.h"
 #include "modalwindow.h"
 #include "platform_fixture.h"
-#include "scorekeeper.h"
-#include "screenfade.h"
+#include "sim/scorekeeper.h"
+#include "screens/screenfade.h"
 #include "texture.h"
 #include "windowmanager.h"
 

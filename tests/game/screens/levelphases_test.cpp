@@ -1,4 +1,4 @@
-#include "levelphases.h"
+#include "sim/levelphases.h"
 
 #include <gtest/gtest.h>
 

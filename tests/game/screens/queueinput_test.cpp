@@ -1,4 +1,4 @@
-#include "queueinput.h"
+#include "sim/queueinput.h"
 
 #include <gtest/gtest.h>
 

@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "coinjar.h"
-#include "cursorlistener.h"
-#include "gamemain.h"
-#include "gamewindow.h"
+#include "screens/coinjar.h"
+#include "screens/cursorlistener.h"
+#include "app/gamemain.h"
+#include "screens/gamewindow.h"
 #include "platform.h"
-#include "portalbuild.h"
-#include "preloader.h"
+#include "app/portalbuild.h"
+#include "screens/preloader.h"
 #include "sys/fakewindow.h"
 #include "window.h"
 

@@ -1,0 +1,163 @@
+#include "app/gamemain.h"
+
+#include <memory>
+
+#include "screens/chooseplayer.h"
+#include "screens/chooserestaurant.h"
+#include "screens/coinjar.h"
+#include "screens/cursorlistener.h"
+#include "screens/cursorset.h"
+#include "app/gameapp.h"
+#include "screens/gamewindow.h"
+#include "screens/hiscorewindow.h"
+#include "hostlink.h"
+#include "screens/levelintro.h"
+#include "screens/levelover.h"
+#include "screens/mainmenu.h"
+#include "modalwindow.h"
+#include "platform.h"
+#include "app/portalbuild.h"
+#include "screens/preloader.h"
+#include "screens/screenfade.h"
+#include "sound.h"
+#include "stringtable.h"
+#include "sys/clock.h"
+#include "sys/window.h"
+#include "textline.h"
+#include "screens/upgradeanim.h"
+#include "screens/upgradepicker.h"
+#include "windowmanager.h"
+#include "windowscript.h"
+
+namespace {
+constexpr const char kMenuMusic[] = "audio/music/mainmenumusic.ogg";
+constexpr const char kMainFont[] = "assets/fonts/komikaaxis.mvec";
+constexpr int kMainFontSize = 20;
+constexpr int kFontWarmWidth = 400;
+constexpr int kFontWarmHeight = 200;
+constexpr int kFontWarmFlags = 5;
+constexpr int kLoopSleepMs = 1;
+constexpr const char kMainLoopScript[] = "scripts/mainloop.lua";
+constexpr const char kGameScript[] = "scripts/game.lua";
+
+// Window types the game's screens are built from; others register theirs beside these.
+void RegisterWindowTypes(TWindowManager* manager)
+{
+    manager->RegisterWindowType("GameWindow", &GameWindow::CreateInstance);
+    manager->RegisterWindowType("GameUILayer", &GameUILayer::CreateInstance);
+    manager->RegisterWindowType("MainMenu", &MainMenu::CreateInstance);
+    manager->RegisterWindowType("ChoosePlayerWindow", &ChoosePlayerWindow::CreateInstance);
+    manager->RegisterWindowType("LevelIntro", &LevelIntro::CreateInstance);
+    manager->RegisterWindowType("LevelOver", &LevelOver::CreateInstance);
+    manager->RegisterWindowType("ChooseRestaurant", &ChooseRestaurant::CreateInstance);
+    manager->RegisterWindowType("UpgradePicker", &UpgradePicker::CreateInstance);
+    manager->RegisterWindowType("UpgradeAnim", &UpgradeAnim::CreateInstance);
+    manager->RegisterWindowType("CoinJar", &CoinJar::CreateInstance);
+    manager->RegisterWindowType("PreLoader", &PreLoader::CreateInstance);
+    manager->RegisterWindowType("ScreenFade", &ScreenFade::CreateInstance);
+    manager->RegisterWindowType("HiscoreWindow", &HiscoreWindow::CreateInstance);
+    SetPreloadCheck(&PreLoader::HasLoaded);
+}
+
+bool IsTopAbove(TWindowManager* manager, TWindow* stop)
+{
+    TWindow* top = manager->GetTopModal();
+    return top != nullptr && top != manager->GetRoot() && top != stop;
+}
+}  // namespace
+
+void ServeMenuRequest(TWindowManager* manager)
+{
+    if (manager == nullptr)
+        return;
+    while (IsTopAbove(manager, nullptr))
+        manager->PopModal();
+}
+
+void ServeRestartRequest(TWindowManager* manager)
+{
+    if (manager == nullptr)
+        return;
+    TWindow* root = manager->GetRoot();
+    TWindow* level = root != nullptr ? root->FindChild("gamewindow", kAnyDepth) : nullptr;
+    if (level != nullptr) {
+        while (IsTopAbove(manager, level->GetParent()))
+            manager->PopModal();
+        if (level->IsKindOf(GameWindow::ClassId()))
+            static_cast<GameWindow*>(level)->RestartLevel();
+        return;
+    }
+    while (IsTopAbove(manager, nullptr) && manager->GetTopModal()->GetParent() != root)
+        manager->PopModal();
+    TWindow* top = manager->GetTopModal();
+    if (top == nullptr || top == root) {
+        top = new TModalWindow();
+        manager->PushModal(top);
+    }
+    top->DestroyChildren();
+    manager->RunWindowScript(top, kGameScript);
+}
+
+bool DispatchGameEvent(TWindowManager* manager, const TEvent& event)
+{
+    if (event.type == kEventQuit)
+        return false;
+    if (event.type == kEventClose) {
+        if (sys::TWindowSystem* windows = sys::GetWindowSystem())
+            windows->PostQuitMessage(0);
+    }
+    // A full-screen toggle changes nothing here: the game always runs windowed.
+    if (manager != nullptr)
+        manager->HandleEvent(event);
+    return true;
+}
+
+int GameMain(TPlatform* platform, const char* commandLine)
+{
+    if (platform == nullptr)
+        return 0;
+    SetGameCommandLine(commandLine);
+    if (platform->GetStringTable() != nullptr)
+        platform->SetWindowTitle(platform->GetStringTable()->GetString(TString("windowtitle")).CStr());
+    TGameApp::Create();
+    TGameApp::Get()->InitDisplayAndSound();
+    if (commandLine != nullptr)
+        TGameApp::Get()->SetHiscoreMode(HiscoreModeFromCommandLine(TGameApp::Get()->GetHiscoreMode()));
+
+    TWindowManager* manager = platform->GetWindowManager();
+    if (manager != nullptr && manager->GetScript() != nullptr)
+        RegisterPortalFunctions(manager->GetScript()->GetState());
+    if (manager != nullptr)
+        RegisterWindowTypes(manager);
+
+    std::shared_ptr<TSound> music = TSound::Get(TString(kMenuMusic), false, kSoundGroupMusic);
+    delete TTextLine::Create(TString(), kFontWarmWidth, kFontWarmHeight, kFontWarmFlags, TString(kMainFont),
+                             kMainFontSize, TColor{});
+    auto cursors = std::make_unique<TCursorSet>();
+    if (manager != nullptr) {
+        manager->AddMessageListener(new TCursorListener());
+        if (manager->GetScript() != nullptr)
+            manager->GetScript()->RunScript(kMainLoopScript);
+    }
+
+    TEvent event;
+    event.x = 0;
+    event.y = 0;
+    for (;;) {
+        sys::SleepMs(kLoopSleepMs);
+        manager = platform->GetWindowManager();
+        if (HostMenuRequested())
+            ServeMenuRequest(manager);
+        if (HostRestartRequested())
+            ServeRestartRequest(manager);
+        platform->GetEvent(&event);
+        if (!DispatchGameEvent(platform->GetWindowManager(), event))
+            break;
+    }
+
+    TGameApp::Destroy();
+    PreLoader::FreeAll();
+    cursors.reset();
+    music.reset();
+    return 0;
+}

@@ -1,0 +1,14 @@
+// The game program: hands its command line to the engine with the game's main callback.
+#include <string>
+
+#include "app/gamemain.h"
+#include "platform.h"
+
+int main(int argc, char** argv)
+{
+    // Kept for the whole process: the game reads the command line as long as it runs.
+    static std::string commandLine;
+    commandLine = JoinCommandLine(argc - 1, argv + 1);
+    EngineMain(nullptr, nullptr, commandLine.c_str(), 0, &GameMain, false);
+    return 0;
+}

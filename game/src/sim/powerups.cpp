@@ -1,0 +1,79 @@
+#include "sim/powerups.h"
+
+#include "data/datatext.h"
+#include "app/gameapp.h"
+#include "data/xmlchildren.h"
+
+TPowerups::TPowerups()
+{
+    Load();
+}
+
+TPowerups::TPowerups(const char* documentText)
+{
+    LoadText(documentText);
+}
+
+void TPowerups::Load()
+{
+    const TString text = TGameApp::ReadDataFile(kPowerupsFile);
+    LoadText(text.CStr());
+}
+
+void TPowerups::LoadText(const char* documentText)
+{
+    mPowerups.clear();
+    TXmlNode document;
+    document.ParseString(documentText ? documentText : "");
+    TXmlNode* root = document.FindChild("powerups");
+    for (const TXmlChild& child : ListChildren(root)) {
+        TXmlNode* levels = child.node->FindChild("powerupLevels");
+        if (!levels)
+            continue;
+        TPowerup powerup;
+        powerup.name = child.name;
+        for (const TXmlChild& levelChild : ListChildren(levels)) {
+            if (levelChild.name != "powerupLevel")
+                continue;
+            TPowerupLevel level;
+            level.name = levelChild.node->GetAttribute("name");
+            level.description = levelChild.node->GetAttribute("description");
+            if (TXmlNode* props = levelChild.node->FindChild("numProps")) {
+                props->BeginAttributes();
+                TString name;
+                TString value;
+                while (props->NextAttribute(&name, &value))
+                    level.properties[name] = DataTextToFloat(value);
+            }
+            powerup.levels.push_back(level);
+        }
+        mPowerups.push_back(powerup);
+    }
+}
+
+void TPowerups::ResetAll()
+{
+    for (TPowerup& powerup : mPowerups)
+        powerup.level = 0;
+}
+
+bool TPowerups::AnyLeft() const
+{
+    for (const TPowerup& powerup : mPowerups) {
+        if (powerup.level < static_cast<int>(powerup.levels.size()))
+            return true;
+    }
+    return false;
+}
+
+TString TPowerups::GetLevelName(const TString& name) const
+{
+    for (const TPowerup& powerup : mPowerups) {
+        if (powerup.name != name)
+            continue;
+        if (powerup.level > 0 && powerup.level <= static_cast<int>(powerup.levels.size()))
+            return powerup.levels[powerup.level - 1].name;
+        return TString();
+    }
+    return TString();
+}
