@@ -1,6 +1,7 @@
-// A scratch folder that becomes the current folder for one test, with enciphered data files.
+// A scratch folder that becomes the current folder for one test, with data files enciphered with
+// a key of its own, and the reader that deciphers them.
 #pragma once
-#include "app/gameapp.h"
+#include "data/datafiles.h"
 #include "stringcipher.h"
 
 #include <filesystem>
@@ -32,17 +33,22 @@ public:
         std::filesystem::create_directories(path.parent_path());
         std::ofstream(path, std::ios::binary) << bytes;
     }
-    // Writes the base64 cipher text of plain with the data key.
+    // Writes the base64 cipher text of plain with the folder's key.
     void WriteEnciphered(const std::string& name, const std::string& plain) { WriteRaw(name, Encipher(plain)); }
+    // Reads the folder's data files.
+    const TDataFiles& Files() const { return mFiles; }
 
-    static std::string Encipher(const std::string& plain)
+    // The base64 cipher text of plain with keyText (by default the folder's key).
+    static std::string Encipher(const std::string& plain, const char* keyText = kKeyText)
     {
-        const TStringCipher cipher(TGameApp::DataKeyText().CStr());
+        const TStringCipher cipher(keyText);
         const int size = cipher.Encrypt(plain.data(), static_cast<int>(plain.size()), nullptr, 0, true);
         std::vector<char> out(size);
         cipher.Encrypt(plain.data(), static_cast<int>(plain.size()), out.data(), size, true);
         return std::string(out.data());
     }
+
+    static constexpr char kKeyText[] = "c2NyYXRjaCBmb2xkZXIga2V5";  // "scratch folder key"
 
 private:
     static int& Serial()
@@ -53,4 +59,5 @@ private:
 
     std::filesystem::path mPrevious;
     std::filesystem::path mFolder;
+    TDataFiles mFiles{kKeyText};
 };

@@ -1,15 +1,11 @@
 #include "app/gameapp.h"
 
-#include "datakey.h"
 #include "data/datatext.h"
 #include "app/gamescript.h"
 #include "hiscoreclient.h"
 #include "platform.h"
 #include "soundmanager.h"
-#include "stringcipher.h"
 #include "stringtable.h"
-#include "sys/file.h"
-#include "sys/path.h"
 
 namespace {
 
@@ -26,6 +22,15 @@ const char* const kScriptFunctions[] = {
     "GetNumUsers", "CreateNewUser", "SetCurrentUser", "ChangeCurrentUserName", "DeleteUser",
     "IsNameInUse", "SetCurrentRestaurant", "SetCurrentDifficulty",
 };
+
+// The data files keyed by the settings beside the program and in the user data folder.
+TDataFiles DataFilesOfSettings()
+{
+    TPlatform* platform = GetPlatform();
+    if (!platform)
+        return TDataFiles::FromSettings("", "");
+    return TDataFiles::FromSettings(platform->GetProgramFolder().CStr(), platform->GetUserDataDir().CStr());
+}
 
 TSoundManager* SoundManager()
 {
@@ -72,13 +77,20 @@ TGameApp* TGameApp::Get()
     return gGameApp;
 }
 
-TGameApp::TGameApp()
+const TDataFiles& TGameApp::DataFiles()
+{
+    if (gGameApp)
+        return gGameApp->mDataFiles;
+    static const TDataFiles withoutApp = DataFilesOfSettings();
+    return withoutApp;
+}
+
+TGameApp::TGameApp() : mDataFiles(DataFilesOfSettings())
 {
     RegisterScriptFunctions(UiScriptState());
     TPlatform* platform = GetPlatform();
     const TString version = platform ? platform->GetVersion() : TString();
-    const TString key = DataKeyText();
-    mHiscoreClient = std::make_unique<THiscoreClient>(kHiscoreGameName, key.CStr(), version.CStr());
+    mHiscoreClient = std::make_unique<THiscoreClient>(kHiscoreGameName, mDataFiles.GetKeyText().CStr(), version.CStr());
     mHiscoreClient->SetProperty(kHiscorePropertyPlayerName, kDefaultPlayerName);
     mGameMode = kGameModeCareer;
     SetHiscoreCategory();
@@ -159,23 +171,4 @@ void TGameApp::SetHiscoreCategory()
     mHiscoreCategory = category;
     if (mHiscoreClient)
         mHiscoreClient->SetProperty(kHiscorePropertyCategory, category);
-}
-
-TString TGameApp::DataKeyText()
-{
-    TPlatform* platform = GetPlatform();
-    if (!platform)
-        return LoadDataKeyText("", "");
-    return LoadDataKeyText(platform->GetProgramFolder().CStr(), platform->GetUserDataDir().CStr());
-}
-
-TString TGameApp::ReadDataFile(const char* name)
-{
-    if (!name || !*name)
-        return TString();
-    std::string text;
-    if (!sys::ReadTextFile(sys::NativePath(name), text) || text.empty())
-        return TString();
-    const TStringCipher cipher(DataKeyText().CStr());
-    return cipher.DecryptString(text.c_str());
 }

@@ -1,6 +1,7 @@
 // The game's application object: what outlives one screen (high-score client, game mode,
-// high-score mode, restaurant, difficulty, mute flag) and the reader of the enciphered data files.
+// high-score mode, restaurant, difficulty, mute flag) and the data files, keyed once at start-up.
 #pragma once
+#include "data/datafiles.h"
 #include "tstring.h"
 
 #include <memory>
@@ -81,16 +82,15 @@ public:
     void DeleteUser(int) {}
     bool IsNameInUse(const TString&) { return false; }
 
-    // The deciphered content of a data file (path relative to the current folder); "" when the
-    // file is missing, empty or does not decipher. Needs no instance.
-    static TString ReadDataFile(const char* name);
-    // The data key in force (a setting; see datakey.h).
-    static TString DataKeyText();
+    // The instance's data files, keyed from the settings when it was made; without an instance,
+    // those of the settings in force when first asked for.
+    static const TDataFiles& DataFiles();
 
 private:
     TGameApp();
     void SetHiscoreCategory();
 
+    TDataFiles mDataFiles;
     std::unique_ptr<THiscoreClient> mHiscoreClient;
     int mGameMode = kGameModeCareer;
     int mHiscoreMode = 0;

@@ -2,7 +2,6 @@
 
 #include "data/datatext.h"
 #include "debug.h"
-#include "app/gameapp.h"
 #include "data/xmlchildren.h"
 
 #include <cstring>
@@ -76,13 +75,6 @@ int GroupStateFromId(const TString& id)
             return state;
     }
     return -1;
-}
-
-TCustomerConfig::TCustomerConfig()
-{
-    const TString text = TGameApp::ReadDataFile(kCustomerConfigFile);
-    mDocument.ParseString(text.CStr());
-    ReadDefaults();
 }
 
 TCustomerConfig::TCustomerConfig(const char* documentText)

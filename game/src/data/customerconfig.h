@@ -46,9 +46,8 @@ struct TGroupType {
 
 class TCustomerConfig {
 public:
-    // Reads the file and the defaults; a missing file, root or groupDefaults leaves them zero.
-    TCustomerConfig();
-    // Reads an already deciphered document text instead of the file.
+    // Reads a deciphered document text (that of kCustomerConfigFile in the game) and the defaults;
+    // an empty text or a missing root or groupDefaults leaves them zero.
     explicit TCustomerConfig(const char* documentText);
     virtual ~TCustomerConfig() = default;
     TCustomerConfig(const TCustomerConfig&) = delete;

@@ -1,7 +1,7 @@
 #include "data/globalsettings.h"
 
+#include "data/datafiles.h"
 #include "data/datatext.h"
-#include "app/gameapp.h"
 
 namespace {
 
@@ -11,10 +11,9 @@ const char* const kActionKeys[kActionKindCount] = {
 
 } // namespace
 
-void LoadGlobalSettings(TXmlNode& document)
+void LoadGlobalSettings(TXmlNode& document, const TDataFiles& files)
 {
-    const TString text = TGameApp::ReadDataFile(kGlobalSettingsFile);
-    document.ParseString(text.CStr());
+    document.ParseString(files.Read(kGlobalSettingsFile).CStr());
 }
 
 TXmlNode* FindGlobalConfig(const TXmlNode& document)

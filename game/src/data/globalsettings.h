@@ -3,6 +3,8 @@
 #pragma once
 #include "xml.h"
 
+class TDataFiles;
+
 constexpr char kGlobalSettingsFile[] = "assets/config/global.xml";
 constexpr int kActionKindCount = 10;  // 0 (worth nothing) and the nine keys of actionPoints
 constexpr float kDefaultWaiterSpeed = 300.0f;
@@ -40,8 +42,9 @@ struct TScoreSettings {
     int actionPoints[kActionKindCount] = {};
 };
 
-// Reads and parses the settings file into document; a missing or undecipherable file leaves it empty.
-void LoadGlobalSettings(TXmlNode& document);
+// Reads the settings file through files and parses it into document; a missing or undecipherable
+// file leaves it empty. The readers below take any parsed document.
+void LoadGlobalSettings(TXmlNode& document, const TDataFiles& files);
 
 // The top-level globalConfig element, or null.
 TXmlNode* FindGlobalConfig(const TXmlNode& document);

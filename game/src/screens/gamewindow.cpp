@@ -98,7 +98,8 @@ GameWindow::GameWindow()
         mTask->Schedule(kGameTickMs, true, true, false);
         top->AddTask(mTask);
     }
-    LoadGlobalSettings(mSettings);
+    LoadGlobalSettings(mSettings, TGameApp::DataFiles());
+    mPowerups.Load(TGameApp::DataFiles());
     mScoreKeeper = std::make_unique<TScoreKeeper>(mSettings);
     mSeatSound = TSound::Get(TString(kSeatSound), true, kSoundGroupEffects);
     if (TGameApp* app = TGameApp::Get()) {

@@ -1,8 +1,8 @@
 #include "sim/layout.h"
 
+#include "data/datafiles.h"
 #include "data/datatext.h"
 #include "debug.h"
-#include "app/gameapp.h"
 
 #include <cstring>
 
@@ -20,7 +20,7 @@ TLayout::TLayout()
     std::memset(mCells, kLayoutEmptyCell, sizeof(mCells));
 }
 
-void TLayout::Load(const TString& name)
+void TLayout::Load(const TString& name, const TDataFiles& files)
 {
     if (!IsSafeDataName(name)) {
         if (!name.IsEmpty())
@@ -29,8 +29,7 @@ void TLayout::Load(const TString& name)
         return;
     }
     const TString path = TString(kLayoutFolder) + name + TString(kLayoutExtension);
-    const TString text = TGameApp::ReadDataFile(path.CStr());
-    LoadText(text.CStr());
+    LoadText(files.Read(path.CStr()).CStr());
 }
 
 void TLayout::LoadText(const char* text)

@@ -7,6 +7,8 @@
 #include <type_traits>
 #include <vector>
 
+class TDataFiles;
+
 constexpr int kLayoutRows = 13;
 constexpr int kLayoutColumns = 16;
 constexpr int kLayoutCells = kLayoutRows * kLayoutColumns;
@@ -38,8 +40,9 @@ public:
     TLayout();
     virtual ~TLayout() = default;
 
-    // Reads assets/layouts/<name>.txt. A name that is not a plain file name reads as a missing file.
-    void Load(const TString& name);
+    // Reads assets/layouts/<name>.txt through files. A name that is not a plain file name reads as
+    // a missing file.
+    void Load(const TString& name, const TDataFiles& files);
     // Reads the grid from a deciphered layout text.
     void LoadText(const char* text);
 

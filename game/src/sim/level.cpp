@@ -2,9 +2,9 @@
 
 #include "data/datatext.h"
 #include "debug.h"
-#include "app/gameapp.h"
 #include "app/gamescript.h"
 #include "platform.h"
+#include "sim/gamesound.h"
 #include "sound.h"
 #include "sys/random.h"
 
@@ -49,17 +49,17 @@ int ColourOfWord(const TString& word)
 
 } // namespace
 
-TLevel::TLevel(int mode) : mMode(mode)
+TLevel::TLevel(int mode, const TDataFiles& files)
+    : TLevel(mode, files.Read(mode == kLevelModeEndless ? kEndlessFile : kCareerFile).CStr(),
+             files.Read(kCustomerConfigFile).CStr(), files)
 {
-    mCustomers = std::make_unique<TCustomerConfig>();
-    const TString text = TGameApp::ReadDataFile(mode == kLevelModeEndless ? kEndlessFile : kCareerFile);
-    Construct(text.CStr());
     if (GetPlatform())
-        mArrivalSound = TSound::Get(kArrivalSound, true, kSoundGroupEffects);
+        mArrivalSound = TSound::Get(kArrivalSound, true, kEffectsSoundGroup);
     RegisterScriptFunctions(UiScriptState());
 }
 
-TLevel::TLevel(int mode, const char* levelText, const char* customerText) : mMode(mode)
+TLevel::TLevel(int mode, const char* levelText, const char* customerText, const TDataFiles& files)
+    : mMode(mode), mFiles(files)
 {
     mCustomers = std::make_unique<TCustomerConfig>(customerText);
     Construct(levelText);
@@ -175,7 +175,7 @@ TXmlNode* TLevel::CurrentSubLevel() const
 void TLevel::LoadCurrentLayout()
 {
     if (mLevel)
-        mLayout.Load(mLevel->GetAttribute("layoutFile"));
+        mLayout.Load(mLevel->GetAttribute("layoutFile"), mFiles);
 }
 
 void TLevel::Begin()
@@ -334,7 +334,7 @@ bool TLevel::LoadNextUpgradeLayout()
 {
     if (!HasTableUpgrade())
         return false;
-    mLayout.Load(mUpgrades[mUpgradePos].node->GetText());
+    mLayout.Load(mUpgrades[mUpgradePos].node->GetText(), mFiles);
     ++mUpgradePos;
     return true;
 }

@@ -3,6 +3,7 @@
 // arrives and answers the screens' questions about goals and texts.
 #pragma once
 #include "data/customerconfig.h"
+#include "data/datafiles.h"
 #include "sim/layout.h"
 #include "xml.h"
 #include "data/xmlchildren.h"
@@ -47,10 +48,12 @@ public:
 
 class TLevel {
 public:
-    // Reads career.xml (mode 0) or endless.xml (mode 1) and loads stage 0, level 0.
-    explicit TLevel(int mode);
-    // The same from already deciphered document texts (the customer text for its configuration).
-    TLevel(int mode, const char* levelText, const char* customerText);
+    // Reads career.xml (mode 0) or endless.xml (mode 1) and customer.xml through files (kept for
+    // the layouts) and loads stage 0, level 0.
+    TLevel(int mode, const TDataFiles& files);
+    // The same from already deciphered document texts (the customer text for its configuration);
+    // layouts are read through files, by default none.
+    TLevel(int mode, const char* levelText, const char* customerText, const TDataFiles& files = TDataFiles());
     virtual ~TLevel();
     TLevel(const TLevel&) = delete;
     TLevel& operator=(const TLevel&) = delete;
@@ -174,6 +177,7 @@ private:
     bool mPendingRandom = false;
     std::unique_ptr<TCustomerConfig> mCustomers;
     std::shared_ptr<TSound> mArrivalSound;
+    TDataFiles mFiles;
     TLayout mLayout;
     lua_State* mScriptState = nullptr;
 };

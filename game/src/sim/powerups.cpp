@@ -1,23 +1,17 @@
 #include "sim/powerups.h"
 
+#include "data/datafiles.h"
 #include "data/datatext.h"
-#include "app/gameapp.h"
 #include "data/xmlchildren.h"
-
-TPowerups::TPowerups()
-{
-    Load();
-}
 
 TPowerups::TPowerups(const char* documentText)
 {
     LoadText(documentText);
 }
 
-void TPowerups::Load()
+void TPowerups::Load(const TDataFiles& files)
 {
-    const TString text = TGameApp::ReadDataFile(kPowerupsFile);
-    LoadText(text.CStr());
+    LoadText(files.Read(kPowerupsFile).CStr());
 }
 
 void TPowerups::LoadText(const char* documentText)

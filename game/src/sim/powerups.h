@@ -26,15 +26,19 @@ struct TPowerup {
     std::vector<TPowerupLevel> levels;
 };
 
+class TDataFiles;
+
 class TPowerups {
 public:
-    // Reads the file; a missing or undecipherable one gives an empty table.
-    TPowerups();
+    // No records until loaded.
+    TPowerups() = default;
     // Reads an already deciphered document text.
     explicit TPowerups(const char* documentText);
     virtual ~TPowerups() = default;
 
-    void Load();
+    // Reads the file through files; a missing or undecipherable one gives an empty table.
+    void Load(const TDataFiles& files);
+    // Replaces the records by those of a deciphered document text.
     void LoadText(const char* documentText);
 
     // Buys one level of every record of that name and applies its numbers to the game window

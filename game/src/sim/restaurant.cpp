@@ -18,7 +18,7 @@ TRestaurant::TRestaurant(const TXmlNode& settings)
 {
     TGameApp* app = TGameApp::Get();
     const bool career = app == nullptr || app->GetCurrentGameMode() == kGameModeCareer;
-    mLevel = std::make_unique<TLevel>(career ? kLevelModeCareer : kLevelModeEndless);
+    mLevel = std::make_unique<TLevel>(career ? kLevelModeCareer : kLevelModeEndless, TGameApp::DataFiles());
     if (career)
         mTutorial.SetActive(true);
     if (app != nullptr)

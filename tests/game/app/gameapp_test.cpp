@@ -1,11 +1,13 @@
 #include "data/datatext.h"
 #include "app/gameapp.h"
+#include "datakey.h"
 #include "gametestfiles.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 
 TEST(DataText, NumbersReadAsTheRuntimeConversionsRead)
 {
@@ -84,26 +86,15 @@ TEST(GameApp, HiscoreModeFromStringTableText)
         EXPECT_EQ(HiscoreModeFromText(text), mode) << text;
 }
 
-TEST(GameApp, ReadDataFileDeciphersOrGivesEmpty)
+TEST(GameApp, DataKeyIsReadOnceWhenTheAppIsMade)
 {
+    constexpr char kKey[] = "QUFBQUFBQUFBQUFBQUFBQQ==";
     TScratchFolder folder;
-    const std::string plain = "<globalConfig waiterSpeed=\"300\"/>\n";
-    folder.WriteEnciphered("assets/config/global.xml", plain);
-    EXPECT_EQ(std::string(TGameApp::ReadDataFile("assets/config/global.xml").CStr()), plain);
-    // The engine's separators are accepted.
-    EXPECT_EQ(std::string(TGameApp::ReadDataFile("assets\\config\\global.xml").CStr()), plain);
-
-    // Cipher text broken into CR LF lines still deciphers (text mode, blanks skipped).
-    std::string wrapped = TScratchFolder::Encipher(plain);
-    wrapped.insert(8, "\r\n");
-    folder.WriteRaw("wrapped.xml", wrapped);
-    EXPECT_EQ(std::string(TGameApp::ReadDataFile("wrapped.xml").CStr()), plain);
-
-    folder.WriteRaw("empty.xml", "");
-    folder.WriteRaw("plain.xml", plain);
-    EXPECT_TRUE(TGameApp::ReadDataFile("empty.xml").IsEmpty());
-    EXPECT_TRUE(TGameApp::ReadDataFile("plain.xml").IsEmpty());
-    EXPECT_TRUE(TGameApp::ReadDataFile("missing.xml").IsEmpty());
-    EXPECT_TRUE(TGameApp::ReadDataFile("").IsEmpty());
-    EXPECT_TRUE(TGameApp::ReadDataFile(nullptr).IsEmpty());
+    folder.WriteRaw("data.xml", TScratchFolder::Encipher("<a/>", kKey));
+    setenv(kDataKeyEnvironment, kKey, 1);
+    TGameApp::Create();
+    unsetenv(kDataKeyEnvironment);
+    EXPECT_STREQ(TGameApp::DataFiles().GetKeyText().CStr(), kKey);
+    EXPECT_STREQ(TGameApp::DataFiles().Read("data.xml").CStr(), "<a/>");
+    TGameApp::Destroy();
 }

@@ -1,8 +1,8 @@
 // The data files the build ships, read back through the game's own reader.
 #include "screens/chooserestaurant.h"
 #include "data/customerconfig.h"
+#include "data/datafiles.h"
 #include "data/datatext.h"
-#include "app/gameapp.h"
 #include "data/globalsettings.h"
 #include "sim/layout.h"
 #include "sim/level.h"
@@ -18,6 +18,13 @@
 #include <vector>
 
 namespace {
+
+// The reader the program makes: keyed by the settings file beside it (the user's is left out).
+const TDataFiles& Shipped()
+{
+    static const TDataFiles files = TDataFiles::FromSettings(QF_RUNTIME_DIR "/", "");
+    return files;
+}
 
 class ShippedData : public ::testing::Test {
 protected:
@@ -44,7 +51,7 @@ struct TSeatsTable {
 std::vector<int> TableSeats(const TString& name)
 {
     TLayout layout;
-    layout.Load(name);
+    layout.Load(name, Shipped());
     std::vector<TSeatsTable*> tables;
     layout.CreateTables(tables, false);
     std::vector<int> seats;
@@ -70,7 +77,7 @@ TXmlNode* Path(TXmlNode* node, std::initializer_list<const char*> names)
 std::set<std::string> GroupTypeIds()
 {
     TXmlNode document;
-    document.ParseString(TGameApp::ReadDataFile(kCustomerConfigFile).CStr());
+    document.ParseString(Shipped().Read(kCustomerConfigFile).CStr());
     std::set<std::string> ids;
     for (const TXmlChild& child : ListChildren(Path(&document, {"customerConfig", "groupTypes"})))
         ids.insert(child.node->GetAttribute("id").CStr());
@@ -87,7 +94,7 @@ TEST_F(ShippedData, EveryConfigurationFileDeciphersToItsRoot)
     };
     for (const auto& [file, root] : files) {
         TXmlNode document;
-        document.ParseString(TGameApp::ReadDataFile(file).CStr());
+        document.ParseString(Shipped().Read(file).CStr());
         EXPECT_NE(document.FindChild(root), nullptr) << file;
     }
 }
@@ -95,7 +102,7 @@ TEST_F(ShippedData, EveryConfigurationFileDeciphersToItsRoot)
 TEST_F(ShippedData, SettingsCustomersAndPowerupsArePlayable)
 {
     TXmlNode settings;
-    LoadGlobalSettings(settings);
+    LoadGlobalSettings(settings, Shipped());
     EXPECT_GT(ReadWaiterSpeed(settings), 0.0f);
     const TLevelTimings timings = ReadLevelTimings(settings, 0.0f, true);
     EXPECT_GT(timings.foodReady, 0.0f);
@@ -105,7 +112,7 @@ TEST_F(ShippedData, SettingsCustomersAndPowerupsArePlayable)
     for (int kind = kActionTicket; kind < kActionKindCount; ++kind)
         EXPECT_GT(score.actionPoints[kind], 0) << kind;
 
-    TCustomerConfig customers;
+    TCustomerConfig customers(Shipped().Read(kCustomerConfigFile).CStr());
     for (const std::string& id : GroupTypeIds()) {
         const TGroupType type = customers.GetGroupType(id.c_str());
         EXPECT_TRUE(IsSafeDataName(type.graphicType)) << id;
@@ -119,6 +126,7 @@ TEST_F(ShippedData, SettingsCustomersAndPowerupsArePlayable)
     }
 
     TPowerups powerups;
+    powerups.Load(Shipped());
     std::set<std::string> names;
     for (const TPowerup& powerup : powerups.GetPowerups()) {
         names.insert(powerup.name.CStr());
@@ -131,8 +139,8 @@ TEST_F(ShippedData, CareerLevelsRiseAndFitTheirLayouts)
 {
     const std::set<std::string> types = GroupTypeIds();
     TXmlNode document;
-    document.ParseString(TGameApp::ReadDataFile(kCareerFile).CStr());
-    TLevel level(kLevelModeCareer);
+    document.ParseString(Shipped().Read(kCareerFile).CStr());
+    TLevel level(kLevelModeCareer, Shipped());
     int stage = 0;
     int levelsSeen = 0;
     for (const TXmlChild& stageNode : ListChildren(Path(&document, {"careerMode", "stages"}))) {
@@ -167,7 +175,7 @@ TEST_F(ShippedData, EndlessDifficultiesGrowOneTableAtATime)
 {
     const std::set<std::string> types = GroupTypeIds();
     TXmlNode document;
-    document.ParseString(TGameApp::ReadDataFile(kEndlessFile).CStr());
+    document.ParseString(Shipped().Read(kEndlessFile).CStr());
     TXmlNode* levels = Path(&document, {"endlessMode", "endlessStages", "endlessStage", "endlessLevels"});
     const std::vector<TXmlChild> difficulties = ListChildren(levels);
     ASSERT_EQ(difficulties.size(), 3u);
@@ -187,7 +195,7 @@ TEST_F(ShippedData, EndlessDifficultiesGrowOneTableAtATime)
                 EXPECT_EQ(types.count(group.node->GetAttribute("groupType").CStr()), 1u);
         }
     }
-    TLevel level(kLevelModeEndless);
+    TLevel level(kLevelModeEndless, Shipped());
     for (int difficulty = 0; difficulty < 3; ++difficulty) {
         level.Load(0, difficulty);
         EXPECT_GT(level.GetGoal(), 0);
@@ -200,8 +208,8 @@ TEST_F(ShippedData, EndlessDifficultiesGrowOneTableAtATime)
 // customers that never ends.
 TEST_F(ShippedData, EveryRestaurantOfTheChooserHasLevelsInBothModes)
 {
-    TLevel career(kLevelModeCareer);
-    TLevel endless(kLevelModeEndless);
+    TLevel career(kLevelModeCareer, Shipped());
+    TLevel endless(kLevelModeEndless, Shipped());
     for (int restaurant = 0; restaurant < ChooseRestaurant::kRestaurantCount; ++restaurant) {
         for (int difficulty = 0; difficulty < 3; ++difficulty) {
             career.Load(restaurant, difficulty);
@@ -218,7 +226,7 @@ TEST_F(ShippedData, EveryLayoutKeepsItsTablesInsideTheGrid)
     for (const auto& entry : std::filesystem::directory_iterator("assets/layouts")) {
         const std::string name = entry.path().stem().string();
         TLayout layout;
-        layout.Load(name.c_str());
+        layout.Load(name.c_str(), Shipped());
         for (int row = 0; row < kLayoutRows; ++row) {
             for (int column = 0; column < kLayoutColumns; ++column) {
                 // A tall table may be drawn as a column of digits: its top one places it.

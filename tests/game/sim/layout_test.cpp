@@ -168,14 +168,14 @@ TEST(Layout, LoadReadsEncipheredFilesAndRefusesPathNames)
     folder.WriteEnciphered("assets/layouts/small.txt", Grid({{5, "--2-------------"}}));
     folder.WriteEnciphered("outside.txt", Grid({{5, "--2-------------"}}));
     TLayout layout;
-    layout.Load("small");
+    layout.Load("small", folder.Files());
     TFakeTables tables;
     layout.CreateTables(tables, false);
     EXPECT_EQ(tables.size(), 1u);
 
     for (const char* name : {"missing", "../../outside", ""}) {
         TLayout other;
-        other.Load(name);
+        other.Load(name, folder.Files());
         TFakeTables none;
         other.CreateTables(none, false);
         EXPECT_TRUE(none.empty()) << name;

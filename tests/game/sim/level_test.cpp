@@ -276,8 +276,11 @@ TEST(Level, LayoutsAndTableUpgrades)
     folder.WriteEnciphered("assets/layouts/first.txt", Rows("-r2b------------", "----------------"));
     folder.WriteEnciphered("assets/layouts/second.txt", Rows("-r2b-----2------", "----------------"));
     folder.WriteEnciphered("assets/layouts/third.txt", Rows("-r2b-----2------", "-4--------------"));
+    folder.WriteEnciphered(kEndlessFile, kEndless);
+    folder.WriteEnciphered(kCustomerConfigFile, kCustomers);
     {
-        TLevel level(kLevelModeEndless, kEndless, kCustomers);
+        // The level, its customers and its layouts all read through the reader it was given.
+        TLevel level(kLevelModeEndless, folder.Files());
         std::vector<TFakeTable*> tables;
         level.ApplyLayout(tables);
         ASSERT_EQ(tables.size(), 1u);
@@ -312,7 +315,7 @@ TEST(Level, LayoutsAndTableUpgrades)
     EXPECT_EQ(TFakeTable::gLive, 0);
 
     // A layout name with a path in it loads nothing.
-    TLevel career(kLevelModeCareer, kCareer, kCustomers);
+    TLevel career(kLevelModeCareer, kCareer, kCustomers, folder.Files());
     career.Load(0, 1);
     std::vector<TFakeTable*> none;
     career.ApplyLayout(none);

@@ -198,7 +198,7 @@ std::unique_ptr<TLevel> ShippedLevel(int mode)
 {
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(std::filesystem::path(QF_ASSETS_DIR).parent_path());
-    auto level = std::make_unique<TLevel>(mode);
+    auto level = std::make_unique<TLevel>(mode, TGameApp::DataFiles());
     std::filesystem::current_path(previous);
     return level;
 }
