@@ -3,7 +3,7 @@
 #include "button.h"
 #include "app/gameapp.h"
 #include "hiscoreclient.h"
-#include "screens/hiscorewindow.h"
+#include "screens/hiscorepoll.h"
 #include "screens/screenwindows.h"
 #include "sound.h"
 #include "text.h"
@@ -37,8 +37,8 @@ bool TSubmitPollTask::Step()
     return true;
 }
 
-HiscoreSubmitDialog::HiscoreSubmitDialog(HiscoreWindow* owner, THiscoreClient* client)
-    : mOwner(owner), mKeySound(TSound::Get(TString(kKeystrokeSoundName), true, kSoundGroupEffects)), mClient(client)
+HiscoreSubmitDialog::HiscoreSubmitDialog(TSubmitted onSubmitted, THiscoreClient* client)
+    : mOnSubmitted(std::move(onSubmitted)), mKeySound(TSound::Get(TString(kKeystrokeSoundName), true, kSoundGroupEffects)), mClient(client)
 {
 }
 
@@ -169,6 +169,6 @@ bool HiscoreSubmitDialog::Poll()
         return false;
     }
     TheWindowManager()->PopModal();
-    if (mOwner != nullptr) mOwner->OnSubmitted(echo);
+    if (mOnSubmitted) mOnSubmitted(echo);
     return false;
 }

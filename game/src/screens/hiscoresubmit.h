@@ -1,11 +1,11 @@
 // The dialog that submits the player's best unsubmitted score, with or without an account.
 #pragma once
+#include <functional>
 #include <memory>
 
 #include "modalwindow.h"
 #include "task.h"
 
-class HiscoreWindow;
 class HiscoreSubmitDialog;
 class THiscoreClient;
 class TSound;
@@ -26,8 +26,10 @@ class HiscoreSubmitDialog : public TModalWindow {
 public:
     static constexpr int kAccountFieldSize = 64;
 
-    // The screen that opened it (not owned) and the client to submit through (not owned).
-    HiscoreSubmitDialog(HiscoreWindow* owner, THiscoreClient* client);
+    // Told whether the score made the table once a submission is done (the screen that opened the
+    // dialog follows it); may be empty. The client to submit through is not owned.
+    using TSubmitted = std::function<void(bool madeTable)>;
+    HiscoreSubmitDialog(TSubmitted onSubmitted, THiscoreClient* client);
     ~HiscoreSubmitDialog() override;
 
     bool OnMessage(TMessage* message) override;
@@ -48,7 +50,7 @@ private:
     void ShowFormWindows(bool visible);
     bool FieldsHoldText();
 
-    HiscoreWindow* mOwner;
+    TSubmitted mOnSubmitted;
     std::shared_ptr<TSound> mKeySound;
     THiscoreClient* mClient;
 };

@@ -338,7 +338,7 @@ void HiscoreWindow::OpenSubmitDialog()
 {
     TWindowManager* manager = TheWindowManager();
     if (manager == nullptr) return;
-    auto* dialog = new HiscoreSubmitDialog(this, mClient);
+    auto* dialog = new HiscoreSubmitDialog([this](bool madeTable) { OnSubmitted(madeTable); }, mClient);
     dialog->SetSize(kScreenWidth, kScreenHeight);
     manager->PushModal(dialog);
     if (manager->GetScript() != nullptr) manager->RunWindowScript(dialog, "scripts/hiscoresubmit.lua");

@@ -1,6 +1,7 @@
 // The high-score screen: the player's local scores and the service's tables, switched between
 // game modes, difficulties and tables; it drives the high-score client by polling every 20 ms.
 #pragma once
+#include "screens/hiscorepoll.h"
 #include "task.h"
 #include "tstring.h"
 #include "window.h"
@@ -9,9 +10,6 @@ class HiscoreWindow;
 class TBitmap;
 class THiscoreClient;
 class TText;
-
-constexpr int32_t kHiscorePollPeriodMs = 20;
-constexpr int kHiscoreMessageSize = 512;
 
 // Polls the window's request every 20 ms for as long as the modal window that holds it lives.
 class THiscorePollTask : public TTimedTask {
