@@ -9,13 +9,17 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 class TScratchFolder {
 public:
     TScratchFolder()
     {
         mPrevious = std::filesystem::current_path();
+        // The process id keeps tests that run side by side apart (heap addresses repeat across
+        // processes under the sanitizers).
         mFolder = std::filesystem::temp_directory_path() /
-                  ("quorvel_game_" + std::to_string(++Serial()) + "_" + std::to_string(reinterpret_cast<uintptr_t>(this)));
+                  ("quorvel_game_" + std::to_string(::getpid()) + "_" + std::to_string(++Serial()));
         std::filesystem::create_directories(mFolder);
         std::filesystem::current_path(mFolder);
     }

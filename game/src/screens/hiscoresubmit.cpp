@@ -9,6 +9,8 @@
 #include "text.h"
 #include "windowmanager.h"
 
+#include <utility>
+
 namespace {
 
 const char* const kFormWindows[] = {"header",        "headershadow", "playertext",     "yourscore",
@@ -38,7 +40,9 @@ bool TSubmitPollTask::Step()
 }
 
 HiscoreSubmitDialog::HiscoreSubmitDialog(TSubmitted onSubmitted, THiscoreClient* client)
-    : mOnSubmitted(std::move(onSubmitted)), mKeySound(TSound::Get(TString(kKeystrokeSoundName), true, kSoundGroupEffects)), mClient(client)
+    : mOnSubmitted(std::move(onSubmitted)),
+      mKeySound(TSound::Get(TString(kKeystrokeSoundName), true, kSoundGroupEffects)),
+      mClient(client)
 {
 }
 
