@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "model.h"
-#include "platform/dx3ddisplayhandler.h"
+#include "platform/display/dx3ddisplayhandler.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 
 #include "platform.h"
 #include "platform/platformdata.h"
-#include "platform/sys/xlibwindowsystem.h"
+#include "platform/sys/x11/xlibwindowsystem.h"
 #include "sys/clock.h"
 #include "sys/hostchannel.h"
 #include "sys/keys.h"

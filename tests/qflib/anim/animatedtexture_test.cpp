@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "animfixtures.h"
-#include "platform/dxtexturedata.h"
+#include "platform/display/dxtexturedata.h"
 
 namespace {
 

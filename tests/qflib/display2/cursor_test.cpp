@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "displayfakes.h"
-#include "platform/dxtexturedata.h"
+#include "platform/display/dxtexturedata.h"
 #include "texture.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "asset.h"
-#include "platform/displayenv.h"
-#include "platform/displayoutput.h"
-#include "platform/dxdisplayhandler.h"
+#include "platform/display/displayenv.h"
+#include "platform/display/displayoutput.h"
+#include "platform/display/dxdisplayhandler.h"
 #include "sys/presenter.h"
 #include "task.h"
 

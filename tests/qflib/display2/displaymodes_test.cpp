@@ -8,7 +8,7 @@
 #include "ddutil.h"
 #include "debug.h"
 #include "displayfakes.h"
-#include "platform/dxtexturedata.h"
+#include "platform/display/dxtexturedata.h"
 #include "texture.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "displayfakes.h"
 #include "geometry3d.h"
 #include "model.h"
-#include "platform/dx3ddisplayhandler.h"
+#include "platform/display/dx3ddisplayhandler.h"
 #include "sys/soft3d.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "lauxlib.h"
 #include "lua.h"
 #include "platform.h"
-#include "platform/displayenv.h"
+#include "platform/display/displayenv.h"
 #include "script.h"
 #include "scriptbinding.h"
 #include "sys/file.h"

@@ -7,7 +7,7 @@
 #include "hiscoreclient.h"
 #include "hostlink.h"
 #include "platform.h"
-#include "platformdata.h"
+#include "platform/platformdata.h"
 #include "screen.h"
 #include "sys/clock.h"
 #include "sys/file.h"

@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "sys/fakewindow.h"
-#include "xlibwindowsystem.h"
+#include "platform/sys/x11/xlibwindowsystem.h"
 
 namespace sys {
 
