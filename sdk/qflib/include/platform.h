@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "bytereader.h"
+#include "commandline.h"
 #include "displayhandler.h"
 #include "rect.h"
 #include "tstring.h"
+#include "userfolder.h"
 
 class TPlatform;
 class TPlatformData;
@@ -76,18 +79,6 @@ TPlatformData* CreatePlatformData(void* instance, void* previousInstance, const 
 TPlatform* GetPlatform();
 // The slot that holds it.
 TPlatform*& GetPlatformSlot();
-
-// The command line split into whole tokens (blanks separate; double quotes group).
-std::vector<std::string> SplitCommandLine(const char* commandLine);
-// The program's arguments joined into one command line (quoted where they hold blanks).
-std::string JoinCommandLine(int argc, const char* const* argv);
-
-// 0 on success with buffer holding the folder (trailing '/'), the size needed when the buffer
-// is too small, -1 on failure (null name or buffer, no data folder).
-int GetUserDataFolder(bool allUsers, const char* gameName, char* buffer, int bufferSize);
-
-uint16_t ReadU16BE(const uint8_t* bytes);
-uint32_t ReadU32LE(const uint8_t* bytes);
 
 class TPlatform {
 public:
