@@ -53,6 +53,7 @@ TPlatform* GetPlatform()
 TPlatform::TPlatform(TPlatformData* data) : mData(data)
 {
     GetPlatformSlot() = this;
+    GetHubSlot() = this;
     SetPlatformTimeSource(PlatformClock);
 
     CopyText(data->mUserDataFolder, data->mProgramFolder);
@@ -116,6 +117,7 @@ TPlatform::~TPlatform()
     }
     sys::GetWindowSystem()->SetLogSink(nullptr);
     GetPlatformSlot() = nullptr;
+    GetHubSlot() = nullptr;
     SetPlatformTimeSource(nullptr);
     mData = nullptr;
     delete data;

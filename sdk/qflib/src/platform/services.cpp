@@ -194,6 +194,11 @@ void TPlatform::ReleaseAssets()
     mData->mAssetRegistry->ReleaseAll();
 }
 
+void TPlatform::RequestRepaint()
+{
+    mData->mRepaintRequested = true;
+}
+
 bool TPlatform::TestAndClearRepaint()
 {
     bool requested = mData->mRepaintRequested;

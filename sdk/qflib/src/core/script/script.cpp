@@ -11,7 +11,7 @@
 #include "lauxlib.h"
 #include "lua.h"
 #include "lualib.h"
-#include "platform.h"
+#include "enginehub.h"
 #include "scriptbinding.h"
 #include "sys/path.h"
 
@@ -57,7 +57,7 @@ int DumpTableFunction(lua_State* L)
 // The file's path as the platform finds it; without a platform, the name when it exists.
 TString ResolveScriptPath(const char* fileName)
 {
-    if (TPlatform* platform = GetPlatform()) return platform->FindFile(fileName);
+    if (TEngineHub* platform = GetHub()) return platform->FindFile(fileName);
     const std::string path = sys::NativePath(fileName);
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) return TString("");

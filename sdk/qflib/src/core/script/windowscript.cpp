@@ -11,7 +11,7 @@
 #include "lauxlib.h"
 #include "lua.h"
 #include "modalwindow.h"
-#include "platform.h"
+#include "enginehub.h"
 #include "scriptbinding.h"
 #include "stringtable.h"
 #include "sys/file.h"
@@ -139,7 +139,7 @@ void TWindowScript::RegisterGlobals()
 void TWindowScript::RunLibrary()
 {
     TString path;
-    if (TPlatform* platform = GetPlatform()) {
+    if (TEngineHub* platform = GetHub()) {
         path = platform->FindFile(kLibraryChunk);
     } else {
         path = TString(sys::NativePath(kLibraryChunk).c_str());
@@ -323,7 +323,7 @@ void TWindowScript::RealSetFocus(const TString& name)
 
 bool TWindowScript::StringToClipboard(const TString& text)
 {
-    TPlatform* platform = GetPlatform();
+    TEngineHub* platform = GetHub();
     return platform && platform->StringToClipboard(text);
 }
 
@@ -355,7 +355,7 @@ void TWindowScript::DoPopModal()
 
 TString TWindowScript::GetString(const TString& label)
 {
-    TPlatform* platform = GetPlatform();
+    TEngineHub* platform = GetHub();
     TStringTable* table = platform ? platform->GetStringTable() : nullptr;
     if (table == nullptr) return label;
     return table->GetString(label);

@@ -7,7 +7,7 @@
 #include "lauxlib.h"
 #include "lua.h"
 #include "luaaction.h"
-#include "platform.h"
+#include "enginehub.h"
 #include "scriptbinding.h"
 #include "stringtable.h"
 #include "text.h"
@@ -56,7 +56,7 @@ TString TranslateLabel(const TString& label)
         plain = (ch >= '0' && ch <= '9') || ch == '.';
     }
     if (plain) return label;
-    TPlatform* platform = GetPlatform();
+    TEngineHub* platform = GetHub();
     TStringTable* table = platform ? platform->GetStringTable() : nullptr;
     return table ? table->GetString(label) : label;
 }

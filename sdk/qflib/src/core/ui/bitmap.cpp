@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform.h"
+#include "enginehub.h"
 #include "texture.h"
 
 TBitmap::TBitmap() = default;
@@ -38,7 +38,7 @@ void TBitmap::SetAlpha(float alpha)
 
 void TBitmap::Draw()
 {
-    TPlatform* platform = GetPlatform();
+    TEngineHub* platform = GetHub();
     if (!mTexture || mScale <= 0.0f || mAlpha <= 0.0f || platform == nullptr || !platform->Begin2d()) return;
     TIntPoint origin{mRect.left, mRect.top};
     if (mParent != nullptr) origin = mParent->LocalToScreen(origin);

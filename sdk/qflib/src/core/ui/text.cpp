@@ -1,7 +1,7 @@
 #include "text.h"
 
 #include "debug.h"
-#include "platform.h"
+#include "enginehub.h"
 #include "windowmanager.h"
 
 TClassId TText::ClassId()
@@ -37,7 +37,7 @@ bool TText::Init(const TString& text, int w, int h, int flags, const TString& fo
 
 void TText::Draw()
 {
-    TPlatform* platform = GetPlatform();
+    TEngineHub* platform = GetHub();
     if (mTextLine == nullptr || platform == nullptr || !platform->Begin2d())
         return;
     TRect screen;

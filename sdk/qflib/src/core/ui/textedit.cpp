@@ -1,7 +1,7 @@
 #include "text.h"
 
 #include "modalwindow.h"
-#include "platform.h"
+#include "enginehub.h"
 #include "windowmanager.h"
 
 #include <algorithm>
@@ -180,7 +180,7 @@ bool TTextEdit::InsertCharacter(uint32_t code)
 
 bool TTextEdit::Paste()
 {
-    TPlatform* platform = GetPlatform();
+    TEngineHub* platform = GetHub();
     const TString clipboard = platform ? platform->GetClipboardText() : TString();
     if (clipboard.IsEmpty())
         return false;

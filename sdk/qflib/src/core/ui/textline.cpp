@@ -4,7 +4,7 @@
 #include "debug.h"
 #include "fontcache.h"
 #include "minivecdraw.h"
-#include "platform.h"
+#include "enginehub.h"
 #include "platform/display/displayenv.h"
 #include "vectorfont.h"
 
@@ -33,7 +33,7 @@ int Round(float v) { return static_cast<int>(std::lround(v)); }
 
 TFontCache& Fonts()
 {
-    if (TPlatform* platform = GetPlatform(); platform && platform->GetFontCache())
+    if (TEngineHub* platform = GetHub(); platform && platform->GetFontCache())
         return *platform->GetFontCache();
     static TFontCache standalone;  // text drawn without a platform (tools, tests)
     return standalone;
@@ -42,7 +42,7 @@ TFontCache& Fonts()
 // The one span renderer of the program; made and calibrated on first use.
 TDxSpanRenderer* SpanRenderer()
 {
-    if (TPlatform* platform = GetPlatform()) {
+    if (TEngineHub* platform = GetHub()) {
         if (platform->GetSpanRenderer() == nullptr) {
             auto* renderer = new TDxSpanRenderer();
             platform->SetSpanRenderer(renderer);

@@ -53,7 +53,7 @@ TString PressAnyKeyText(const TEvent& event)
 
 TWindowManager* TheWindowManager()
 {
-    TPlatform* platform = GetPlatform();
+    TEngineHub* platform = GetHub();
     return platform != nullptr ? platform->GetWindowManager() : nullptr;
 }
 
@@ -101,7 +101,7 @@ void TWindowManager::SetFocus(TWindow* window)
 void TWindowManager::HandleEvent(const TEvent& event)
 {
     if (event.type == kEventNone) return;
-    TPlatform* platform = GetPlatform();
+    TEngineHub* platform = GetHub();
     if (platform != nullptr && platform->TestAndClearRepaint() && mRoot != nullptr) mRoot->Invalidate(nullptr);
     DeleteDeferred();
     if (mModalStack.empty()) {
@@ -321,7 +321,7 @@ void TWindowManager::SetScript(TWindowScript* script)
     if (mScript != nullptr || script == nullptr) return;
     mScript = script;
     if (!mModalStack.empty()) mScript->PushWindow(mModalStack.front());
-    if (TPlatform* platform = GetPlatform()) {
+    if (TEngineHub* platform = GetHub()) {
         platform->AddTask(script);
     } else {
         mScriptOwned = true;
@@ -358,7 +358,7 @@ bool TWindowManager::SetRoot(TWindow* root)
     if (root == nullptr) return false;
     mRoot = root;
     PushModal(root);
-    if (TPlatform* platform = GetPlatform()) {
+    if (TEngineHub* platform = GetHub()) {
         TRect viewport;
         platform->GetViewport(&viewport);
         root->SetSize(viewport.right - viewport.left, viewport.bottom - viewport.top);
@@ -413,7 +413,7 @@ void TWindowManager::Update()
 {
     DrainMessages();
     if (mMoviePlaying) return;
-    TPlatform* platform = GetPlatform();
+    TEngineHub* platform = GetHub();
     if (platform == nullptr || !platform->IsFlipDone()) return;
     if (mDirtyWindows.empty() || mModalStack.empty()) return;
     platform->RunTasks(1);
@@ -432,7 +432,7 @@ void TWindowManager::Update()
 void TWindowManager::DrawTree(TWindow* window)
 {
     if (!window->IsVisible()) return;
-    TPlatform* platform = GetPlatform();
+    TEngineHub* platform = GetHub();
     TRect clip;
     window->GetScreenRect(&clip);
     if (CastToText(window) != nullptr) {

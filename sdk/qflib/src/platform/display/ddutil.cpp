@@ -1,8 +1,11 @@
 // Display diagnostics.
 #include "ddutil.h"
 
+#include <cstddef>
+#include <iterator>
+
 #include "debug.h"
-#include "platform.h"
+#include "enginehub.h"
 
 namespace {
 
@@ -102,7 +105,7 @@ const char* DxErrorName(sys::DisplayResult code)
 void DxLogError(sys::DisplayResult code, const char* file, int line)
 {
     if (code == sys::kErrOutOfVideoMemory) {
-        if (TPlatform* platform = GetPlatform()) platform->TagOutOfVideoMemory();
+        if (TEngineHub* platform = GetHub()) platform->TagOutOfVideoMemory();
     }
     DebugLog("DX Error: %s, File %s, Line %d", DxErrorName(code), file ? file : "", line);
 }

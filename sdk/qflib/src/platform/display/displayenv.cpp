@@ -2,43 +2,43 @@
 // tests) those of a stand-alone game with no display.
 #include "platform/display/displayenv.h"
 
-#include "platform.h"
+#include "enginehub.h"
 #include "sys/file.h"
 
 namespace {
 
 class TPlatformEnvironment : public TDisplayEnvironment {
 public:
-    bool IsEmbedded() const override { return GetPlatform() && GetPlatform()->IsEmbedded(); }
-    float GetDisplayScale() const override { return GetPlatform() ? GetPlatform()->GetDisplayScale() : 1.0f; }
-    bool IsIn2d() const override { return GetPlatform() && GetPlatform()->IsIn2d(); }
-    int32_t GetTime() const override { return GetPlatform() ? GetPlatform()->GetTime() : 0; }
-    bool IsApplicationActive() const override { return !GetPlatform() || GetPlatform()->IsApplicationActive(); }
+    bool IsEmbedded() const override { return GetHub() && GetHub()->IsEmbedded(); }
+    float GetDisplayScale() const override { return GetHub() ? GetHub()->GetDisplayScale() : 1.0f; }
+    bool IsIn2d() const override { return GetHub() && GetHub()->IsIn2d(); }
+    int32_t GetTime() const override { return GetHub() ? GetHub()->GetTime() : 0; }
+    bool IsApplicationActive() const override { return !GetHub() || GetHub()->IsApplicationActive(); }
     TString FindFile(const char* name) const override
     {
-        if (GetPlatform())
-            return GetPlatform()->FindFile(name);
+        if (GetHub())
+            return GetHub()->FindFile(name);
         std::string bytes;
         return name && sys::ReadBinaryFile(name, bytes) ? TString(name) : TString();
     }
     void ReleaseAssets() override
     {
-        if (GetPlatform())
-            GetPlatform()->ReleaseAssets();
+        if (GetHub())
+            GetHub()->ReleaseAssets();
     }
     void RestoreAssets() override
     {
-        if (GetPlatform())
-            GetPlatform()->RestoreAssets();
+        if (GetHub())
+            GetHub()->RestoreAssets();
     }
     void SetDisplayResetPending() override
     {
-        if (GetPlatform())
-            GetPlatform()->SetDisplayResetPending();
+        if (GetHub())
+            GetHub()->SetDisplayResetPending();
     }
     TDisplayHandler* GetDisplayHandler() const override
     {
-        return GetPlatform() ? GetPlatform()->GetDisplayHandler() : nullptr;
+        return GetHub() ? GetHub()->GetDisplayHandler() : nullptr;
     }
 };
 

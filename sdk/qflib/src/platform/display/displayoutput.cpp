@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "debug.h"
-#include "platform.h"
+#include "enginehub.h"
 #include "platform/platformdata.h"
 #include "sys/window.h"
 #include "sys/x11presenter.h"
@@ -72,8 +72,8 @@ public:
         const sys::TWindowBox screen = sys::GetWindowSystem()->GetScreenSize();
         return {screen.right - screen.left, screen.bottom - screen.top, -1, kSoftwareVideoMemory};
     }
-    uint64_t GetAppWindow() override { return GetPlatform()->GetWindow(); }
-    uint64_t GetHostWindow() override { return GetPlatform()->GetParentWindow(); }
+    uint64_t GetAppWindow() override { return GetHub()->GetWindow(); }
+    uint64_t GetHostWindow() override { return GetHub()->GetParentWindow(); }
     bool IsForeground() override
     {
         return sys::GetWindowSystem()->GetForegroundWindow() == GetAppWindow();
@@ -166,8 +166,8 @@ public:
     }
     void ExitProcess(int code) override { std::exit(code); }
     void PostQuit(int code) override { sys::GetWindowSystem()->PostQuitMessage(code); }
-    void AddRestoreTask(TTask* task) override { GetPlatform()->AddRestoreTask(task); }
-    void SetRepaint() override { GetPlatform()->GetData()->mRepaintRequested = true; }
+    void AddRestoreTask(TTask* task) override { GetHub()->AddRestoreTask(task); }
+    void SetRepaint() override { GetHub()->RequestRepaint(); }
     void Sleep(int milliseconds) override { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
 private:
@@ -186,7 +186,7 @@ TDisplayOutput& DisplayOutput()
     static TPlatformOutput platform;
     if (gOutput)
         return *gOutput;
-    return GetPlatform() ? static_cast<TDisplayOutput&>(platform) : headless;
+    return GetHub() ? static_cast<TDisplayOutput&>(platform) : headless;
 }
 
 void SetDisplayOutput(TDisplayOutput* output)

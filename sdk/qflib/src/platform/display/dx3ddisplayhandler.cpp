@@ -7,7 +7,7 @@
 
 #include "debug.h"
 #include "geometry3d.h"
-#include "platform.h"
+#include "enginehub.h"
 #include "platform/display/displayenv.h"
 #include "sys/soft3d.h"
 
@@ -46,7 +46,7 @@ TDx3dDisplayHandler::TDx3dDisplayHandler()
 {
 }
 
-void TDx3dDisplayHandler::Install(TPlatform* platform)
+void TDx3dDisplayHandler::Install(TEngineHub* platform)
 {
     platform->SetDisplayHandler(new TDx3dDisplayHandler);
 }

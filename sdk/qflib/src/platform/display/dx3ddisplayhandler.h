@@ -8,7 +8,7 @@
 
 #include "platform/display/dxdisplayhandler.h"
 
-class TPlatform;
+class TEngineHub;
 
 // Vertex format bits of the untransformed vertices DrawPrimitive takes.
 constexpr uint32_t kVertexPosition = 0x002;
@@ -24,7 +24,7 @@ public:
     TDx3dDisplayHandler();
 
     // Makes a 3D handler and hands it to the platform, which deletes the previous one.
-    static void Install(TPlatform* platform);
+    static void Install(TEngineHub* platform);
 
     bool IntersectTriangle(const TVector3& origin, const TVector3& direction, const TVector3& v0, const TVector3& v1,
                            const TVector3& v2, float* distance, TVector3* hit) override;

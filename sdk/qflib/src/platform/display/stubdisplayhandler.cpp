@@ -1,6 +1,6 @@
 #include "stubdisplayhandler.h"
 
-#include "platform.h"
+#include "enginehub.h"
 #include "sys/window.h"
 
 std::atomic<bool> TStubDisplayHandler::sDeleted{false};
@@ -20,7 +20,7 @@ bool TStubDisplayHandler::SetDisplay(int width, int height, bool fullscreen, boo
     mFullscreen = fullscreen;
     mLastChildWindow = childWindow;
     mViewport = TRect{0, 0, width, height};
-    TPlatform* platform = GetPlatform();
+    TEngineHub* platform = GetHub();
     if (platform == nullptr || platform->GetWindow() == 0) return true;
     sys::TWindowSystem* windows = sys::GetWindowSystem();
     float scale = platform->GetDisplayScale();
@@ -78,7 +78,7 @@ TIntPoint TStubDisplayHandler::UpdateMouseCursor(int x, int y)
 
 TIntPoint TStubDisplayHandler::GetMousePosition()
 {
-    TPlatform* platform = GetPlatform();
+    TEngineHub* platform = GetHub();
     if (platform == nullptr || platform->GetWindow() == 0) return {};
     int x = 0, y = 0;
     sys::GetWindowSystem()->GetPointerPosition(platform->GetWindow(), &x, &y);

@@ -3,7 +3,7 @@
 #include <atomic>
 
 #include "debug.h"
-#include "platform.h"
+#include "enginehub.h"
 #include "windowmanager.h"
 
 namespace {
@@ -31,7 +31,7 @@ bool TFlashHost::IsPlaying()
 
 void TFlashHost::Stop()
 {
-    TPlatform* platform = GetPlatform();
+    TEngineHub* platform = GetHub();
     if (platform != nullptr && platform->GetWindowManager() != nullptr)
         platform->GetWindowManager()->SetMoviePlaying(false);
 }

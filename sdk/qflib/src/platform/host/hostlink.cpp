@@ -6,8 +6,9 @@
 #include <mutex>
 #include <cstring>
 
+#include "bytereader.h"
 #include "debug.h"
-#include "platform.h"
+#include "enginehub.h"
 #include "soundmanager.h"
 #include "sys/clock.h"
 #include "sys/window.h"
@@ -69,7 +70,7 @@ void HostPauseEnd()
 
 TSoundManager* SoundManager()
 {
-    TPlatform* platform = GetPlatform();
+    TEngineHub* platform = GetHub();
     return platform ? platform->GetSoundManager() : nullptr;
 }
 
@@ -139,7 +140,7 @@ bool HostSendText(const char* text, bool pauseAfter)
         DebugLog("HostSendText: text of %zu bytes refused (at most %d)", length, kTextRelayBufferSize - 1);
         return false;
     }
-    TPlatform* platform = GetPlatform();
+    TEngineHub* platform = GetHub();
     uint64_t host = platform ? platform->GetParentWindow() : 0;
     bool sent = true;
     uint8_t chunk[kTextRelayChunk] = {};

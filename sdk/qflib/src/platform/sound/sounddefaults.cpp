@@ -2,13 +2,13 @@
 // (the name as given, then under the assets folder).
 #include "sound.h"
 
-#include "platform.h"
+#include "enginehub.h"
 
 TSound::TContext TSound::DefaultContext()
 {
     TContext context;
     context.registry = GetAssetRegistry();
-    TPlatform* platform = GetPlatform();
+    TEngineHub* platform = GetHub();
     if (!platform) {
         context.findFile = [](const TString&) { return TString(); };
         return context;
