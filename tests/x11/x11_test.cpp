@@ -381,9 +381,9 @@ TEST_F(X11Test, EmbeddedWindowLivesInsideTheHostAndTalksOverTheChannel)
     while (text.find('\0') == std::string::npos && sys::TimeMs() - start < kWaitMs) {
         pollfd p{fds[0], POLLIN, 0};
         if (poll(&p, 1, 100) <= 0) continue;
-        uint8_t bytes[sys::kHostRecordSize];
-        ASSERT_EQ(recv(fds[0], bytes, sizeof bytes, 0), sys::kHostRecordSize);
-        sys::THostRecord record = sys::DecodeHostRecord(bytes);
+        uint8_t bytes[hostwire::kRecordSize];
+        ASSERT_EQ(recv(fds[0], bytes, sizeof bytes, 0), hostwire::kRecordSize);
+        sys::THostRecord record = hostwire::DecodeRecord(bytes);
         EXPECT_EQ(record.message, sys::kWmUser);
         for (int i = 0; i < 4; ++i)
             text += static_cast<char>(record.param1 >> (8 * i));
@@ -404,9 +404,9 @@ TEST_F(X11Test, EmbeddedWindowLivesInsideTheHostAndTalksOverTheChannel)
     EXPECT_EQ(a.height, 300);
 
     auto send = [&](uint32_t message, uint32_t code) {
-        uint8_t bytes[sys::kHostRecordSize];
-        sys::EncodeHostRecord({message, code, 0}, bytes);
-        ASSERT_EQ(::send(fds[0], bytes, sizeof bytes, 0), sys::kHostRecordSize);
+        uint8_t bytes[hostwire::kRecordSize];
+        hostwire::EncodeRecord({message, code, 0}, bytes);
+        ASSERT_EQ(::send(fds[0], bytes, sizeof bytes, 0), hostwire::kRecordSize);
     };
     send(sys::kWmUser, 9); // session start: the pause ends
     EXPECT_TRUE(probe.WaitFor("15 0 0 0"));
