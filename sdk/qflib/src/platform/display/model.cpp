@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "bytereader.h"
 #include "debug.h"
 #include "platform/display/displayenv.h"
 #include "platform/display/dxdisplayhandler.h"
@@ -15,8 +16,7 @@ constexpr size_t kMeshVertexBytes = 16;    // eight signed 16-bit values
 constexpr size_t kMeshTriangleBytes = 6;   // three unsigned 16-bit indices
 constexpr float kMeshUnit = 0.001f;        // file values are thousandths
 
-uint16_t ReadU16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-float ReadScaled(const unsigned char* p) { return static_cast<int16_t>(ReadU16(p)) * kMeshUnit; }
+float ReadScaled(const unsigned char* p) { return static_cast<int16_t>(ReadU16LE(p)) * kMeshUnit; }
 
 } // namespace
 
@@ -25,8 +25,8 @@ bool ParseMesh(std::string_view bytes, TMeshContent* out)
     if (bytes.size() < kMeshHeaderBytes || std::memcmp(bytes.data(), "TRIS", 4) != 0)
         return false;
     auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    size_t vertexCount = ReadU16(p + 4);
-    size_t triangleCount = ReadU16(p + 6);
+    size_t vertexCount = ReadU16LE(p + 4);
+    size_t triangleCount = ReadU16LE(p + 6);
     size_t needed = kMeshHeaderBytes + vertexCount * kMeshVertexBytes + triangleCount * kMeshTriangleBytes;
     if (bytes.size() < needed)
         return false;
@@ -43,7 +43,7 @@ bool ParseMesh(std::string_view bytes, TMeshContent* out)
     }
     content.indices.resize(triangleCount * 3);
     for (uint16_t& index : content.indices) {
-        index = ReadU16(at);
+        index = ReadU16LE(at);
         at += 2;
         if (index >= vertexCount)
             return false;

@@ -2,6 +2,7 @@
 // with a parity state per shape and the colour of the highest shape that is inside.
 #include "vectorfont.h"
 
+#include "bytereader.h"
 #include "mvecformat.h"
 #include "platform/display/displayenv.h"
 #include "spanrenderer.h"
@@ -39,8 +40,6 @@ struct TScratch {
 
 thread_local TScratch gScratch;
 
-uint16_t Read16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-
 struct TPoint {
     float x, y;
 };
@@ -60,8 +59,8 @@ public:
         size_t at = 0;
         TPoint pen{0, 0};
         auto point = [&](size_t offset) {
-            return TPoint{static_cast<float>(Read16(commands + offset) >> kFixedShift),
-                          static_cast<float>(Read16(commands + offset + 2) >> kFixedShift)};
+            return TPoint{static_cast<float>(ReadU16LE(commands + offset) >> kFixedShift),
+                          static_cast<float>(ReadU16LE(commands + offset + 2) >> kFixedShift)};
         };
         while (at < length) {
             const uint8_t opcode = commands[at];

@@ -1,5 +1,6 @@
 #include "vectorfont.h"
 
+#include "bytereader.h"
 #include "mvecformat.h"
 #include "spanrenderer.h"
 
@@ -17,12 +18,6 @@ constexpr uint32_t kBlank = 32;
 constexpr uint32_t kLineFeed = 10;
 constexpr float kMissingAdvance = 96.0f;   // font units of a character without glyph
 
-uint16_t Read16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t Read32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
 
 } // namespace
 
@@ -30,7 +25,7 @@ TVectorFont::TVectorFont(std::vector<uint8_t> data) : mData(std::move(data))
 {
     if (mData.size() < kHeaderSize || std::memcmp(mData.data(), kHeaderTag, sizeof kHeaderTag) != 0)
         return;
-    const uint32_t count = Read32(mData.data() + 4);
+    const uint32_t count = ReadU32LE(mData.data() + 4);
     if (count > (mData.size() - kHeaderSize) / 4) {
         mBlock = mData.size();  // the table does not fit: a font without glyphs
         mHasTable = true;
@@ -39,7 +34,7 @@ TVectorFont::TVectorFont(std::vector<uint8_t> data) : mData(std::move(data))
     mCodeCount = static_cast<int>(count);
     mCodes.resize(count);
     for (uint32_t i = 0; i < count; ++i)
-        mCodes[i] = Read32(mData.data() + kHeaderSize + 4 * i);
+        mCodes[i] = ReadU32LE(mData.data() + kHeaderSize + 4 * i);
     mBlock = kHeaderSize + 4 * static_cast<size_t>(count);
     mHasTable = true;
 }
@@ -69,7 +64,7 @@ uint16_t TVectorFont::BlockWord(size_t offset) const
 {
     if (mBlock + offset + 2 > mData.size())
         return 0;
-    return Read16(mData.data() + mBlock + offset);
+    return ReadU16LE(mData.data() + mBlock + offset);
 }
 
 int TVectorFont::GetFullHeight() const { return BlockWord(2) >> kFixedShift; }
@@ -84,13 +79,13 @@ bool TVectorFont::GetGlyph(uint32_t code, TGlyphView& glyph) const
     const size_t entry = mBlock + kGlyphTableOffset + 4 * static_cast<size_t>(index);
     if (entry + 4 > mData.size())
         return false;
-    const size_t start = mBlock + Read32(mData.data() + entry);
+    const size_t start = mBlock + ReadU32LE(mData.data() + entry);
     if (start < mBlock || start + kGlyphHeaderSize > mData.size())
         return false;
     const uint8_t* p = mData.data() + start;
-    const int16_t length = static_cast<int16_t>((p[0] << 8) | p[1]);
-    glyph.advance = Read16(p + 2) >> kFixedShift;
-    glyph.height = Read16(p + 4) >> kFixedShift;
+    const int16_t length = static_cast<int16_t>(ReadU16BE(p));
+    glyph.advance = ReadU16LE(p + 2) >> kFixedShift;
+    glyph.height = ReadU16LE(p + 4) >> kFixedShift;
     glyph.commands = p + kGlyphHeaderSize;
     const size_t available = mData.size() - start - kGlyphHeaderSize;
     glyph.commandLength = length < 0 ? 0 : std::min(static_cast<size_t>(length), available);

@@ -1,6 +1,7 @@
 // The high-score client's local tables, downloaded table and remembered accounts.
 #include "hiscoreclient.h"
 
+#include "bytereader.h"
 #include "hiscoredata.h"
 
 #include <cstring>
@@ -65,10 +66,8 @@ TString CreateGuidText()
     uint8_t bytes[16];
     CreateGuid(bytes);
     uint32_t words[4];
-    for (int i = 0; i < 4; ++i) {
-        const uint8_t* p = bytes + 4 * i;
-        words[i] = uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-    }
+    for (int i = 0; i < 4; ++i)
+        words[i] = ReadU32LE(bytes + 4 * i);
     return TString::FormatString("%08x%08x%08x%08x", words[0], words[1], words[2], words[3]);
 }
 
