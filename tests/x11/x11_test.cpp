@@ -53,7 +53,7 @@ public:
         for (char** e = environ; *e; ++e) {
             std::string entry = *e;
             if (entry.rfind("XDG_", 0) == 0 || entry.rfind("QUORVEL_HOST_FD=", 0) == 0 ||
-                entry.rfind("LSAN_OPTIONS=", 0) == 0) {
+                entry.rfind("QUORVEL_BACKENDS=", 0) == 0 || entry.rfind("LSAN_OPTIONS=", 0) == 0) {
                 continue;
             }
             env.push_back(entry);

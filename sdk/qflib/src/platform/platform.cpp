@@ -1,6 +1,8 @@
 // The platform object: its life (set-up and shut-down order) and its accessors.
 #include "platform.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -79,6 +81,13 @@ TPlatform::TPlatform(TPlatformData* data) : mData(data)
     RemoveTrailingSlash(data->mCommonDataFolder);
 
     StartLog(data->mUserDataFolder);
+    std::string noDisplay;
+    if (!sys::OpenWindowSystem(&noDisplay)) {
+        // Nothing would be seen: say why, where the user and the log both show it.
+        DebugLog("%s", noDisplay.c_str());
+        std::fprintf(stderr, "%s: %s\n", QF_PRODUCT_NAME, noDisplay.c_str());
+        std::exit(1);
+    }
     sys::GetWindowSystem()->SetLogSink(LogFromWindowSystem);
 
     data->mWindowManager->SetScript(new TWindowScript());

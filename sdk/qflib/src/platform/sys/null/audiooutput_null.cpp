@@ -5,6 +5,7 @@
 
 #include "platform/sys/audiooutputs.h"
 #include "sys/audiomixer.h"
+#include "sys/backends.h"
 #include "sys/clock.h"
 
 namespace sys {
@@ -85,7 +86,7 @@ std::unique_ptr<TAudioDevice> CreateNullAudioDevice(bool clocked)
 std::unique_ptr<TAudioDevice> OpenAudioDevice()
 {
     auto mixer = std::make_shared<TAudioMixer>();
-    std::unique_ptr<TAudioOutput> output = CreateSdlOutput();
+    std::unique_ptr<TAudioOutput> output = UsesMemoryBackends() ? nullptr : CreateSdlOutput();
     if (!output || !output->Start(mixer)) {
         output = CreateClockedNullOutput();
         output->Start(mixer);
