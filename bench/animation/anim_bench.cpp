@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "animation.h"
-#include "anim/animfixtures.h"
+#include "animation/animfixtures.h"
 #include "task.h"
 
 namespace {

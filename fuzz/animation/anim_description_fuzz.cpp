@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "anim/animfixtures.h"
+#include "animation/animfixtures.h"
 
 namespace {
 
