@@ -9,7 +9,6 @@
 
 #include "debug.h"
 #include "enginehub.h"
-#include "platform/platformdata.h"
 #include "sys/window.h"
 #include "sys/x11presenter.h"
 #include "task.h"
