@@ -1,12 +1,16 @@
 include(GoogleTest)
 
+# Unit tests and fuzzers run on the engine's in-memory back ends, chosen explicitly (a test that
+# wants the X server opens it itself); programs they start must not inherit the choice.
+set(QF_TEST_BACKENDS "QUORVEL_BACKENDS=memory")
+
 # qf_add_gtest(NAME SOURCES... [LIBS libs...] [LABELS labels...])
 # One GoogleTest executable; every test in it becomes a CTest test.
 function(qf_add_gtest name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES} ${T_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${T_LABELS}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "${QF_TEST_BACKENDS}")
 endfunction()
 
 # qf_add_fuzzer(NAME SOURCES... [LIBS libs...] [CORPUS folder])
@@ -30,5 +34,5 @@ function(qf_add_fuzzer name)
     target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
     add_test(NAME fuzz.${name} COMMAND ${name} --random 2000 ${seeds})
   endif()
-  set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 180)
+  set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 180 ENVIRONMENT "${QF_TEST_BACKENDS}")
 endfunction()

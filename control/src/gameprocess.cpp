@@ -14,16 +14,15 @@ extern char** environ;
 namespace quorvelctl {
 namespace {
 
-constexpr const char* kHostFdVariable = "QUORVEL_HOST_FD=3";
-
 // The host's environment with the channel's variable set (an inherited one is replaced).
 std::vector<std::string> GameEnvironment()
 {
+    const std::string prefix = std::string(hostwire::kFdVariable) + "=";
     std::vector<std::string> env;
     for (char** entry = environ; entry && *entry; ++entry)
-        if (std::strncmp(*entry, "QUORVEL_HOST_FD=", 16) != 0)
+        if (std::strncmp(*entry, prefix.c_str(), prefix.size()) != 0)
             env.emplace_back(*entry);
-    env.emplace_back(kHostFdVariable);
+    env.push_back(prefix + std::to_string(hostwire::kGameFd));
     return env;
 }
 

@@ -9,34 +9,10 @@
 namespace quorvelctl {
 namespace {
 
-void PutWord(unsigned char* bytes, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes[i] = static_cast<unsigned char>(value >> (8 * i));
-}
-
-uint32_t GetWord(const unsigned char* bytes)
-{
-    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8
-        | static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-}
-
 // Lowest descriptor the game's end is moved to, clear of the standard three and of 3.
 constexpr int kFirstFreeFd = 10;
 
 } // namespace
-
-void EncodeRecord(const TChannelRecord& record, unsigned char* bytes)
-{
-    PutWord(bytes, record.mMessage);
-    PutWord(bytes + 4, record.mWParam);
-    PutWord(bytes + 8, record.mLParam);
-}
-
-TChannelRecord DecodeRecord(const unsigned char* bytes)
-{
-    return {GetWord(bytes), GetWord(bytes + 4), GetWord(bytes + 8)};
-}
 
 THostChannel::~THostChannel()
 {
@@ -68,8 +44,8 @@ bool THostChannel::Send(const TChannelRecord& record)
 {
     if (mFd < 0)
         return false;
-    unsigned char bytes[kChannelRecordSize];
-    EncodeRecord(record, bytes);
+    uint8_t bytes[hostwire::kRecordSize];
+    hostwire::EncodeRecord(record, bytes);
     return send(mFd, bytes, sizeof bytes, MSG_NOSIGNAL | MSG_DONTWAIT) == static_cast<ssize_t>(sizeof bytes);
 }
 
@@ -78,7 +54,7 @@ EReceive THostChannel::Receive(TChannelRecord& record)
     for (;;) {
         if (mFd < 0)
             return EReceive::kClosed;
-        unsigned char bytes[kChannelRecordSize + 1];
+        uint8_t bytes[hostwire::kRecordSize + 1];
         const ssize_t got = recv(mFd, bytes, sizeof bytes, MSG_DONTWAIT | MSG_TRUNC);
         if (got == 0)
             return EReceive::kClosed;
@@ -87,9 +63,9 @@ EReceive THostChannel::Receive(TChannelRecord& record)
                 continue;
             return (errno == EAGAIN || errno == EWOULDBLOCK) ? EReceive::kNothing : EReceive::kClosed;
         }
-        if (got != static_cast<ssize_t>(kChannelRecordSize))
+        if (got != static_cast<ssize_t>(hostwire::kRecordSize))
             continue;
-        record = DecodeRecord(bytes);
+        record = hostwire::DecodeRecord(bytes);
         return EReceive::kRecord;
     }
 }

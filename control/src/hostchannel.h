@@ -1,27 +1,19 @@
-// The channel between the control and its game: a socket pair of 12-byte records.
+// The channel between the control and its game: a socket pair of the game's host records.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "hostrecord.h"
+
 namespace quorvelctl {
 
-constexpr uint32_t kWmQuit = 0x0012;
-constexpr uint32_t kWmUser = 0x0400;
-// The game finds its end of the channel at this descriptor (named in QUORVEL_HOST_FD).
-constexpr int kGameChannelFd = 3;
-constexpr std::size_t kChannelRecordSize = 12;
+constexpr uint32_t kWmQuit = hostwire::kMessageQuit;
+constexpr uint32_t kWmUser = hostwire::kMessageUser;
+constexpr int kGameChannelFd = hostwire::kGameFd;
 
 // One message: what, and its two parameters.
-struct TChannelRecord {
-    uint32_t mMessage;
-    uint32_t mWParam;
-    uint32_t mLParam;
-};
-
-// Little-endian, whatever the host's order.
-void EncodeRecord(const TChannelRecord& record, unsigned char* bytes);
-TChannelRecord DecodeRecord(const unsigned char* bytes);
+using TChannelRecord = hostwire::TRecord;
 
 enum class EReceive { kRecord, kNothing, kClosed };
 

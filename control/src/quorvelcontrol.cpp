@@ -350,9 +350,9 @@ void CQuillfenQuorvelControl::ReadChannel()
             CloseChannel();
             return;
         }
-        if (record.mMessage != kWmUser)
+        if (record.message != kWmUser)
             continue;
-        if (const std::optional<std::string> text = mRelay.OnGameText(record.mWParam, record.mLParam))
+        if (const std::optional<std::string> text = mRelay.OnGameText(record.param1, record.param2))
             RunPageScript(*text);
     }
 }

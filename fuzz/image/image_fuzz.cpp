@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to both image decoders; a decoded image must fill its padded square.
-#include "platform/imageload.h"
+#include "platform/display/imageload.h"
 
 #include <cstdlib>
 

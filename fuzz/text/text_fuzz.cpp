@@ -1,6 +1,6 @@
 // Lays out and draws arbitrary marked-up text (and the same bytes literally, with a cursor):
 // every layout must end, and every run must stay inside the text.
-#include "platform/displayenv.h"
+#include "platform/display/displayenv.h"
 #include "textline.h"
 
 #include <cstddef>

@@ -53,15 +53,9 @@ std::vector<std::string> ReadLines(const fs::path& path)
 std::vector<TRecord> ReadRecords(const fs::path& path)
 {
     const std::string bytes = ReadText(path);
-    auto word = [&](std::size_t at) {
-        uint32_t value = 0;
-        for (int i = 3; i >= 0; --i)
-            value = value << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
-        return value;
-    };
     std::vector<TRecord> records;
-    for (std::size_t at = 0; at + 12 <= bytes.size(); at += 12)
-        records.push_back({word(at), word(at + 4), word(at + 8)});
+    for (std::size_t at = 0; at + hostwire::kRecordSize <= bytes.size(); at += hostwire::kRecordSize)
+        records.push_back(hostwire::DecodeRecord(reinterpret_cast<const uint8_t*>(bytes.data() + at)));
     return records;
 }
 

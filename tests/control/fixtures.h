@@ -4,6 +4,7 @@
 #include "comlayer.h"
 #include "pagesite.h"
 #include "propertybag.h"
+#include "hostrecord.h"
 #include "quorvelcontrol.h"
 
 #include <cstdint>
@@ -37,10 +38,7 @@ std::string ReadText(const fs::path& path);
 std::vector<std::string> ReadLines(const fs::path& path);
 
 // One record as the game's side reads it: message, first and second parameter.
-struct TRecord {
-    uint32_t mMessage, mWParam, mLParam;
-    bool operator==(const TRecord&) const = default;
-};
+using TRecord = hostwire::TRecord;
 std::vector<TRecord> ReadRecords(const fs::path& path);
 
 // A page that notes every script it is asked to run.

@@ -11,29 +11,20 @@
 #include <cstring>
 #include <string>
 
+#include "hostrecord.h"
+
 namespace {
 
-constexpr uint32_t kWmQuit = 0x0012;
-constexpr uint32_t kWmUser = 0x0400;
+constexpr uint32_t kWmQuit = hostwire::kMessageQuit;
+constexpr uint32_t kWmUser = hostwire::kMessageUser;
 constexpr uint32_t kGameStart = 7;
-constexpr int kChannel = 3;
-
-void Put(unsigned char* bytes, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes[i] = static_cast<unsigned char>(value >> (8 * i));
-}
-
-uint32_t Get(const unsigned char* bytes)
-{
-    return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-}
+constexpr int kChannel = hostwire::kGameFd;
 
 // One record of `size` bytes: the message and the first bytes of `text` as its parameters.
 void SendRecord(uint32_t message, const char* text, std::size_t size)
 {
-    unsigned char record[16] = {};
-    Put(record, message);
+    uint8_t record[16] = {};
+    hostwire::EncodeRecord({message, 0, 0}, record);
     std::memcpy(record + 4, text, std::min<std::size_t>(std::strlen(text), sizeof record - 4));
     send(kChannel, record, size, MSG_NOSIGNAL);
 }
@@ -46,8 +37,8 @@ void SendText(const std::string& text)
     while (bytes.size() % 8)
         bytes += '\0';
     for (std::size_t at = 0; at < bytes.size(); at += 8) {
-        unsigned char record[12];
-        Put(record, kWmUser);
+        uint8_t record[hostwire::kRecordSize];
+        hostwire::EncodeRecord({kWmUser, 0, 0}, record);
         std::memcpy(record + 4, bytes.data() + at, 8);
         send(kChannel, record, sizeof record, MSG_NOSIGNAL);
     }
@@ -62,7 +53,7 @@ void NoteStart(int argc, char** argv)
         std::fprintf(out, "arg=%s\n", argv[i]);
     char cwd[4096];
     std::fprintf(out, "cwd=%s\n", getcwd(cwd, sizeof cwd) ? cwd : "?");
-    const char* fd = std::getenv("QUORVEL_HOST_FD");
+    const char* fd = std::getenv(hostwire::kFdVariable);
     std::fprintf(out, "fd=%s\n", fd ? fd : "");
     std::fclose(out);
 }
@@ -84,16 +75,16 @@ int main(int argc, char** argv)
     SendText("GameEnd(\"<gamedata></gamedata>\")" + std::string(2000, ' '));
     SendText("SessionReady(\"<data></data>\")");
     for (;;) {
-        unsigned char record[12];
-        const ssize_t got = recv(kChannel, record, sizeof record, 0);
+        uint8_t bytes[hostwire::kRecordSize];
+        const ssize_t got = recv(kChannel, bytes, sizeof bytes, 0);
         if (got <= 0)
             return 0;
-        if (got != 12)
+        if (got != static_cast<ssize_t>(sizeof bytes))
             continue;
-        const uint32_t message = Get(record);
-        if (message == kWmQuit)
+        const hostwire::TRecord record = hostwire::DecodeRecord(bytes);
+        if (record.message == kWmQuit)
             return 0;
-        if (message == kWmUser && Get(record + 4) == kGameStart) {
+        if (record.message == kWmUser && record.param1 == kGameStart) {
             SendText("ScoreSubmit(\"<game><score>120</score><time>95</time></game>\")");
             SendText("GameEnd(\"<gamedata></gamedata>\")");
             return 0;

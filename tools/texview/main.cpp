@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform.h"
-#include "platform/dx3ddisplayhandler.h"
-#include "platform/dxtexturedata.h"
+#include "platform/display/dx3ddisplayhandler.h"
+#include "platform/display/dxtexturedata.h"
 #include "sys/window.h"
 #include "texture.h"
 

@@ -7,9 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "bytereader.h"
+#include "commandline.h"
 #include "displayhandler.h"
+#include "enginehub.h"
 #include "rect.h"
 #include "tstring.h"
+#include "userfolder.h"
 
 class TPlatform;
 class TPlatformData;
@@ -77,19 +81,7 @@ TPlatform* GetPlatform();
 // The slot that holds it.
 TPlatform*& GetPlatformSlot();
 
-// The command line split into whole tokens (blanks separate; double quotes group).
-std::vector<std::string> SplitCommandLine(const char* commandLine);
-// The program's arguments joined into one command line (quoted where they hold blanks).
-std::string JoinCommandLine(int argc, const char* const* argv);
-
-// 0 on success with buffer holding the folder (trailing '/'), the size needed when the buffer
-// is too small, -1 on failure (null name or buffer, no data folder).
-int GetUserDataFolder(bool allUsers, const char* gameName, char* buffer, int bufferSize);
-
-uint16_t ReadU16BE(const uint8_t* bytes);
-uint32_t ReadU32LE(const uint8_t* bytes);
-
-class TPlatform {
+class TPlatform : public TEngineHub {
 public:
     // Becomes the single platform; sets up folders, the log, the window script, the string
     // table and the cursor thread.
@@ -100,15 +92,15 @@ public:
     TPlatform& operator=(const TPlatform&) = delete;
 
     // --- start-up objects ---
-    TWindowManager* GetWindowManager() const;
-    TStringTable* GetStringTable() const;
-    TSoundManager* GetSoundManager() const;
+    TWindowManager* GetWindowManager() const override;
+    TStringTable* GetStringTable() const override;
+    TSoundManager* GetSoundManager() const override;
     TAssetRegistry* GetAssetRegistry() const;
-    TFontCache* GetFontCache() const;
-    TDisplayHandler* GetDisplayHandler() const;
+    TFontCache* GetFontCache() const override;
+    TDisplayHandler* GetDisplayHandler() const override;
     // The span renderer of the text drawing (owned; made on first use by the text code).
-    TSpanRenderer* GetSpanRenderer() const;
-    void SetSpanRenderer(TSpanRenderer* renderer);
+    TSpanRenderer* GetSpanRenderer() const override;
+    void SetSpanRenderer(TSpanRenderer* renderer) override;
     TPlatformData* GetData() const { return mData; }
     // "%d.%d.%d.%d" of the build's version; empty without one.
     TString GetVersion() const;
@@ -118,18 +110,18 @@ public:
     // Creates the sound manager once and initialises it.
     void InitSound();
     // Deletes the previous handler and keeps the new one (owned).
-    void SetDisplayHandler(TDisplayHandler* handler);
+    void SetDisplayHandler(TDisplayHandler* handler) override;
 
     // --- settings and state ---
-    bool IsEmbedded() const;
-    uint64_t GetWindow() const;       // the application window
-    uint64_t GetParentWindow() const; // the host window, 0 stand-alone
-    float GetDisplayScale() const;
+    bool IsEmbedded() const override;
+    uint64_t GetWindow() const override;       // the application window
+    uint64_t GetParentWindow() const override; // the host window, 0 stand-alone
+    float GetDisplayScale() const override;
     bool IsActive() const;            // the window is not minimised
-    bool IsApplicationActive() const; // the application has the system's activation
-    bool IsIn2d() const;
+    bool IsApplicationActive() const override; // the application has the system's activation
+    bool IsIn2d() const override;
     // The display handler reports that a display mode was set (becomes kEventDisplayReset).
-    void SetDisplayResetPending();
+    void SetDisplayResetPending() override;
     TString GetProgramFolder() const;
     TString GetAssetsFolder() const;
     TString GetUserDataDir() const;
@@ -141,44 +133,46 @@ public:
 
     // --- services ---
     // Engine milliseconds since start-up; stands still during page pauses.
-    int32_t GetTime() const;
+    int32_t GetTime() const override;
     // The path under which the file opens (as given, then under the assets folder), else "".
-    TString FindFile(const char* name) const;
-    bool StringToClipboard(const TString& text);
-    TString GetClipboardText();
+    TString FindFile(const char* name) const override;
+    bool StringToClipboard(const TString& text) override;
+    TString GetClipboardText() override;
     // Opens an http or https address in the desktop's browser.
     void OpenBrowser(const char* address);
     bool SetDisplay(int width, int height, bool fullscreen);
     // Starts a frame; runs the restore tasks after assets were restored.
-    bool BeginDraw(bool copyFront);
+    bool BeginDraw(bool copyFront) override;
     // Ends the frame and feeds the frame-rate ring.
-    void EndDraw(bool present);
+    void EndDraw(bool present) override;
     // The 2D bracket; refuses nesting.
-    bool Begin2d();
-    void End2d();
-    void PushViewport(int left, int top, int right, int bottom);
-    void PopViewport();
-    void GetViewport(TRect* out);
+    bool Begin2d() override;
+    void End2d() override;
+    void PushViewport(int left, int top, int right, int bottom) override;
+    void PopViewport() override;
+    void GetViewport(TRect* out) override;
     void FillRect(const TRect& rect, const TColor& color, const std::shared_ptr<TTexture>& target = {});
     bool BeginRenderTarget(const std::shared_ptr<TTexture>& texture);
     void EndRenderTarget();
-    bool IsFlipDone();
+    bool IsFlipDone() override;
     bool IsFullscreen();
-    void TagOutOfVideoMemory();
+    void TagOutOfVideoMemory() override;
     // Every live asset rebuilds its device objects; a full repaint follows.
-    void RestoreAssets();
+    void RestoreAssets() override;
     // Every live asset drops its device objects (before a display change).
-    void ReleaseAssets();
+    void ReleaseAssets() override;
+    // Asks for a full repaint at the next TestAndClearRepaint.
+    void RequestRepaint() override;
     // True once after a paint message or RestoreAssets asked for a full repaint.
-    bool TestAndClearRepaint();
+    bool TestAndClearRepaint() override;
     // The per-frame task list (owned): phase 0 on idle turns, phase 1 before drawing.
-    void AddTask(TTask* task);
+    void AddTask(TTask* task) override;
     // Unlinks without deleting; false when absent.
-    bool RemoveTask(TTask* task);
+    bool RemoveTask(TTask* task) override;
     // Runs once at the first successful BeginDraw after assets were restored (owned).
-    void AddRestoreTask(TTask* task);
+    void AddRestoreTask(TTask* task) override;
     // Runs the per-frame task list with the phase (the window manager's draw pass uses 1).
-    void RunTasks(int phase);
+    void RunTasks(int phase) override;
     // Sets the software cursor image and hot spot, then refreshes it.
     void SetCursor(const std::shared_ptr<TTexture>& image, int hotX, int hotY);
     // kCursorOn, kCursorOff or kCursorRefresh.

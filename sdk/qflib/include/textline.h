@@ -7,6 +7,7 @@
 #include "displayhandler.h"
 #include "rect.h"
 #include "tstring.h"
+#include "utf8.h"
 
 #include <cstdint>
 #include <memory>
@@ -157,8 +158,3 @@ private:
 
 // Deletes the line (null is ignored).
 void DeleteTextLine(TTextLine* line);
-
-// The code point at text[index] and its byte count (no validation; bytes past length count as 0).
-uint32_t DecodeUtf8(const char* text, int length, int index, int& bytes);
-// The UTF-8 bytes of a code point (the caller has checked it is one).
-std::string EncodeUtf8(uint32_t code);

@@ -9,7 +9,7 @@
 #include "sim/dishcart.h"
 #include "sim/drinkstation.h"
 #include "platform.h"
-#include "platform/dxdisplayhandler.h"
+#include "platform/display/dxdisplayhandler.h"
 #include "platform/platformdata.h"
 #include "sim/podium.h"
 #include "sys/clock.h"

@@ -10,7 +10,7 @@
 
 #include "debug.h"
 #include "imagefixtures.h"
-#include "platform/dxtexturedata.h"
+#include "platform/display/dxtexturedata.h"
 
 namespace {
 

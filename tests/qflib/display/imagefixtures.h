@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/displayenv.h"
-#include "platform/dxdisplayhandler.h"
+#include "platform/display/displayenv.h"
+#include "platform/display/dxdisplayhandler.h"
 
 namespace fixtures {
 

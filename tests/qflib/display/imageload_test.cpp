@@ -1,5 +1,5 @@
 // Decoding of every PNG kind and of JPEG into the padded square buffer; bad input fails cleanly.
-#include "platform/imageload.h"
+#include "platform/display/imageload.h"
 
 #include <gtest/gtest.h>
 

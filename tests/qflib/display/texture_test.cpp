@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "imagefixtures.h"
-#include "platform/dxtexturedata.h"
+#include "platform/display/dxtexturedata.h"
 
 namespace {
 

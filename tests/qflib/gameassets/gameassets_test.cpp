@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../anim/animfixtures.h"
+#include "../animation/animfixtures.h"
 #include "animation.h"
 #include "task.h"
 #include "texture.h"

@@ -37,8 +37,8 @@ protected:
     }
     void SendRecord(uint32_t message, uint32_t p1, uint32_t p2)
     {
-        uint8_t bytes[sys::kHostRecordSize];
-        sys::EncodeHostRecord({message, p1, p2}, bytes);
+        uint8_t bytes[hostwire::kRecordSize];
+        hostwire::EncodeRecord({message, p1, p2}, bytes);
         ASSERT_EQ(send(mControl, bytes, sizeof bytes, 0), static_cast<ssize_t>(sizeof bytes));
     }
     // Takes every waiting message through the window procedure.
@@ -55,8 +55,8 @@ protected:
         uint8_t bytes[64];
         for (;;) {
             ssize_t n = recv(mControl, bytes, sizeof bytes, MSG_DONTWAIT);
-            if (n != sys::kHostRecordSize) break;
-            records.push_back(sys::DecodeHostRecord(bytes));
+            if (n != hostwire::kRecordSize) break;
+            records.push_back(hostwire::DecodeRecord(bytes));
         }
         return records;
     }
@@ -264,3 +264,15 @@ TEST_F(HostLinkTest, QuitRecordAndTheChannelsEndBothQuit)
 }
 
 } // namespace
+
+// The record both programs read: three little-endian words, whatever the host's byte order.
+TEST(HostRecord, IsThreeLittleEndianWords)
+{
+    const hostwire::TRecord record{hostwire::kMessageUser, 0x11223344u, 0xA0B0C0D0u};
+    const uint8_t expected[hostwire::kRecordSize] = {0x00, 0x04, 0x00, 0x00, 0x44, 0x33,
+                                                     0x22, 0x11, 0xD0, 0xC0, 0xB0, 0xA0};
+    uint8_t bytes[hostwire::kRecordSize] = {};
+    hostwire::EncodeRecord(record, bytes);
+    EXPECT_EQ(std::memcmp(bytes, expected, sizeof bytes), 0);
+    EXPECT_EQ(hostwire::DecodeRecord(expected), record);
+}

@@ -54,6 +54,7 @@ TEST(PlatformNamesTest, ByteOrderReaders)
 {
     const uint8_t bytes[] = {0x12, 0x34, 0x56, 0x78};
     EXPECT_EQ(ReadU16BE(bytes), 0x1234);
+    EXPECT_EQ(ReadU16LE(bytes), 0x3412);
     EXPECT_EQ(ReadU32LE(bytes), 0x78563412u);
 }
 

@@ -1,6 +1,7 @@
 // The sound device layer: buffers, cursors, volume, resampling and clipping in the mix.
 #include "sys/audio.h"
 #include "sys/audiomixer.h"
+#include "sys/backends.h"
 #include "sys/clock.h"
 
 #include <gtest/gtest.h>
@@ -165,9 +166,20 @@ bool WaitForFrames(sys::TAudioMixer& mixer, uint64_t frames)
     return mixer.FramesMixed() >= frames;
 }
 
+// Leaves the in-memory back ends for the guard's life: the test is about the system's output.
+struct TSystemBackends {
+    TSystemBackends() : mWasMemory(sys::UsesMemoryBackends()) { unsetenv(sys::kBackendsVariable); }
+    ~TSystemBackends()
+    {
+        if (mWasMemory) setenv(sys::kBackendsVariable, sys::kMemoryBackends, 1);
+    }
+    bool mWasMemory;
+};
+
 TEST(AudioOutput, DesktopOutputPullsTheMix)
 {
     setenv("SDL_AUDIODRIVER", "dummy", 0);  // the suite never makes a sound
+    TSystemBackends systemOutput;
     auto device = sys::OpenAudioDevice();
     ASSERT_NE(device, nullptr);
     EXPECT_STREQ(device->OutputName(), "sdl");

@@ -1,7 +1,7 @@
 // Sound data: decoding, streaming, instances, and what the mix hears of them.
 #include "soundfixture.h"
 
-#include "platform/oggdecoder.h"
+#include "platform/sound/oggdecoder.h"
 #include "sounddata.h"
 #include "sys/file.h"
 

@@ -1,5 +1,5 @@
 // qfsynth: descriptions, rendering, and what the decoder reads back from its Ogg Vorbis.
-#include "platform/oggdecoder.h"
+#include "platform/sound/oggdecoder.h"
 #include "synth.h"
 
 #include <gtest/gtest.h>

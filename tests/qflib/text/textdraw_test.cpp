@@ -1,6 +1,6 @@
 #include "textline.h"
 
-#include "platform/dxdisplayhandler.h"
+#include "platform/display/dxdisplayhandler.h"
 #include "textfixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "text.h"
 
 #include "modalwindow.h"
-#include "platform/dxcontext.h"
-#include "platform/dxdisplayhandler.h"
+#include "platform/display/dxcontext.h"
+#include "platform/display/dxdisplayhandler.h"
 #include "windowmanager.h"
 
 #include "../platform/platform_fixture.h"

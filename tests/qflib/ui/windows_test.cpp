@@ -5,8 +5,8 @@
 
 #include "bitmap.h"
 #include "layeredwindow.h"
-#include "platform/dxdisplayhandler.h"
-#include "platform/dxtexturedata.h"
+#include "platform/display/dxdisplayhandler.h"
+#include "platform/display/dxtexturedata.h"
 #include "texture.h"
 
 namespace ui {

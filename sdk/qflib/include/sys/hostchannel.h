@@ -1,20 +1,15 @@
-// The game's end of the host channel: 12-byte records (message, first and second parameter,
-// each a little-endian 32-bit value) exchanged with the browser control over a socket.
+// The game's end of the host channel: the records of wire/hostrecord.h exchanged with the
+// browser control over a socket.
 #pragma once
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "wire/hostrecord.h"
+
 namespace sys {
 
-constexpr int kHostRecordSize = 12;
-constexpr const char* kHostFdVariable = "QUORVEL_HOST_FD";
-
-struct THostRecord {
-    uint32_t message = 0;
-    uint32_t param1 = 0;
-    uint32_t param2 = 0;
-};
+using THostRecord = hostwire::TRecord;
 
 class THostChannel {
 public:
@@ -36,9 +31,5 @@ private:
     int mFd = -1;
     bool mClosed = false;
 };
-
-// Packs and unpacks a record.
-void EncodeHostRecord(const THostRecord& record, uint8_t out[kHostRecordSize]);
-THostRecord DecodeHostRecord(const uint8_t in[kHostRecordSize]);
 
 } // namespace sys

@@ -258,8 +258,12 @@ private:
     LogSink mLogSink = nullptr;
 };
 
-// The process's window system: the one installed, else an Xlib one when a display can be
-// opened, else a fake one (no display: windows exist only in memory).
+// Opens the process's window system unless one is open or installed: the fake one when the
+// in-memory back ends are chosen, else an Xlib one. False, with *error naming the display, when
+// no display can be opened.
+bool OpenWindowSystem(std::string* error);
+// The process's window system: the one installed, else the one OpenWindowSystem opens. Without
+// one, writes why to standard error and ends the process with status 1.
 TWindowSystem* GetWindowSystem();
 // Installs a window system (tests); null returns to the default choice. The caller owns it.
 void SetWindowSystem(TWindowSystem* system);

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "debug.h"
-#include "platform/displayenv.h"
+#include "platform/display/displayenv.h"
 #include "xml.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include "debug.h"
 #include "lauxlib.h"
 #include "lua.h"
-#include "platform.h"
-#include "platform/displayenv.h"
+#include "enginehub.h"
+#include "platform/display/displayenv.h"
 #include "script.h"
 #include "scriptbinding.h"
 #include "sys/file.h"
@@ -28,7 +28,7 @@ void AddScriptTask(TTask* task)
 {
     if (gTaskListOverride)
         gTaskListOverride->Add(task);
-    else if (TPlatform* platform = GetPlatform())
+    else if (TEngineHub* platform = GetHub())
         platform->AddTask(task);
 }
 
@@ -36,7 +36,7 @@ void RemoveScriptTask(TTask* task)
 {
     if (gTaskListOverride)
         gTaskListOverride->Remove(task);
-    else if (TPlatform* platform = GetPlatform())
+    else if (TEngineHub* platform = GetHub())
         platform->RemoveTask(task);
 }
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "debug.h"
-#include "platform/displayenv.h"
+#include "platform/display/displayenv.h"
 
 namespace {
 

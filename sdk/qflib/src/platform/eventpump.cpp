@@ -5,7 +5,7 @@
 #include "hostlink.h"
 #include "platform.h"
 #include "soundmanager.h"
-#include "platformdata.h"
+#include "platform/platformdata.h"
 #include "sys/clock.h"
 #include "sys/keys.h"
 #include "sys/window.h"

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <thread>
 
 #include "fontcache.h"
@@ -82,6 +84,15 @@ struct TEngineOptions {
 };
 // Odd and repeated options are logged and ignored; "-host=" is ignored.
 TEngineOptions ParseEngineOptions(const char* commandLine);
+
+// Copies a folder or path text into a kMaxPathText buffer.
+void CopyText(char* out, const std::string& text);
+
+// The lock under which the cursor thread calls the display handler and the handler is swapped.
+std::mutex& CursorMutex();
+// Starts the cursor thread over the data; stops and joins it (no-op when not running).
+void StartCursorThread(TPlatformData* data);
+void StopCursorThread(TPlatformData* data);
 
 // The window-class name of the application window (empty until the platform data sets it).
 TString& WindowClassName();

@@ -7,7 +7,7 @@
 #include "hiscoreclient.h"
 #include "hostlink.h"
 #include "platform.h"
-#include "platformdata.h"
+#include "platform/platformdata.h"
 #include "screen.h"
 #include "sys/clock.h"
 #include "sys/file.h"
@@ -192,6 +192,11 @@ void TPlatform::RestoreAssets()
 void TPlatform::ReleaseAssets()
 {
     mData->mAssetRegistry->ReleaseAll();
+}
+
+void TPlatform::RequestRepaint()
+{
+    mData->mRepaintRequested = true;
 }
 
 bool TPlatform::TestAndClearRepaint()

@@ -11,29 +11,7 @@ namespace sys {
 namespace {
 constexpr int kMaxRecordsPerPoll = 256; // the rest waits for the next poll
 constexpr int kReceiveBufferSize = 64;  // larger than a record, so oversized packets show
-
-void PutU32(uint8_t* out, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-uint32_t GetU32(const uint8_t* in)
-{
-    return uint32_t{in[0]} | (uint32_t{in[1]} << 8) | (uint32_t{in[2]} << 16) | (uint32_t{in[3]} << 24);
-}
 } // namespace
-
-void EncodeHostRecord(const THostRecord& record, uint8_t out[kHostRecordSize])
-{
-    PutU32(out, record.message);
-    PutU32(out + 4, record.param1);
-    PutU32(out + 8, record.param2);
-}
-
-THostRecord DecodeHostRecord(const uint8_t in[kHostRecordSize])
-{
-    return THostRecord{GetU32(in), GetU32(in + 4), GetU32(in + 8)};
-}
 
 THostChannel::THostChannel(int fd) : mFd(fd) {}
 
@@ -44,7 +22,7 @@ THostChannel::~THostChannel()
 
 std::unique_ptr<THostChannel> THostChannel::FromEnvironment()
 {
-    const char* text = std::getenv(kHostFdVariable);
+    const char* text = std::getenv(hostwire::kFdVariable);
     if (text == nullptr || *text == 0) return nullptr;
     char* end = nullptr;
     long fd = std::strtol(text, &end, 10);
@@ -52,15 +30,15 @@ std::unique_ptr<THostChannel> THostChannel::FromEnvironment()
     int type = 0;
     socklen_t length = sizeof type;
     if (getsockopt(static_cast<int>(fd), SOL_SOCKET, SO_TYPE, &type, &length) != 0) return nullptr;
-    unsetenv(kHostFdVariable); // programs this one starts must not inherit the channel
+    unsetenv(hostwire::kFdVariable); // programs this one starts must not inherit the channel
     return std::make_unique<THostChannel>(static_cast<int>(fd));
 }
 
 bool THostChannel::Send(const THostRecord& record)
 {
     if (mFd < 0 || mClosed) return false;
-    uint8_t bytes[kHostRecordSize];
-    EncodeHostRecord(record, bytes);
+    uint8_t bytes[hostwire::kRecordSize];
+    hostwire::EncodeRecord(record, bytes);
     ssize_t n;
     do {
         n = send(mFd, bytes, sizeof bytes, MSG_NOSIGNAL);
@@ -84,11 +62,11 @@ bool THostChannel::Receive(std::vector<THostRecord>* records, int* malformed)
             mClosed = true;
             return false;
         }
-        if (n != kHostRecordSize) {
+        if (n != static_cast<ssize_t>(hostwire::kRecordSize)) {
             if (malformed) ++*malformed;
             continue;
         }
-        if (records) records->push_back(DecodeHostRecord(buffer));
+        if (records) records->push_back(hostwire::DecodeRecord(buffer));
     }
     return true;
 }

@@ -351,9 +351,9 @@ void TWindowSystem::PollHostChannel()
     }
     if (malformed > 0) Log("Host channel: dropped %d malformed record(s)", malformed);
     for (const THostRecord& record : records) {
-        if (record.message == kWmQuit) {
+        if (record.message == hostwire::kMessageQuit) {
             PostQuitMessage(static_cast<int>(record.param1));
-        } else if (record.message == kWmUser) {
+        } else if (record.message == hostwire::kMessageUser) {
             if (!PostMessage(own, kWmUser, record.param1, static_cast<int64_t>(record.param2))) {
                 Log("Host channel: no window for command %u", record.param1);
             }
