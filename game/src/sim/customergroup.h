@@ -21,6 +21,10 @@ constexpr int kMaxHearts = 10;
 constexpr int kHeartRowRise = 50;          // the queue's heart row floats this far above the group
 constexpr float kHeartScale = 1.67f;
 
+class TCustomerGroup;
+// The queue of waiting groups, owned.
+using TGroupList = std::list<std::unique_ptr<TCustomerGroup>>;
+
 class TCustomerGroup {
 public:
     // count customers (1 to 8) of the given colours, with a copy of the type's settings.

@@ -1,7 +1,8 @@
 #include "sim/restaurant.h"
 
-#include "screens/coinjar.h"
-#include "app/gameapp.h"
+#include <algorithm>
+
+#include "sim/gamedraw.h"
 #include "texture.h"
 
 namespace {
@@ -12,17 +13,42 @@ constexpr const char kMimeFile[] = "people/mime.xml";
 constexpr const char kMimeAnimation[] = "DoAnim";
 constexpr int kDishesKind = 3;
 constexpr int kAnyValue = -1;
+constexpr float kClockCentreX = 726.0f;
+constexpr float kClockCentreY = 68.0f;
+constexpr float kForkTimerX = 778.0f;
+constexpr float kForkTimerY = 23.0f;
+constexpr float kForkTimerPivotX = 116.0f;
+constexpr float kForkTimerPivotY = 18.0f;
+constexpr float kClosingBannerTime = 1.0f;  // seconds the closing-time banner shows
+constexpr float kMimeX = 80.0f;
+constexpr float kMimeY = 545.0f;
 }  // namespace
 
-TRestaurant::TRestaurant(const TXmlNode& settings)
+// The restaurant as the queue input's host: the tutorial's rules, the pointer through the view.
+class TRestaurantInput {
+public:
+    explicit TRestaurantInput(TRestaurant& restaurant) : mRestaurant(restaurant) {}
+    bool CanDragGroups() const { return mRestaurant.mTutorial.CanDragGroups(); }
+    bool CanSeatAt(int number) const { return mRestaurant.mTutorial.CanSeatAt(number); }
+    void ReportPickUp() { mRestaurant.mTutorial.OnEvent(kTutorialPickUpGroup, kTutorialAnyKey); }
+    void ReportSeat(int number) { mRestaurant.mTutorial.OnEvent(kTutorialSeatGroup, number); }
+    void Capture(bool take) { mRestaurant.mHost.CapturePointer(take); }
+    void SetCursor(int index) { mRestaurant.mHost.SetCursor(index); }
+    bool ClickStation(TIntPoint point) { return mRestaurant.ClickStation(point); }
+    bool IsStationAt(TIntPoint point) const { return mRestaurant.IsStationAt(point); }
+    void PressClick() { mRestaurant.mHost.PressClick(); }
+    void OnSeated(std::unique_ptr<TCustomerGroup> group, TTable* table) { mRestaurant.Seat(std::move(group), table); }
+
+private:
+    TRestaurant& mRestaurant;
+};
+
+TRestaurant::TRestaurant(const TXmlNode& settings, std::unique_ptr<TLevel> level, TRestaurantHost& host)
+    : mHost(host), mScore(std::make_unique<TScoreKeeper>(settings)), mSettings(settings), mLevel(std::move(level))
 {
-    TGameApp* app = TGameApp::Get();
-    const bool career = app == nullptr || app->GetCurrentGameMode() == kGameModeCareer;
-    mLevel = std::make_unique<TLevel>(career ? kLevelModeCareer : kLevelModeEndless);
-    if (career)
+    if (mLevel->GetMode() == kLevelModeCareer)
         mTutorial.SetActive(true);
-    if (app != nullptr)
-        mLevel->Load(app->GetCurrentRestaurant(), app->GetCurrentDifficulty());
+    mScore->SetMoneyListener([this]() { mHost.FlashCoinJar(); });
     mDishCart = std::make_unique<TDishCart>(kDishCartX, kDishCartY);
     mWaitress = std::make_unique<TWaitress>(settings);
     mMime.Load(TString(kMimeFile), TString(), TString());
@@ -42,8 +68,6 @@ TRestaurant::~TRestaurant()
 
 void TRestaurant::DeleteGroupsAndPlates()
 {
-    for (TCustomerGroup* group : mGroups)
-        delete group;
     mGroups.clear();
     for (TFoodPlate* plate : mPlates)
         delete plate;
@@ -52,23 +76,49 @@ void TRestaurant::DeleteGroupsAndPlates()
 
 void TRestaurant::DeleteTables()
 {
-    // A held group may be previewed on one of them.
     mHold.Clear();
-    for (TTable* table : mTables)
-        delete table;
     mTables.clear();
 }
 
-void TRestaurant::ResetForLevel(const TXmlNode& settings)
+void TRestaurant::ApplyLayout()
+{
+    TTableList fresh;
+    for (const TTablePlacement& p : mLevel->LayoutTables()) {
+        fresh.push_back(
+            std::make_unique<TTable>(static_cast<int>(fresh.size()), p.seatCount, p.colours, p.x, p.y));
+    }
+    for (auto& table : fresh) {
+        bool known = false;
+        for (const auto& old : mTables) {
+            known = known || (old->GetSeatCount() == table->GetSeatCount() &&
+                              old->GetLayoutX() == table->GetLayoutX() && old->GetLayoutY() == table->GetLayoutY());
+        }
+        table->SetNew(!known);
+    }
+    mTables = std::move(fresh);
+}
+
+void TRestaurant::StartLevel()
+{
+    mHost.CapturePointer(false);
+    ResetForLevel();
+    LayoutQueue();
+    RebuildStationList();
+    mScore->StartLevel();
+    mHost.ShowScore();
+    RestartClock();
+}
+
+void TRestaurant::ResetForLevel()
 {
     mLevelEnd = TLevelEndState();
     mClosingSignY = kClosingSignY;
     mHold.Clear();
     DeleteGroupsAndPlates();
-    mLevel->ApplyLayout(mTables);
+    ApplyLayout();
     mLevel->Begin();
     const bool drinkStation = !IsEndless() && mLevel->GetLayout().HasDrinkStation();
-    const TLevelTimings timings = ReadLevelTimings(settings, mClosingTime, drinkStation);
+    const TLevelTimings timings = ReadLevelTimings(mSettings, mClosingTime, drinkStation);
     mFoodReadyTime = timings.foodReady;
     mClosingTime = timings.closingTime;
     for (int i = 0; i < kFoodPlateCount; ++i) {
@@ -83,8 +133,7 @@ void TRestaurant::ResetForLevel(const TXmlNode& settings)
     mGoalFlashTime = 0.0f;
     mExpertFlashTime = 0.0f;
     mHandAngle = 0.0f;
-    if (mCoinJar != nullptr)
-        mCoinJar->Reset();
+    mHost.ResetCoinJar();
     mUpgrades.SetState(mLevel->GetBackgroundState());
     if (drinkStation)
         mDrinkStation.Enable(timings.drinkRefresh, timings.drinkMood);
@@ -107,19 +156,270 @@ void TRestaurant::RestartClock()
     mLastReading = 0;
 }
 
+void TRestaurant::EnterIntro()
+{
+    mPhase.phase = kPhaseIntro;
+    mHost.SetFade(kDimmedFade);
+    ShowLevelIntro();
+}
+
+void TRestaurant::Tick()
+{
+    const float dt = TakeTimeStep();
+    if (mPhase.phase != kPhaseOver)
+        StepPhase(mPhase, dt, *this);
+}
+
+void TRestaurant::Play(float dt)
+{
+    TLevel& level = *mLevel;
+    TScoreKeeper& score = *mScore;
+    if (level.Update(dt, *this)) {
+        mTutorial.OnEvent(kTutorialGroupArrived, kTutorialAnyKey);
+        LayoutQueue();
+    }
+    if (mWaitress->Update(dt, score, mTutorial))
+        mPodium.StopEffect();
+    for (TFoodPlate* plate : mPlates)
+        plate->Update(dt, mTutorial);
+    for (auto& table : mTables) {
+        if (table->Update(dt, *mWaitress, mPlates, score, mTutorial))
+            continue;
+        score.CountLostGroup();
+        // Every plate cooking or ready for a table that lost its group is of no use any more.
+        for (TFoodPlate* plate : mPlates) {
+            if (plate->IsBusy() && plate->GetTableNumber() == table->GetNumber())
+                plate->Cancel();
+        }
+        LoseEndlessStar();
+        if (mPhase.phase == kPhaseOver)
+            return;
+    }
+    mDrinkStation.Update(dt);
+    mTicketStation.Update(dt, *mWaitress);
+    mDishCart->Update(dt, *mWaitress);
+    mPodium.Update(dt, mGroups);
+    mCook.Update(dt, mPlates);
+    UpdateGroups(dt);
+    if (mPhase.phase == kPhaseOver)
+        return;
+    CheckLevelEnd(dt);
+    if (mPhase.phase == kPhaseOver)
+        return;
+    score.Update(dt);
+    mHost.UpdateCoinJar(dt, GetLevelScore(), level.GetGoal(), level.GetExpertGoal(), IsEndless());
+    mPhase.timer += dt;
+    mHandAngle = ClockHandAngle(mPhase.timer, level.GetLevelLength());
+    if (GetLevelScore() >= level.GetGoal())
+        mGoalFlashTime += dt;
+    if (GetLevelScore() >= level.GetExpertGoal())
+        mExpertFlashTime += dt;
+    mTutorial.Update(dt);
+    mHost.ShowScore();
+}
+
+void TRestaurant::LoseEndlessStar()
+{
+    if (!IsEndless())
+        return;
+    LoseStar();
+    if (mStars <= 0)
+        EndEndlessGame();
+}
+
+void TRestaurant::UpdateGroups(float dt)
+{
+    bool anyLeft = false;
+    int visited = 0;
+    for (auto it = mGroups.begin(); it != mGroups.end() && visited < kVisibleQueueGroups;) {
+        ++visited;
+        TCustomerGroup* group = it->get();
+        if (group->Update(dt, *mScore, mTutorial)) {
+            ++it;
+            continue;
+        }
+        const TIntPoint at = group->GetPosition();
+        // The penalty comes negative already.
+        mScore->AddPoints(group->GetLeavePenalty(), static_cast<float>(at.x), static_cast<float>(at.y));
+        mScore->CountLostGroup();
+        LoseEndlessStar();
+        if (mHold.group == group) {
+            mHold.Clear();
+            mHost.CapturePointer(false);
+        }
+        it = mGroups.erase(it);
+        anyLeft = true;
+        // The game just ended: the other groups wait for the panel.
+        if (mPhase.phase == kPhaseOver)
+            break;
+    }
+    if (anyLeft)
+        LayoutQueue();
+}
+
+void TRestaurant::CheckLevelEnd(float dt)
+{
+    TLevel& level = *mLevel;
+    if (IsEndless()) {
+        if (GetTotalScore() < level.GetGoal())
+            return;
+        // A goal that cannot advance would otherwise announce a break on every tick.
+        if (!level.NextSubLevel())
+            return;
+        mHost.SubLevelReached(level.HasTableUpgrade() || mPowerups.AnyLeft());
+        return;
+    }
+    TLevelEndView view;
+    view.queueEmpty = level.IsQueueEmpty();
+    view.busy = IsBusy();
+    view.clean = !view.busy && IsClean();
+    view.tutorialActive = mTutorial.IsActive();
+    view.closingTime = mClosingTime;
+    if (AdvanceCareerLevelEnd(mLevelEnd, dt, view))
+        CompleteLevel();
+}
+
+void TRestaurant::ResumeLevel()
+{
+    mHost.ReportPaused(false);
+    mClock.Start();
+}
+
+void TRestaurant::SwitchLevel(bool restarting)
+{
+    TLevel& level = *mLevel;
+    if (restarting) {
+        if (IsEndless()) {
+            DeleteTables();
+            ResetStars();
+        }
+        level.Restart();
+        mPowerups.ResetAll();
+        mScore->RestartLevel();
+    } else {
+        mPreviousBackgroundState = level.GetBackgroundState();
+        mDrinks = level.GetLayout().HasDrinkStation();
+        level.NextLevel();
+    }
+    StartLevel();
+    if (!restarting)
+        ReapplyUpgrades();
+    mHost.UpdateCoinJar(0.0f, GetLevelScore(), level.GetGoal(), level.GetExpertGoal(), IsEndless());
+}
+
+void TRestaurant::ShowNewLook(bool newLook)
+{
+    mUpgrades.SetState(newLook ? mLevel->GetBackgroundState() : mPreviousBackgroundState);
+}
+
+void TRestaurant::ShowLevelIntro()
+{
+    mHost.ShowLevelIntro();
+    mHost.ReportPaused(true);
+    mClock.Stop();
+}
+
+void TRestaurant::ResetStars()
+{
+    mStars = mLevel->GetStarCount();
+    mHost.ShowStars(mStars);
+}
+
+void TRestaurant::LoseStar()
+{
+    mHost.ShowStarLost(mStars - 1);
+    mStars -= 1;
+}
+
+void TRestaurant::CompleteLevel()
+{
+    bool passed = true;
+    bool gameOver = false;
+    if (!IsEndless() && GetLevelScore() < mLevel->GetGoal()) {
+        LoseStar();
+        passed = false;
+        if (mStars <= 0) {
+            mHost.SubmitScore(GetTotalScore());
+            gameOver = true;
+        }
+    }
+    EndLevel(passed, gameOver);
+}
+
+void TRestaurant::EndEndlessGame()
+{
+    if (mPhase.phase == kPhaseOver)
+        return;
+    mHost.SubmitScore(GetTotalScore());
+    EndLevel(false, true);
+}
+
+void TRestaurant::EndLevel(bool passed, bool gameOver)
+{
+    // One panel per level end, even when several losses end the game in the same tick.
+    if (mPhase.phase == kPhaseOver)
+        return;
+    mHost.ShowLevelOver(passed, gameOver);
+    mHost.ReportPaused(true);
+    mClock.Stop();
+    mPhase.phase = kPhaseOver;
+    mHost.SetFade(kDimmedFade);
+}
+
+void TRestaurant::Pause(bool paused)
+{
+    mHost.ReportPaused(paused);
+    if (paused)
+        mClock.Stop();
+    else
+        mClock.Start();
+}
+
+bool TRestaurant::GoToNextLevel()
+{
+    // A second call, or one while the level plays, would rebuild the level under the player.
+    if (mPhase.phase != kPhaseOver)
+        return false;
+    mTutorial.SetActive(false);
+    mPhase.phase = kPhaseFadeOut;
+    mPhase.timer = 0.0f;
+    return true;
+}
+
+bool TRestaurant::RestartLevel()
+{
+    if (mPhase.phase != kPhaseOver)
+        return false;
+    mPhase.phase = kPhaseFadeOut;
+    mPhase.timer = 0.0f;
+    mPhase.restarting = true;
+    return true;
+}
+
+void TRestaurant::LayoutQueue()
+{
+    ::LayoutQueue(mGroups, mHold);
+}
+
+TCustomerGroup& TRestaurant::AddWaitingGroup(std::unique_ptr<TCustomerGroup> group)
+{
+    mGroups.push_back(std::move(group));
+    return *mGroups.back();
+}
+
 void TRestaurant::AddGroup(const TGroupArrival& arrival)
 {
-    auto* group = new TCustomerGroup(arrival.count, arrival.colours, arrival.type);
+    auto group = std::make_unique<TCustomerGroup>(arrival.count, arrival.colours, arrival.type);
     group->SetStereoMultiplier(arrival.stereoMultiplier);
     group->SetTimeMultiplier(arrival.timeMultiplier);
     group->SetMaitredMultiplier(arrival.maitredMultiplier);
     group->RecomputeInterval();
-    mGroups.push_back(group);
+    AddWaitingGroup(std::move(group));
 }
 
 void TRestaurant::SetTimeMultiplier(float multiplier)
 {
-    for (TCustomerGroup* group : mGroups)
+    for (auto& group : mGroups)
         group->SetTimeMultiplier(multiplier);
 }
 
@@ -127,7 +427,7 @@ bool TRestaurant::IsBusy() const
 {
     if (!mGroups.empty())
         return true;
-    for (const TTable* table : mTables) {
+    for (const auto& table : mTables) {
         if (table->GetGroup() != nullptr)
             return true;
     }
@@ -136,9 +436,228 @@ bool TRestaurant::IsBusy() const
 
 bool TRestaurant::IsClean() const
 {
-    for (const TTable* table : mTables) {
+    for (const auto& table : mTables) {
         if (table->GetGroup() != nullptr || table->IsDirty())
             return false;
     }
     return !mWaitress->HasItem(kDishesKind, kAnyValue);
+}
+
+void TRestaurant::RebuildStationList()
+{
+    mStations.clear();
+    mStations.push_back(&mTicketStation);
+    for (auto& table : mTables)
+        mStations.push_back(table.get());
+    mStations.push_back(mDishCart.get());
+    mStations.push_back(&mDrinkStation);
+    mStations.push_back(&mPodium);
+}
+
+bool TRestaurant::MouseDown(TIntPoint point)
+{
+    if (mPhase.phase != kPhasePlaying)
+        return false;
+    TRestaurantInput input(*this);
+    return QueueMouseDown(point, mGroups, mHold, input);
+}
+
+bool TRestaurant::MouseMove(TIntPoint point)
+{
+    TRestaurantInput input(*this);
+    return QueueMouseMove(point, mGroups, mTables, mHold, input);
+}
+
+bool TRestaurant::MouseUp()
+{
+    TRestaurantInput input(*this);
+    return QueueMouseUp(mGroups, mHold, input);
+}
+
+void TRestaurant::Seat(std::unique_ptr<TCustomerGroup> group, TTable* table)
+{
+    TCustomerGroup* seated = group.get();
+    table->SeatGroup(group.release(), *mScore);
+    seated->SetState(kGroupDeciding, !mTutorial.IsActive());
+    mHost.GroupSeated();
+}
+
+TStation* TRestaurant::StationAt(TIntPoint point) const
+{
+    for (TStation* station : mStations) {
+        if (station->HitTest(point, mTutorial))
+            return station;
+    }
+    for (TFoodPlate* plate : mPlates) {
+        if (plate->IsReady() && plate->HitTest(point, mTutorial))
+            return plate;
+    }
+    return nullptr;
+}
+
+bool TRestaurant::ClickStation(TIntPoint point)
+{
+    TStation* station = StationAt(point);
+    if (station == nullptr)
+        return false;
+    mPodium.StopEffect();
+    mWaitress->QueueStation(station);
+    return true;
+}
+
+bool TRestaurant::IsStationAt(TIntPoint point) const
+{
+    return StationAt(point) != nullptr;
+}
+
+void TRestaurant::ApplyStereo(float multiplier)
+{
+    for (auto& group : mGroups)
+        group->SetStereoMultiplier(multiplier);
+    for (auto& table : mTables) {
+        if (table->GetGroup() != nullptr)
+            table->GetGroup()->SetStereoMultiplier(multiplier);
+    }
+    mLevel->SetStereoMultiplier(multiplier);
+}
+
+void TRestaurant::ApplyMaitred(float multiplier)
+{
+    for (auto& group : mGroups)
+        group->SetMaitredMultiplier(multiplier);
+    mLevel->SetMaitredMultiplier(multiplier);
+    mMaitred = true;
+}
+
+void TRestaurant::ApplyOven(float seconds)
+{
+    for (TFoodPlate* plate : mPlates)
+        plate->SetReadyTime(seconds);
+}
+
+void TRestaurant::EnableDrinkStation(float refreshSeconds, int mood)
+{
+    mDrinkStation.Enable(refreshSeconds, mood);
+}
+
+void TRestaurant::EnablePodium(float chargeSeconds, float activeSeconds, float delaySeconds, int moodPoints)
+{
+    mPodium.Enable(chargeSeconds, activeSeconds, delaySeconds, moodPoints);
+}
+
+void TRestaurant::AddUpgradeTable()
+{
+    const auto exists = [this](int x, int y) {
+        for (const auto& table : mTables) {
+            if (table->GetLayoutX() == x && table->GetLayoutY() == y)
+                return true;
+        }
+        return false;
+    };
+    for (const TTablePlacement& p : mLevel->NextUpgradeTables(exists)) {
+        mTables.push_back(
+            std::make_unique<TTable>(static_cast<int>(mTables.size()), p.seatCount, p.colours, p.x, p.y));
+    }
+    mWaitress->BlockTables(mTables);
+    RebuildStationList();
+}
+
+void TRestaurant::ReapplyUpgrades()
+{
+    // Buying again at the level already reached applies that level's numbers once more.
+    std::vector<TString> bought;
+    for (TPowerup& powerup : mPowerups.GetPowerups()) {
+        if (powerup.level <= 0 || std::find(bought.begin(), bought.end(), powerup.name) != bought.end())
+            continue;
+        bought.push_back(powerup.name);
+    }
+    for (const TString& name : bought) {
+        for (TPowerup& powerup : mPowerups.GetPowerups()) {
+            if (powerup.name == name)
+                --powerup.level;
+        }
+        mPowerups.Apply(name, *this);
+    }
+}
+
+void TRestaurant::Draw()
+{
+    // The look opens its own 2D bracket.
+    mUpgrades.Draw();
+    TDraw2d drawing;
+    if (!drawing.CanDraw())
+        return;
+    if (!IsEndless()) {
+        DrawHudTexture(kHudClock, kClockCentreX, kClockCentreY);
+        if (const auto& hand = GetHudTexture(kHudForkTimer)) {
+            const TVector2 position{kForkTimerX, kForkTimerY};
+            const TVector2 pivot{kForkTimerPivotX, kForkTimerPivotY};
+            hand->DrawSprite(&position, 1.0f, 1.0f, mHandAngle, &pivot, 0);
+        }
+    }
+    DrawStations();
+    mDrawList.clear();
+    const bool hideNew = mPhase.phase == kPhaseNewLook && !mPhase.blink;
+    for (auto& table : mTables) {
+        if (hideNew && table->IsNew())
+            continue;
+        mDrawList.push_back(TDrawEntry{table->GetPosition().y, nullptr, table.get()});
+    }
+    mDrawList.push_back(TDrawEntry{static_cast<int>(mWaitress->GetY()), mWaitress.get(), nullptr});
+    std::sort(mDrawList.begin(), mDrawList.end(), [](const TDrawEntry& a, const TDrawEntry& b) { return a.key < b.key; });
+    for (const TDrawEntry& entry : mDrawList) {
+        if (entry.table != nullptr)
+            entry.table->Draw();
+        else if (entry.waitress != nullptr)
+            entry.waitress->Draw();
+    }
+    DrawQueue(mGroups);
+    mPodium.Draw();
+    if (mMaitred)
+        mMime.Draw(kMimeX, kMimeY, 1.0f, 1.0f, 0.0f, 0);
+    mWaitress->DrawQueueMarkers();
+}
+
+void TRestaurant::DrawStations()
+{
+    mTicketStation.Draw();
+    mCook.Draw();
+    DrawHudTexture(kHudClosed, mLevelEnd.closingSignX, mClosingSignY);
+    for (TFoodPlate* plate : mPlates)
+        plate->Draw();
+    mDishCart->Draw();
+    // During the reveal the drink station shows with the new look, or all along when the level
+    // that just ended had one.
+    const bool drinkShows = mPhase.phase != kPhaseNewLook || mPhase.blink || mDrinks;
+    if (drinkShows)
+        mDrinkStation.Draw();
+}
+
+void TRestaurant::DrawHudTexture(THudTexture which, float x, float y) const
+{
+    if (const auto& texture = GetHudTexture(which))
+        texture->DrawSprite(TVector2{x, y}, 1.0f, 1.0f, 0.0f, 0);
+}
+
+void TRestaurant::DrawFlash(THudTexture which, float time) const
+{
+    float y = 0.0f;
+    if (FlashPosition(time, &y))
+        DrawHudTexture(which, kScreenWidth / 2.0f, y);
+}
+
+void TRestaurant::DrawHud()
+{
+    TDraw2d drawing;
+    if (!drawing.CanDraw())
+        return;
+    if (!IsEndless()) {
+        DrawFlash(kHudExpertScore, mExpertFlashTime);
+        DrawFlash(kHudGoalCompleted, mGoalFlashTime);
+        const float idle = mLevelEnd.idleTime;
+        if (!mTutorial.IsActive() && idle > 0.0f && idle < kClosingBannerTime)
+            DrawHudTexture(kHudClosingTime, kScreenWidth / 2.0f, kScreenHeight / 2.0f);
+    }
+    mScore->DrawPopups();
+    mTutorial.Draw();
 }

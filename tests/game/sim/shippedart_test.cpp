@@ -145,7 +145,9 @@ TEST_F(ShippedArtTest, AWholeServiceIsDrawnFrameByFrame)
 
     auto* group = MakeGroup({0, 1, 2}).release();
     group->MoveTo({60, 400});
-    TCustomerGroup* queued = MakeGroup({3, 4}).release();
+    TGroupList groups;
+    groups.push_back(MakeGroup({3, 4}));
+    TCustomerGroup* queued = groups.back().get();
     queued->MoveTo({60, 480});
     group->FindCustomerAt({60, 400});
     group->PlaceAtTable({380, 380}, table);
@@ -154,7 +156,6 @@ TEST_F(ShippedArtTest, AWholeServiceIsDrawnFrameByFrame)
     table.SeatGroup(group, pieces->scoreKeeper);
     group->SetState(kGroupDeciding, false);
 
-    std::list<TCustomerGroup*> groups{queued};
     TStation* route[] = {&table, &tickets, &drinks, &table, &cart};
     int next = 0;
     for (int tick = 0; tick < 2000; ++tick) {
@@ -186,7 +187,6 @@ TEST_F(ShippedArtTest, AWholeServiceIsDrawnFrameByFrame)
     EXPECT_EQ(next, 5);
     EXPECT_GE(group->GetState(), kGroupOrdered);
     EXPECT_FALSE(mPlatform->IsIn2d());
-    delete queued;
     for (TFoodPlate* plate : plates)
         delete plate;
 }

@@ -143,15 +143,17 @@ TEST_F(StationsTest, ThePodiumCheersEveryGroupOncePerCycle)
     TPodium podium;
     EXPECT_FALSE(Arrive(podium));  // disabled
     podium.Enable(2.0f, 1.0f, 0.5f, 2);
-    auto first = MakeGroup({0});
-    auto second = MakeGroup({1});
-    std::list<TCustomerGroup*> groups{first.get()};
+    TGroupList groups;
+    groups.push_back(MakeGroup({0}));
+    TCustomerGroup* first = groups.back().get();
+    auto owned = MakeGroup({1});
+    TCustomerGroup* second = owned.get();
     ASSERT_TRUE(Arrive(podium));
     podium.Update(0.3f, groups);
     ASSERT_TRUE(Arrive(podium));  // waiting: the delay starts again
     podium.Update(0.3f, groups);
     EXPECT_TRUE(podium.IsWaiting());
-    groups.push_back(second.get());
+    groups.push_back(std::move(owned));
     podium.Update(0.3f, groups);
     EXPECT_TRUE(podium.IsActive());
     EXPECT_EQ(first->GetHearts(), kInitialHearts + 2);
