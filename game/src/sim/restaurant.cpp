@@ -127,7 +127,7 @@ void TRestaurant::ResetForLevel()
     }
     mTicketStation.SetPlateList(&mPlates);
     mWaitress->Reset();
-    mWaitress->SetPlateList(&mPlates);
+    mDishCart->SetPlateList(&mPlates);
     mWaitress->BlockTables(mTables);
     mDishCart->Reset();
     mGoalFlashTime = 0.0f;

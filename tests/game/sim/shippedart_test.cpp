@@ -130,10 +130,10 @@ TEST_F(ShippedArtTest, AWholeServiceIsDrawnFrameByFrame)
     pieces->tutorial.SetActive(true);
     TFoodPlateList plates;
     CreateFoodPlates(plates, 0.2f);
-    pieces->waitress.SetPlateList(&plates);
     TTicketStation tickets;
     tickets.SetPlateList(&plates);
     TDishCart cart(kDishCartX, kDishCartY);
+    cart.SetPlateList(&plates);
     TDrinkStation drinks;
     drinks.Enable(0.1f, 2);
     TPodium podium;

@@ -20,7 +20,6 @@ struct StationsTest : ::testing::Test {
     StationsTest()
     {
         CreateFoodPlates(plates, 2.0f);
-        waitress.SetPlateList(&plates);
     }
     ~StationsTest() override
     {
@@ -78,6 +77,7 @@ TEST_F(StationsTest, TheDishCartTakesEverythingInOneArrivalAndEmptiesWhenFull)
 TEST_F(StationsTest, FoodDroppedAtTheCartIsCookedAgain)
 {
     TDishCart cart(kDishCartX, kDishCartY);
+    cart.SetPlateList(&plates);
     plates[0]->StartCooking(9);
     waitress.TakeItem(kItemFood, 3);
     ASSERT_TRUE(Arrive(cart));
