@@ -219,8 +219,8 @@ TEST_F(RestaurantTest, AnUpgradeTableJoinsTheFloorTheWaitressAndTheStations)
     const TTable& added = *r.GetTables().back();
     EXPECT_EQ(added.GetNumber(), static_cast<int>(tables)) << "numbered after the tables there";
     for (const auto& table : r.GetTables()) {
-        if (table.get() != &added)
-            EXPECT_FALSE(table->GetLayoutX() == added.GetLayoutX() && table->GetLayoutY() == added.GetLayoutY());
+        const bool samePlace = table->GetLayoutX() == added.GetLayoutX() && table->GetLayoutY() == added.GetLayoutY();
+        EXPECT_EQ(samePlace, table.get() == &added) << "no table is made twice";
     }
     EXPECT_EQ(r.GetStations().size(), tables + 5);
     EXPECT_EQ(r.GetStations()[tables + 1], &added);
