@@ -477,7 +477,7 @@ bool TRestaurant::MouseUp()
 void TRestaurant::Seat(std::unique_ptr<TCustomerGroup> group, TTable* table)
 {
     TCustomerGroup* seated = group.get();
-    table->SeatGroup(group.release(), *mScore);
+    table->SeatGroup(std::move(group), *mScore);
     seated->SetState(kGroupDeciding, !mTutorial.IsActive());
     mHost.GroupSeated();
 }

@@ -71,7 +71,7 @@ public:
     // The group dragged over the table (null: none).
     void SetPreviewGroup(TCustomerGroup* group);
     // The player dropped the group here; the table owns it from now on.
-    void SeatGroup(TCustomerGroup* group, TScoreKeeper& scoreKeeper);
+    void SeatGroup(std::unique_ptr<TCustomerGroup> group, TScoreKeeper& scoreKeeper);
     bool ScoreChair(int seat, int colour, TScoreKeeper& scoreKeeper) override;
     // One tick; false when a ditching group has just left.
     bool Update(float dt, TWaitress& waitress, const TFoodPlateList& plates, TScoreKeeper& scoreKeeper,
@@ -84,7 +84,7 @@ public:
     int GetLayoutY() const { return mLayoutY; }
     bool IsNew() const { return mNew; }
     void SetNew(bool isNew) { mNew = isNew; }
-    TCustomerGroup* GetGroup() const { return mGroup; }
+    TCustomerGroup* GetGroup() const { return mGroup.get(); }
     TCustomerGroup* GetPreviewGroup() const { return mPreviewGroup; }
     bool IsDirty() const { return mDirty; }
     bool IsFoodCarried() const { return mFoodCarried; }
@@ -122,7 +122,7 @@ private:
     TTextLine* mNumberText = nullptr;          // owned
     std::vector<TChair*> mChairs;              // owned; the position is the seat index
     std::vector<TChair*> mChairDrawingOrder;
-    TCustomerGroup* mGroup = nullptr;          // owned
+    std::unique_ptr<TCustomerGroup> mGroup;
     TCustomerGroup* mPreviewGroup = nullptr;
     bool mDirty = false;
     std::vector<bool> mPlateLeft;              // per chair

@@ -333,8 +333,9 @@ TEST_F(RestaurantTest, GroupsThatWalkOutOrDitchATableAreCountedAsLostUntilTheLev
     WalkOut(1);
     auto table = r.GetTables().begin();
     for (int i = 0; i < 2; ++i, ++table) {
-        TCustomerGroup* ditcher = MakeGroup({0, 1}, Impatient()).release();
-        (*table)->SeatGroup(ditcher, r.GetScoreKeeper());
+        std::unique_ptr<TCustomerGroup> owned = MakeGroup({0, 1}, Impatient());
+        TCustomerGroup* ditcher = owned.get();
+        (*table)->SeatGroup(std::move(owned), r.GetScoreKeeper());
         ditcher->SetState(kGroupDitching, true);
     }
     Run(1, 100);

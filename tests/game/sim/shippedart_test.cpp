@@ -143,7 +143,8 @@ TEST_F(ShippedArtTest, AWholeServiceIsDrawnFrameByFrame)
     TTable other(1, 2, {3, 4}, 250, 300);
     pieces->waitress.BlockTables(std::vector<TTable*>{&table, &other});
 
-    auto* group = MakeGroup({0, 1, 2}).release();
+    std::unique_ptr<TCustomerGroup> owned = MakeGroup({0, 1, 2});
+    TCustomerGroup* group = owned.get();
     group->MoveTo({60, 400});
     TGroupList groups;
     groups.push_back(MakeGroup({3, 4}));
@@ -153,7 +154,7 @@ TEST_F(ShippedArtTest, AWholeServiceIsDrawnFrameByFrame)
     group->PlaceAtTable({380, 380}, table);
     table.SetPreviewGroup(group);
     DrawFrame({&table});
-    table.SeatGroup(group, pieces->scoreKeeper);
+    table.SeatGroup(std::move(owned), pieces->scoreKeeper);
     group->SetState(kGroupDeciding, false);
 
     TStation* route[] = {&table, &tickets, &drinks, &table, &cart};

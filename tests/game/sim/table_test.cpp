@@ -23,10 +23,11 @@ struct TableTest : ::testing::Test {
     // Seats a group of the colours at the table as the input does.
     TCustomerGroup* Seat(TTable& table, std::vector<int> colours)
     {
-        TCustomerGroup* group = MakeGroup(colours).release();
+        std::unique_ptr<TCustomerGroup> owned = MakeGroup(colours);
+        TCustomerGroup* group = owned.get();
         table.SetPreviewGroup(group);
         group->PlaceAtTable({table.GetChairs()[0]->GetX(), table.GetChairs()[0]->GetY()}, table);
-        table.SeatGroup(group, pieces.scoreKeeper);
+        table.SeatGroup(std::move(owned), pieces.scoreKeeper);
         group->SetState(kGroupDeciding, !pieces.tutorial.IsActive());
         return group;
     }
