@@ -70,15 +70,15 @@ bool TFoodPlate::OnWaitressArrive(TWaitress& waitress, TScoreKeeper&, TTutorial&
 void CreateFoodPlates(TFoodPlateList& plates, float readyTime)
 {
     for (int i = 0; i < kFoodPlateCount; ++i)
-        plates.push_back(new TFoodPlate(readyTime, kFoodPlateFirstX + (i % kFoodPlateColumns) * kFoodPlateSpacing,
-                                        kFoodPlateY));
+        plates.push_back(std::make_unique<TFoodPlate>(
+            readyTime, kFoodPlateFirstX + (i % kFoodPlateColumns) * kFoodPlateSpacing, kFoodPlateY));
 }
 
 TFoodPlate* FindFreePlate(const TFoodPlateList& plates)
 {
-    for (TFoodPlate* plate : plates) {
+    for (const auto& plate : plates) {
         if (!plate->IsBusy())
-            return plate;
+            return plate.get();
     }
     return nullptr;
 }
@@ -94,7 +94,7 @@ bool CookOnFirstFreePlate(const TFoodPlateList& plates, int table)
 
 void CancelFoodForTable(const TFoodPlateList& plates, int table)
 {
-    for (TFoodPlate* plate : plates) {
+    for (const auto& plate : plates) {
         if (plate->IsBusy() && plate->GetTableNumber() == table)
             plate->Cancel();
     }

@@ -60,7 +60,7 @@ private:
     std::shared_ptr<TSound> mPickUpSound;
 };
 
-using TFoodPlateList = std::vector<TFoodPlate*>;
+using TFoodPlateList = std::vector<std::unique_ptr<TFoodPlate>>;
 
 // The counter's 20 plates for a level, five at each of the four counter places.
 void CreateFoodPlates(TFoodPlateList& plates, float readyTime);

@@ -69,8 +69,6 @@ TRestaurant::~TRestaurant()
 void TRestaurant::DeleteGroupsAndPlates()
 {
     mGroups.clear();
-    for (TFoodPlate* plate : mPlates)
-        delete plate;
     mPlates.clear();
 }
 
@@ -121,10 +119,7 @@ void TRestaurant::ResetForLevel()
     const TLevelTimings timings = ReadLevelTimings(mSettings, mClosingTime, drinkStation);
     mFoodReadyTime = timings.foodReady;
     mClosingTime = timings.closingTime;
-    for (int i = 0; i < kFoodPlateCount; ++i) {
-        const int x = kFoodPlateFirstX + (i % kFoodPlateColumns) * kFoodPlateSpacing;
-        mPlates.push_back(new TFoodPlate(mFoodReadyTime, x, kFoodPlateY));
-    }
+    CreateFoodPlates(mPlates, mFoodReadyTime);
     mTicketStation.SetPlateList(&mPlates);
     mWaitress->Reset();
     mDishCart->SetPlateList(&mPlates);
@@ -180,17 +175,14 @@ void TRestaurant::Play(float dt)
     }
     if (mWaitress->Update(dt, score, mTutorial))
         mPodium.StopEffect();
-    for (TFoodPlate* plate : mPlates)
+    for (const auto& plate : mPlates)
         plate->Update(dt, mTutorial);
     for (auto& table : mTables) {
         if (table->Update(dt, *mWaitress, mPlates, score, mTutorial))
             continue;
         score.CountLostGroup();
         // Every plate cooking or ready for a table that lost its group is of no use any more.
-        for (TFoodPlate* plate : mPlates) {
-            if (plate->IsBusy() && plate->GetTableNumber() == table->GetNumber())
-                plate->Cancel();
-        }
+        CancelFoodForTable(mPlates, table->GetNumber());
         LoseEndlessStar();
         if (mPhase.phase == kPhaseOver)
             return;
@@ -488,9 +480,9 @@ TStation* TRestaurant::StationAt(TIntPoint point) const
         if (station->HitTest(point, mTutorial))
             return station;
     }
-    for (TFoodPlate* plate : mPlates) {
+    for (const auto& plate : mPlates) {
         if (plate->IsReady() && plate->HitTest(point, mTutorial))
-            return plate;
+            return plate.get();
     }
     return nullptr;
 }
@@ -531,7 +523,7 @@ void TRestaurant::ApplyMaitred(float multiplier)
 
 void TRestaurant::ApplyOven(float seconds)
 {
-    for (TFoodPlate* plate : mPlates)
+    for (const auto& plate : mPlates)
         plate->SetReadyTime(seconds);
 }
 
@@ -623,7 +615,7 @@ void TRestaurant::DrawStations()
     mTicketStation.Draw();
     mCook.Draw();
     DrawHudTexture(kHudClosed, mLevelEnd.closingSignX, mClosingSignY);
-    for (TFoodPlate* plate : mPlates)
+    for (const auto& plate : mPlates)
         plate->Draw();
     mDishCart->Draw();
     // During the reveal the drink station shows with the new look, or all along when the level

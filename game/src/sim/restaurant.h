@@ -223,7 +223,7 @@ private:
     TGroupHold mHold;
     TAnimationPlayer mMime;
     std::vector<TStation*> mStations;
-    TFoodPlateList mPlates;  // owned
+    TFoodPlateList mPlates;
     std::vector<TDrawEntry> mDrawList;
 
     const TXmlNode& mSettings;  // not owned; outlives the restaurant

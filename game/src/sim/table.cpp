@@ -324,8 +324,8 @@ bool TTable::Update(float dt, TWaitress& waitress, const TFoodPlateList& plates,
     }
     mFoodCarried = waitress.HasItem(kItemFood, mNumber);
     mFoodQueued = false;
-    for (TFoodPlate* plate : plates) {
-        if (plate->IsReady() && plate->GetTableNumber() == mNumber && waitress.IsQueued(plate)) {
+    for (const auto& plate : plates) {
+        if (plate->IsReady() && plate->GetTableNumber() == mNumber && waitress.IsQueued(plate.get())) {
             mFoodQueued = true;
             break;
         }

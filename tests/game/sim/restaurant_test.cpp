@@ -173,7 +173,7 @@ TEST_F(RestaurantTest, ALevelStartLaysOutTwentyPlatesAndTheStationsInClickOrder)
     TRestaurant& r = Open(kLevelModeCareer);
     ASSERT_EQ(r.GetPlates().size(), 20u);
     int atX[4] = {};
-    for (TFoodPlate* plate : r.GetPlates()) {
+    for (const auto& plate : r.GetPlates()) {
         TIntPoint point;
         plate->GetPosition(point);
         EXPECT_EQ(point.y, 148);

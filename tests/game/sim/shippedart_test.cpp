@@ -164,7 +164,7 @@ TEST_F(ShippedArtTest, AWholeServiceIsDrawnFrameByFrame)
         if (pieces->waitress.GetQueue().empty() && next < 5)
             pieces->waitress.QueueStation(route[next++]);
         pieces->waitress.Update(dt, pieces->scoreKeeper, pieces->tutorial);
-        for (TFoodPlate* plate : plates)
+        for (const auto& plate : plates)
             plate->Update(dt, pieces->tutorial);
         table.Update(dt, pieces->waitress, plates, pieces->scoreKeeper, pieces->tutorial);
         tickets.Update(dt, pieces->waitress);
@@ -178,7 +178,7 @@ TEST_F(ShippedArtTest, AWholeServiceIsDrawnFrameByFrame)
         DrawFrame({&table, &other});
         tickets.Draw();
         cook.Draw();
-        for (TFoodPlate* plate : plates)
+        for (const auto& plate : plates)
             plate->Draw();
         cart.Draw();
         drinks.Draw();
@@ -188,8 +188,6 @@ TEST_F(ShippedArtTest, AWholeServiceIsDrawnFrameByFrame)
     EXPECT_EQ(next, 5);
     EXPECT_GE(group->GetState(), kGroupOrdered);
     EXPECT_FALSE(mPlatform->IsIn2d());
-    for (TFoodPlate* plate : plates)
-        delete plate;
 }
 
 TEST_F(ShippedArtTest, ADrinkEndsWithItsAnimationAndTheSeatedPoseReturns)

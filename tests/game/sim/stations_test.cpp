@@ -21,16 +21,11 @@ struct StationsTest : ::testing::Test {
     {
         CreateFoodPlates(plates, 2.0f);
     }
-    ~StationsTest() override
-    {
-        for (TFoodPlate* plate : plates)
-            delete plate;
-    }
     bool Arrive(TStation& station) { return station.OnWaitressArrive(waitress, pieces.scoreKeeper, pieces.tutorial); }
     int BusyPlates() const
     {
         int busy = 0;
-        for (const TFoodPlate* plate : plates)
+        for (const auto& plate : plates)
             busy += plate->IsBusy() ? 1 : 0;
         return busy;
     }
@@ -106,7 +101,7 @@ TEST_F(StationsTest, TheTicketStationHandsInEveryOrderAndKeepsWhatNoPlateCanTake
     EXPECT_TRUE(pieces.tutorial.GetStep(22).done);    // the second one came early for step 22
     EXPECT_FALSE(Arrive(tickets));  // no order in hand
 
-    for (TFoodPlate* plate : plates)
+    for (const auto& plate : plates)
         plate->StartCooking(5);
     waitress.TakeItem(kItemOrder, 2);
     EXPECT_FALSE(Arrive(tickets));

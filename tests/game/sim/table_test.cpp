@@ -15,11 +15,6 @@ struct TableTest : ::testing::Test {
     TRestaurantPieces pieces;
     TFoodPlateList plates;
 
-    ~TableTest() override
-    {
-        for (TFoodPlate* plate : plates)
-            delete plate;
-    }
     // Seats a group of the colours at the table as the input does.
     TCustomerGroup* Seat(TTable& table, std::vector<int> colours)
     {
@@ -234,6 +229,4 @@ TEST(FoodForALostTable, EveryPlateCookingOrReadyForItIsCancelled)
     EXPECT_FALSE(plates[0]->IsBusy());
     EXPECT_FALSE(plates[1]->IsBusy());
     EXPECT_TRUE(plates[2]->IsBusy());
-    for (TFoodPlate* plate : plates)
-        delete plate;
 }
