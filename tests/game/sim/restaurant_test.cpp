@@ -5,31 +5,15 @@
 #include <gtest/gtest.h>
 
 #include "actorfixtures.h"
-#include "animation.h"
-#include "platform.h"
+#include "shippedplatform.h"
 #include "sim/customer.h"
-#include "platform/dxdisplayhandler.h"
-#include "platform/platformdata.h"
-#include "sys/clock.h"
-#include "sys/fakewindow.h"
-#include "task.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 
 using namespace fixtures;
 
 namespace {
-
-uint32_t gNow = 100000;
-uint32_t TestClock()
-{
-    return gNow;
-}
 
 // Records what the restaurant tells its view.
 struct TRecordingHost : TRestaurantHost {
@@ -59,35 +43,6 @@ struct TRecordingHost : TRestaurantHost {
 
 class RestaurantTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        mPrevious = std::filesystem::current_path();
-        mHome = std::filesystem::temp_directory_path() / ("quorvel-restaurant-" + std::to_string(getpid()));
-        setenv("XDG_DATA_HOME", mHome.c_str(), 1);
-        sys::SetClockSource(TestClock);
-        SetAnimationTaskList(&mAnimationTasks);
-        sys::SetWindowSystem(&mWindows);
-        TPlatformData* data = CreatePlatformData(nullptr, nullptr, "", 1, true);
-        mPlatform = new TPlatform(data);
-        mPlatform->CreateAppWindow();
-        mPlatform->SetDisplayHandler(new TDxDisplayHandler());
-        mPlatform->SetDisplay(800, 600, false);
-        // The data files and the art of the run-time tree.
-        std::filesystem::current_path(QF_RUNTIME_DIR);
-        std::snprintf(data->mAssetsFolder, sizeof data->mAssetsFolder, "%s/assets/", QF_RUNTIME_DIR);
-    }
-    void TearDown() override
-    {
-        restaurant.reset();  // its animations run on the task list
-        delete mPlatform;
-        SetAnimationTaskList(nullptr);
-        sys::SetWindowSystem(nullptr);
-        sys::SetClockSource(nullptr);
-        std::filesystem::current_path(mPrevious);
-        std::error_code ignored;
-        std::filesystem::remove_all(mHome, ignored);
-    }
-
     // The shipped first level of the mode, started with its stars and playing.
     TRestaurant& Open(int mode)
     {
@@ -103,7 +58,7 @@ protected:
     {
         restaurant->Pause(false);
         for (int i = 0; i < ticks; ++i) {
-            gNow += ms;
+            gShippedNow += ms;
             restaurant->Tick();
         }
     }
@@ -112,7 +67,7 @@ protected:
     {
         restaurant->Pause(false);
         for (int i = 0; i < 100 && restaurant->GetPhase().phase == kPhaseFadeOut; ++i) {
-            gNow += 100;
+            gShippedNow += 100;
             restaurant->Tick();
         }
     }
@@ -156,11 +111,7 @@ protected:
         ASSERT_EQ(restaurant->GetHold().group, &group);
     }
 
-    TTaskList mAnimationTasks;  // declared first: it outlives every player
-    sys::TFakeWindowSystem mWindows;
-    TPlatform* mPlatform = nullptr;
-    std::filesystem::path mPrevious;
-    std::filesystem::path mHome;
+    TShippedPlatform shipped{"quorvel-restaurant"};  // declared first: it outlives the restaurant
     TSettings settings{kGlobalSettings};
     TRecordingHost host;
     std::unique_ptr<TRestaurant> restaurant;
@@ -354,7 +305,7 @@ TEST_F(RestaurantTest, AnUnattendedEndlessShiftFillsTheQueueAndEndsInGameOver)
     int ticks = 0;
     r.Pause(false);
     for (int tick = 0; tick < 60 * 60 * 20 && r.GetPhase().phase != kPhaseOver; ++tick) {
-        gNow += 16;
+        gShippedNow += 16;
         r.Tick();
         mostWaiting = std::max(mostWaiting, r.GetGroups().size());
         ++ticks;

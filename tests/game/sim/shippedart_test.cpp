@@ -3,73 +3,28 @@
 #include <gtest/gtest.h>
 
 #include "actorfixtures.h"
+#include "shippedplatform.h"
 #include "animation.h"
 #include "sim/customer.h"
 #include "sim/cook.h"
 #include "sim/dishcart.h"
 #include "sim/drinkstation.h"
 #include "platform.h"
-#include "platform/dxdisplayhandler.h"
-#include "platform/platformdata.h"
 #include "sim/podium.h"
-#include "sys/clock.h"
-#include "sys/fakewindow.h"
-#include "task.h"
 #include "sim/ticketstation.h"
 #include "texture.h"
 #include "sim/tutorial.h"
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 
 using namespace fixtures;
 
 namespace {
 
-uint32_t gNow = 100000;
-uint32_t TestClock()
-{
-    return gNow;
-}
-
 class ShippedArtTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        mPrevious = std::filesystem::current_path();
-        // The debug log goes into a data folder of the test's own.
-        mHome = std::filesystem::temp_directory_path() / ("quorvel-actors-" + std::to_string(getpid()));
-        setenv("XDG_DATA_HOME", mHome.c_str(), 1);
-        sys::SetClockSource(TestClock);
-        SetAnimationTaskList(&mAnimationTasks);
-        sys::SetWindowSystem(&mWindows);
-        TPlatformData* data = CreatePlatformData(nullptr, nullptr, "", 1, true);
-        mPlatform = new TPlatform(data);
-        mPlatform->CreateAppWindow();
-        mPlatform->SetDisplayHandler(new TDxDisplayHandler());
-        mPlatform->SetDisplay(800, 600, false);
-        // The platform starts in the program's folder; the art is looked up from the assets.
-        std::filesystem::current_path(std::filesystem::path(QF_RUNTIME_DIR) / "assets");
-    }
-    void TearDown() override
-    {
-        pieces.reset();  // its animations run on the platform's task list
-        delete mPlatform;
-        SetAnimationTaskList(nullptr);
-        sys::SetWindowSystem(nullptr);
-        sys::SetClockSource(nullptr);
-        std::filesystem::current_path(mPrevious);
-        std::error_code ignored;
-        std::filesystem::remove_all(mHome, ignored);
-    }
     // One 16 ms frame of the animations.
-    void Step()
-    {
-        gNow += 16;
-        mAnimationTasks.RunTasks(0);
-    }
+    void Step() { shipped.Step(16); }
     // One frame of every actor.
     void DrawFrame(std::initializer_list<TTable*> tables)
     {
@@ -84,11 +39,8 @@ protected:
         mPlatform->EndDraw(true);
     }
 
-    TTaskList mAnimationTasks;  // declared first: it outlives every player
-    sys::TFakeWindowSystem mWindows;
-    TPlatform* mPlatform = nullptr;
-    std::filesystem::path mPrevious;
-    std::filesystem::path mHome;
+    TShippedPlatform shipped{"quorvel-actors"};  // declared first: it outlives the actors
+    TPlatform* mPlatform = shipped.GetPlatform();
     std::unique_ptr<TRestaurantPieces> pieces;
 };
 
