@@ -268,12 +268,6 @@ void GameWindow::LevelComplete()
         mRestaurant->CompleteLevel();
 }
 
-void GameWindow::EndlessGameOver()
-{
-    if (mRestaurant)
-        mRestaurant->EndEndlessGame();
-}
-
 void GameWindow::ShowLevelOver(bool passed, bool gameOver)
 {
     TWindowManager* manager = Manager();

@@ -51,16 +51,12 @@ public:
     // The level number, goal and score texts.
     void UpdateGoalTexts();
 
-    // Makes the restaurant when there is none and starts the current level.
-    void StartLevel();
     // Stars from the level; the star windows follow.
     void InitStars();
     // One star less; its window shows the lost star.
     void LoseStar();
     // Opens the level-over panel for a finished level.
     void LevelComplete();
-    // Opens the level-over panel for an endless game without stars.
-    void EndlessGameOver();
 
     // --- input ---
     // Picks up a visible waiting group, else sends the waitress to the station under the point.
@@ -106,6 +102,8 @@ private:
     void FlashCoinJar() override;
     void UpdateCoinJar(float dt, int levelScore, int goal, int expertGoal, bool endless) override;
 
+    // Makes the restaurant when there is none and starts the current level.
+    void StartLevel();
     void RegisterScriptFunctions();
     void UnregisterScriptFunctions();
     // Slides the open level-over panel out (it closes its modal window when gone).
