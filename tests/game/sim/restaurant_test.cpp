@@ -211,16 +211,22 @@ TEST_F(RestaurantTest, AGroupDroppedOnAFreeTableSitsDownThereAndLeavesTheQueue)
     EXPECT_EQ(r.GetGroups().front()->GetPosition().y, kQueueFrontY) << "the queue closed up";
 }
 
-TEST_F(RestaurantTest, ClicksOnlyWorkWhilePlaying)
+TEST_F(RestaurantTest, AClickSendsTheWaitressOnlyWhilePlaying)
 {
     TRestaurant& r = Open(kLevelModeEndless);
-    TIntPoint ticket;
-    r.GetTicketStation().GetPosition(ticket);
+    TIntPoint cart;
+    r.GetDishCart().GetPosition(cart);
     r.EnterIntro();
     EXPECT_EQ(host.intros, 1);
     EXPECT_TRUE(r.GetClock().IsStopped());
-    EXPECT_FALSE(r.MouseDown(ticket));
+    EXPECT_FALSE(r.MouseDown(cart));
     EXPECT_TRUE(r.GetWaitress().GetQueue().empty());
+
+    Run(40, 16);  // through the intro and the brightening
+    ASSERT_EQ(r.GetPhase().phase, kPhasePlaying);
+    EXPECT_TRUE(r.MouseDown(cart));
+    ASSERT_EQ(r.GetWaitress().GetQueue().size(), 1u);
+    EXPECT_EQ(r.GetWaitress().GetQueue().front(), &r.GetDishCart());
 }
 
 TEST_F(RestaurantTest, UpgradesBoughtBetweenLevelsWorkInTheNextLevel)
