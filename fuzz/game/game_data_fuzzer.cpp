@@ -16,16 +16,15 @@ namespace {
 constexpr int kTicks = 300;
 constexpr size_t kMaxRects = 8;
 
-struct TFuzzTable {
-    TFuzzTable(int, int seats, const std::vector<int>&, int x, int y) : mSeats(seats), mX(x), mY(y) {}
-    int GetSeatCount() const { return mSeats; }
-    int GetLayoutX() const { return mX; }
-    int GetLayoutY() const { return mY; }
-    void SetNew(bool) {}
-    int mSeats;
-    int mX;
-    int mY;
-};
+// True for a placement's layout point.
+bool Among(const std::vector<TTablePlacement>& tables, int x, int y)
+{
+    for (const TTablePlacement& table : tables) {
+        if (table.x == x && table.y == y)
+            return true;
+    }
+    return false;
+}
 
 struct TFuzzQueue : TGroupQueue {
     void AddGroup(const TGroupArrival& arrival) override { count += arrival.count; }
@@ -33,19 +32,14 @@ struct TFuzzQueue : TGroupQueue {
     int count = 0;
 };
 
-struct TFuzzWaitress {
-    void SetSpeedMultiplier(float) {}
-};
-
-struct TFuzzWindow {
-    TFuzzWaitress* GetWaitress() { return &waitress; }
-    void ApplyStereo(float) {}
-    void ApplyMaitred(float) {}
-    void ApplyOven(float) {}
-    void EnableDrinkStation(float, int) {}
-    void EnablePodium(float, float, float, int) {}
-    void RelayoutTables() {}
-    TFuzzWaitress waitress;
+struct TFuzzTarget : TPowerupTarget {
+    void SetWaitressSpeed(float) override {}
+    void ApplyStereo(float) override {}
+    void ApplyMaitred(float) override {}
+    void ApplyOven(float) override {}
+    void EnableDrinkStation(float, int) override {}
+    void EnablePodium(float, float, float, int) override {}
+    void AddUpgradeTable() override {}
 };
 
 void DriveLevel(int mode, const char* text)
@@ -54,11 +48,11 @@ void DriveLevel(int mode, const char* text)
     level.Load(0, 0);
     level.Begin();
     TFuzzQueue queue;
-    std::vector<TFuzzTable*> tables;
-    level.ApplyLayout(tables);
+    std::vector<TTablePlacement> tables = level.LayoutTables();
     for (int tick = 0; tick < kTicks; ++tick)
         level.Update(0.5f, queue);
-    level.AddUpgradeTable(tables);
+    for (const TTablePlacement& added : level.NextUpgradeTables([&](int x, int y) { return Among(tables, x, y); }))
+        tables.push_back(added);
     level.NextLevel();
     level.NextSubLevel();
     level.Restart();
@@ -68,8 +62,6 @@ void DriveLevel(int mode, const char* text)
     (void)level.GetDoodle();
     (void)level.GetResultText(true);
     (void)level.GetLevelTitleText();
-    for (TFuzzTable* table : tables)
-        delete table;
 }
 
 float FloatAt(const uint8_t* data, size_t size, size_t at)
@@ -105,19 +97,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     TLayout layout;
     layout.LoadText(text.c_str());
-    std::vector<TFuzzTable*> tables;
-    layout.CreateTables(tables, false);
-    layout.CreateTables(tables, true);
-    for (TFuzzTable* table : tables)
-        delete table;
+    const std::vector<TTablePlacement> tables = layout.TablePlacements();
+    (void)layout.TablePlacements([&](int x, int y) { return Among(tables, x, y); }, true);
 
     TCustomerConfig customers(text.c_str());
     (void)customers.GetGroupType("regular");
 
     TPowerups powerups(text.c_str());
-    TFuzzWindow window;
+    TFuzzTarget target;
     for (TPowerup& powerup : std::vector<TPowerup>(powerups.GetPowerups()))
-        powerups.Apply(powerup.name, window);
+        powerups.Apply(powerup.name, target);
     (void)powerups.AnyLeft();
 
     DriveLevel(kLevelModeCareer, text.c_str());

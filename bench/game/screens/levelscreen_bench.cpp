@@ -66,10 +66,14 @@ int main(int argc, char** argv)
     TGroupType type;
     int colours[kMaxGroupSize] = {0, 1, 2, 3};
     for (int i = 0; i < kWaitingGroups; ++i)
-        restaurant->mGroups.push_back(new TCustomerGroup(4, colours, type));
-    window->LayoutQueue();
-    restaurant->mPhase.phase = kPhasePlaying;
+        restaurant->AddWaitingGroup(std::make_unique<TCustomerGroup>(4, colours, type));
+    restaurant->LayoutQueue();
+    // Past the intro and the brightening into play.
     window->PauseGame(false);
+    for (int i = 0; i < 100 && restaurant->GetPhase().phase != kPhasePlaying; ++i) {
+        gNow += kTickMs;
+        window->Update();
+    }
 
     auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < ticks; ++i) {
@@ -85,7 +89,7 @@ int main(int argc, char** argv)
     }
     const double perFrame = Microseconds(start, ticks);
 
-    std::printf("level tick: %.2f us (%d ticks, %zu tables)\n", perTick, ticks, restaurant->mTables.size());
+    std::printf("level tick: %.2f us (%d ticks, %zu tables)\n", perTick, ticks, restaurant->GetTables().size());
     std::printf("level frame: %.2f us\n", perFrame);
     TGameApp::Destroy();
     delete platform;

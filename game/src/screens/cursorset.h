@@ -2,14 +2,10 @@
 #pragma once
 #include <memory>
 
+#include "sim/cursors.h"
+
 class TTexture;
 
-constexpr int kCursorArrow = 0;
-constexpr int kCursorOpen = 1;
-constexpr int kCursorGrab = 2;
-constexpr int kCursorClick = 3;
-constexpr int kCursorClickPressed = 4;
-constexpr int kCursorCount = 5;
 constexpr int kCursorHotSpot = 1;  // both coordinates
 
 class TCursorSet {

@@ -1,11 +1,10 @@
 // Invalidation shared by the game's full-screen windows: any dirty area becomes the whole picture.
 #pragma once
 #include "rect.h"
+#include "sim/gamedraw.h"
 
 class TWindow;
 
-constexpr int kScreenWidth = 800;
-constexpr int kScreenHeight = 600;
 constexpr int kAnyDepth = -1;  // FindChild: the window itself or any descendant
 
 // Replaces the rectangle (when given) by (0, 0, 800, 600), records that area as the window's

@@ -51,7 +51,7 @@ bool UpgradePicker::IsKindOf(TClassId id) const
     return id == ClassId() || TWindow::IsKindOf(id);
 }
 
-void UpgradePicker::SetupOffers(TUpgradeOwner* owner)
+void UpgradePicker::SetupOffers(TUpgradeOwner* owner, TWindow* upgradeWindow)
 {
     mOwner = owner;
     if (mOwner == nullptr) return;
@@ -86,7 +86,7 @@ void UpgradePicker::SetupOffers(TUpgradeOwner* owner)
     for (const auto& image : mImages)
         anyOffer = anyOffer || image != nullptr;
     ShowNamed(this, "continue", !anyOffer);
-    if (TWindow* upgrade = mOwner->GetUpgradeWindow()) upgrade->SetVisible(false);
+    if (upgradeWindow != nullptr) upgradeWindow->SetVisible(false);
     Invalidate();
     RefreshLevels();
 }

@@ -46,8 +46,9 @@ public:
     bool OnMouseMove(TIntPoint point) override;
 
     // Fills the three offers from the owner's table upgrade and power-ups (owner not owned);
-    // "continue" stays hidden until a choice unless nothing could be offered.
-    void SetupOffers(TUpgradeOwner* owner);
+    // "continue" stays hidden until a choice unless nothing could be offered; the level screen's
+    // "upgrade" window (may be null) hides.
+    void SetupOffers(TUpgradeOwner* owner, TWindow* upgradeWindow);
     // Shows each power-up's current level name in the text window of its name.
     void RefreshLevels();
     // The end of the pause after a choice.

@@ -21,7 +21,7 @@ TCook::~TCook() = default;
 
 void TCook::Update(float dt, const TFoodPlateList& plates)
 {
-    mCooking = std::any_of(plates.begin(), plates.end(), [](const TFoodPlate* plate) { return plate->IsCooking(); });
+    mCooking = std::any_of(plates.begin(), plates.end(), [](const auto& plate) { return plate->IsCooking(); });
     if (!mCooking) {
         // The current animation runs out by itself.
         mFade = std::max(mFade - kCookFadePerSecond * dt, 0.0f);

@@ -5,8 +5,8 @@
 #include "sim/customer.h"
 #include "sim/gamedraw.h"
 #include "sim/scorekeeper.h"
+#include "sim/seating.h"
 #include "sim/gamesound.h"
-#include "sim/table.h"
 #include "texture.h"
 #include "sim/tutorial.h"
 
@@ -185,7 +185,7 @@ void TCustomerGroup::StartDrinks(int hearts)
         customer->Drink();
 }
 
-void TCustomerGroup::ScoreChairColours(TTable& table, TScoreKeeper& scoreKeeper)
+void TCustomerGroup::ScoreChairColours(TSeating& table, TScoreKeeper& scoreKeeper)
 {
     int count = 0;
     for (TCustomer* customer : mDrawingOrder) {
@@ -271,7 +271,7 @@ void TCustomerGroup::MoveTo(const TIntPoint& point)
     mHeartRowY = point.y - kHeartRowRise;
 }
 
-void TCustomerGroup::PlaceAtTable(const TIntPoint& point, TTable& table)
+void TCustomerGroup::PlaceAtTable(const TIntPoint& point, TSeating& table)
 {
     const bool walk = mAtTable;
     if (!mAtTable) {

@@ -11,7 +11,7 @@
 class TCustomer;
 class TScoreKeeper;
 class TSound;
-class TTable;
+class TSeating;
 class TTexture;
 class TTutorial;
 
@@ -20,6 +20,10 @@ constexpr int kInitialHearts = 6;
 constexpr int kMaxHearts = 10;
 constexpr int kHeartRowRise = 50;          // the queue's heart row floats this far above the group
 constexpr float kHeartScale = 1.67f;
+
+class TCustomerGroup;
+// The queue of waiting groups, owned.
+using TGroupList = std::list<std::unique_ptr<TCustomerGroup>>;
 
 class TCustomerGroup {
 public:
@@ -40,7 +44,7 @@ public:
     // The waitress served drinks: the hearts come when every customer has finished drinking.
     void StartDrinks(int hearts);
     // Asks each customer's chair for its colour bonus; colorMood hearts per chair that scored.
-    void ScoreChairColours(TTable& table, TScoreKeeper& scoreKeeper);
+    void ScoreChairColours(TSeating& table, TScoreKeeper& scoreKeeper);
 
     int GetTip() const;
     // The negated leave penalty (points to add when the group walks out).
@@ -61,7 +65,7 @@ public:
     // Back to the queue (or following the mouse): state 0, everyone on the point.
     void MoveTo(const TIntPoint& point);
     // Over a table: the hovered customer takes the seat nearest the point, the others the next ones.
-    void PlaceAtTable(const TIntPoint& point, TTable& table);
+    void PlaceAtTable(const TIntPoint& point, TSeating& table);
 
     void DrawLegs();
     // Every customer (flag: the waitress carries this table's food), then the hearts.

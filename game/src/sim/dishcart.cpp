@@ -46,7 +46,8 @@ bool TDishCart::OnWaitressArrive(TWaitress& waitress, TScoreKeeper&, TTutorial& 
     }
     for (int table = waitress.RemoveItem(kItemFood, -1); table >= 0; table = waitress.RemoveItem(kItemFood, -1)) {
         ++mItemCount;
-        waitress.RecookFood(table);
+        if (mPlates != nullptr)
+            CookOnFirstFreePlate(*mPlates, table);
         result = true;
     }
     if (result) {

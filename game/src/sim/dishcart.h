@@ -1,6 +1,7 @@
 // The dish cart: the waitress drops dishes, drinks and unwanted food here; two items fill it and
 // it empties itself a second later.
 #pragma once
+#include "sim/foodplate.h"
 #include "sim/station.h"
 
 #include <memory>
@@ -33,6 +34,8 @@ public:
     // Takes her dishes, drinks and food (which is cooked again); false when she had none.
     bool OnWaitressArrive(TWaitress& waitress, TScoreKeeper& scoreKeeper, TTutorial& tutorial) override;
 
+    // The plates that cook the food she brings back once more (not owned).
+    void SetPlateList(const TFoodPlateList* plates) { mPlates = plates; }
     int GetItemCount() const { return mItemCount; }
     int GetFrame() const;
 
@@ -45,6 +48,7 @@ private:
     int mX = 0;
     int mY = 0;
     std::shared_ptr<TSound> mSounds[2];
+    const TFoodPlateList* mPlates = nullptr;
 
     void ShowFrame(int frame);
 };

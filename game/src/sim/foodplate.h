@@ -1,8 +1,9 @@
 // The pick-up counter: food plates that cook an order for one table and show it on a tray when
-// it is ready, and the tray picture with its number badge.
+// it is ready.
 #pragma once
 #include "rect.h"
 #include "sim/station.h"
+#include "sim/tray.h"
 
 #include <memory>
 #include <vector>
@@ -17,25 +18,6 @@ constexpr int kFoodPlateY = 148;
 constexpr int kFoodPlateColumns = 4;
 constexpr int kFoodPlateFirstX = 390;
 constexpr int kFoodPlateSpacing = 50;
-
-class TTray {
-public:
-    // Loads the tray and badge pictures and the badge's text line.
-    TTray();
-    virtual ~TTray();
-    TTray(const TTray&) = delete;
-    TTray& operator=(const TTray&) = delete;
-
-    // The tray centred on (x, y) with the number on its badge.
-    void Draw(float x, float y, int number);
-    // The hit rectangle relative to the tray's point, badge included.
-    TRect GetRect() const;
-
-private:
-    std::shared_ptr<TTexture> mTray;
-    std::shared_ptr<TTexture> mBadge;
-    TTextLine* mNumberText = nullptr;  // owned
-};
 
 class TFoodPlate final : public TStation {
 public:
@@ -78,7 +60,7 @@ private:
     std::shared_ptr<TSound> mPickUpSound;
 };
 
-using TFoodPlateList = std::vector<TFoodPlate*>;
+using TFoodPlateList = std::vector<std::unique_ptr<TFoodPlate>>;
 
 // The counter's 20 plates for a level, five at each of the four counter places.
 void CreateFoodPlates(TFoodPlateList& plates, float readyTime);

@@ -9,6 +9,9 @@
 class TTexture;
 class TAnimationPlayer;
 
+// The logical picture every drawing works in.
+constexpr int kScreenWidth = 800;
+constexpr int kScreenHeight = 600;
 constexpr float kBodyScale = 1.6666666f;  // actor frames are drawn at five thirds of their size
 
 // Opens the platform's 2D bracket for its lifetime when none is open (nothing without a platform).

@@ -86,6 +86,14 @@ int TLayout::ColourAt(int index) const
     return ColourOfCell(mCells[index]);
 }
 
+std::vector<TTablePlacement> TLayout::TablePlacements(const std::function<bool(int, int)>& exists, bool firstNewOnly)
+{
+    std::vector<TTablePlacement> placements;
+    ScanTables([&](int x, int y) { return exists && exists(x, y); },
+               [&](const TTablePlacement& placement) { placements.push_back(placement); }, firstNewOnly);
+    return placements;
+}
+
 void TLayout::ScanTables(const std::function<bool(int, int)>& exists,
                          const std::function<void(const TTablePlacement&)>& create, bool firstNewOnly)
 {

@@ -4,7 +4,6 @@
 #include "tstring.h"
 
 #include <functional>
-#include <type_traits>
 #include <vector>
 
 class TDataFiles;
@@ -50,32 +49,13 @@ public:
     bool HasDrinkStation() const;
     char GetCell(int row, int column) const { return mCells[row * kLayoutColumns + column]; }
 
-    // Appends a table for every table digit not yet in the list (numbered after the list's
-    // tables); with firstNewOnly it stops after the first new one. Table needs a constructor
-    // (number, seat count, chair colours, x, y) and GetLayoutX/GetLayoutY.
-    template <typename List>
-    void CreateTables(List& tables, bool firstNewOnly)
-    {
-        using Table = std::remove_pointer_t<typename List::value_type>;
-        ScanTables([&](int x, int y) { return TableExistsAt(tables, x, y); },
-                   [&](const TTablePlacement& p) {
-                       tables.push_back(new Table(static_cast<int>(tables.size()), p.seatCount, p.colours, p.x, p.y));
-                   },
-                   firstNewOnly);
-    }
+    // The placement of every table digit that exists(x, y) does not report as there already, in
+    // layout order; with firstNewOnly only the first new one.
+    std::vector<TTablePlacement> TablePlacements(const std::function<bool(int, int)>& exists, bool firstNewOnly);
+    // Every table of the layout.
+    std::vector<TTablePlacement> TablePlacements() { return TablePlacements(nullptr, false); }
 
-    // True when a table of the list was made at that layout position.
-    template <typename List>
-    static bool TableExistsAt(const List& tables, int x, int y)
-    {
-        for (const auto* table : tables) {
-            if (table->GetLayoutX() == x && table->GetLayoutY() == y)
-                return true;
-        }
-        return false;
-    }
-
-    // The walk behind CreateTables: exists(x, y) tells a table that is already there, create
+    // The walk behind TablePlacements: exists(x, y) tells a table that is already there, create
     // receives each new one.
     void ScanTables(const std::function<bool(int, int)>& exists, const std::function<void(const TTablePlacement&)>& create,
                     bool firstNewOnly);

@@ -72,34 +72,15 @@ public:
     // Back to the start of the current level or endless level.
     void Restart();
 
-    // Replaces the tables by those of the current layout; tables that were not there before (same
-    // seat count at the same place) are marked new. Table needs GetSeatCount, GetLayoutX/Y, SetNew.
-    template <typename List>
-    void ApplyLayout(List& tables)
-    {
-        List fresh;
-        mLayout.CreateTables(fresh, false);
-        for (auto* table : fresh) {
-            bool known = false;
-            for (const auto* old : tables) {
-                known = known || (old->GetSeatCount() == table->GetSeatCount() &&
-                                  old->GetLayoutX() == table->GetLayoutX() && old->GetLayoutY() == table->GetLayoutY());
-            }
-            table->SetNew(!known);
-        }
-        for (auto* old : tables)
-            delete old;
-        tables.clear();
-        for (auto* table : fresh)
-            tables.push_back(table);
-    }
-    // Endless: adds the first table of the next upgrade layout that the list lacks.
-    template <typename List>
-    void AddUpgradeTable(List& tables)
+    // Every table of the current layout.
+    std::vector<TTablePlacement> LayoutTables() { return mLayout.TablePlacements(); }
+    // Endless: the first table of the next upgrade layout that exists(x, y) does not report as
+    // there already; none when no upgrade is left.
+    std::vector<TTablePlacement> NextUpgradeTables(const std::function<bool(int, int)>& exists)
     {
         if (!LoadNextUpgradeLayout())
-            return;
-        mLayout.CreateTables(tables, true);
+            return {};
+        return mLayout.TablePlacements(exists, true);
     }
     bool HasTableUpgrade() const { return mUpgradePos < mUpgrades.size(); }
 

@@ -31,7 +31,7 @@ bool TPodium::OnWaitressArrive(TWaitress&, TScoreKeeper&, TTutorial&)
     return true;
 }
 
-void TPodium::Update(float dt, const std::list<TCustomerGroup*>& groups)
+void TPodium::Update(float dt, const TGroupList& groups)
 {
     if (mWaiting) {
         mDelayTimer += dt;
@@ -39,7 +39,7 @@ void TPodium::Update(float dt, const std::list<TCustomerGroup*>& groups)
             mWaiting = false;
             mActive = true;
             mActiveTimer = 0.0f;
-            for (TCustomerGroup* group : groups)
+            for (const auto& group : groups)
                 group->AddHearts(mMoodPoints);
         }
     } else if (mActive) {

@@ -1,6 +1,7 @@
 // The podium (a power-up): the waitress starts it and, after a delay, every group present gains
 // hearts; it then charges and starts again until she is sent elsewhere.
 #pragma once
+#include "sim/customergroup.h"
 #include "sim/station.h"
 
 #include <list>
@@ -24,7 +25,7 @@ public:
     // Switches the podium on with its times (seconds) and the hearts it gives.
     void Enable(float chargeTime, float activeTime, float delay, int moodPoints);
     // One phase step of the cycle; the groups gain hearts when the delay ends.
-    void Update(float dt, const std::list<TCustomerGroup*>& groups);
+    void Update(float dt, const TGroupList& groups);
     // Ends the effect and the repeating; a cycle already waiting or charging runs out.
     void StopEffect();
     void Draw();

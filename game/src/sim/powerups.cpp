@@ -71,3 +71,36 @@ TString TPowerups::GetLevelName(const TString& name) const
     }
     return TString();
 }
+
+void TPowerups::Apply(const TString& name, TPowerupTarget& target)
+{
+    if (name == kTablePowerup) {
+        target.AddUpgradeTable();
+        return;
+    }
+    for (TPowerup& powerup : mPowerups) {
+        if (powerup.name != name)
+            continue;
+        ++powerup.level;
+        if (powerup.level - 1 < static_cast<int>(powerup.levels.size()))
+            ApplyLevel(name, powerup.levels[powerup.level - 1], target);
+    }
+}
+
+void TPowerups::ApplyLevel(const TString& name, TPowerupLevel& entry, TPowerupTarget& target)
+{
+    if (name == "shoes") {
+        target.SetWaitressSpeed(entry.Get("Speed"));
+    } else if (name == "stereo") {
+        target.ApplyStereo(entry.Get("patienceMultiplier"));
+    } else if (name == "maitred") {
+        target.ApplyMaitred(entry.Get("patienceMultiplier"));
+    } else if (name == "oven") {
+        target.ApplyOven(entry.Get("foodReadyMS") * kSecondsPerMs);
+    } else if (name == "drinks") {
+        target.EnableDrinkStation(entry.Get("drinkRefreshMS") * kSecondsPerMs, static_cast<int>(entry.Get("moodPoints")));
+    } else if (name == "podium") {
+        target.EnablePodium(entry.Get("chargeMS") * kSecondsPerMs, entry.Get("activeMS") * kSecondsPerMs,
+                            entry.Get("delayMS") * kSecondsPerMs, static_cast<int>(entry.Get("moodPoints")));
+    }
+}

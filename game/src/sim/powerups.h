@@ -27,6 +27,23 @@ struct TPowerup {
 };
 
 class TDataFiles;
+// What buying a power-up changes: the restaurant's side of the upgrades.
+class TPowerupTarget {
+public:
+    virtual ~TPowerupTarget() = default;
+    // The waitress walks at that multiple of her speed.
+    virtual void SetWaitressSpeed(float multiplier) = 0;
+    // Waiting and seated groups, and the level's later ones, lose patience at that multiple.
+    virtual void ApplyStereo(float multiplier) = 0;
+    // Waiting groups and the level's later ones lose patience at that multiple; the mime shows.
+    virtual void ApplyMaitred(float multiplier) = 0;
+    // Every plate cooks in that many seconds.
+    virtual void ApplyOven(float seconds) = 0;
+    virtual void EnableDrinkStation(float refreshSeconds, int mood) = 0;
+    virtual void EnablePodium(float chargeSeconds, float activeSeconds, float delaySeconds, int moodPoints) = 0;
+    // The level's next upgrade table joins the floor.
+    virtual void AddUpgradeTable() = 0;
+};
 
 class TPowerups {
 public:
@@ -41,24 +58,9 @@ public:
     // Replaces the records by those of a deciphered document text.
     void LoadText(const char* documentText);
 
-    // Buys one level of every record of that name and applies its numbers to the game window
-    // ("table" relays the tables out). Window needs GetWaitress()->SetSpeedMultiplier,
-    // ApplyStereo, ApplyMaitred, ApplyOven, EnableDrinkStation, EnablePodium and RelayoutTables.
-    template <typename Window>
-    void Apply(const TString& name, Window& window)
-    {
-        if (name == kTablePowerup) {
-            window.RelayoutTables();
-            return;
-        }
-        for (TPowerup& powerup : mPowerups) {
-            if (powerup.name != name)
-                continue;
-            ++powerup.level;
-            if (powerup.level - 1 < static_cast<int>(powerup.levels.size()))
-                ApplyLevel(name, powerup.levels[powerup.level - 1], window);
-        }
-    }
+    // Buys one level of every record of that name and applies its numbers to the target
+    // ("table" adds the level's next table).
+    void Apply(const TString& name, TPowerupTarget& target);
 
     // Every level back to 0 (effects already applied stay).
     void ResetAll();
@@ -70,25 +72,7 @@ public:
     std::vector<TPowerup>& GetPowerups() { return mPowerups; }
 
 private:
-    template <typename Window>
-    static void ApplyLevel(const TString& name, TPowerupLevel& entry, Window& window)
-    {
-        if (name == "shoes") {
-            window.GetWaitress()->SetSpeedMultiplier(entry.Get("Speed"));
-        } else if (name == "stereo") {
-            window.ApplyStereo(entry.Get("patienceMultiplier"));
-        } else if (name == "maitred") {
-            window.ApplyMaitred(entry.Get("patienceMultiplier"));
-        } else if (name == "oven") {
-            window.ApplyOven(entry.Get("foodReadyMS") * kSecondsPerMs);
-        } else if (name == "drinks") {
-            window.EnableDrinkStation(entry.Get("drinkRefreshMS") * kSecondsPerMs,
-                                      static_cast<int>(entry.Get("moodPoints")));
-        } else if (name == "podium") {
-            window.EnablePodium(entry.Get("chargeMS") * kSecondsPerMs, entry.Get("activeMS") * kSecondsPerMs,
-                                entry.Get("delayMS") * kSecondsPerMs, static_cast<int>(entry.Get("moodPoints")));
-        }
-    }
+    static void ApplyLevel(const TString& name, TPowerupLevel& entry, TPowerupTarget& target);
 
     std::vector<TPowerup> mPowerups;
 };

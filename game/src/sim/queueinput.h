@@ -1,10 +1,11 @@
 // The player's hold on a waiting customer group: picking it up from the visible front of the
 // queue, previewing it on a table that can take it, seating it or sending it home; and the
-// queue's layout. Written over the group and table classes so that it is testable on its own.
+// queue's layout. Written over the group and table classes (held by plain or owning pointers)
+// so that it is testable on its own.
 #pragma once
-#include <list>
+#include <utility>
 
-#include "screens/cursorset.h"
+#include "sim/cursors.h"
 #include "displayhandler.h"
 #include "rect.h"
 
@@ -14,13 +15,12 @@ constexpr int kQueueFrontY = 500;
 constexpr int kQueueSpacing = 40;
 constexpr int kDragNone = 0;
 constexpr int kDragHolding = 1;
-constexpr int kGroupStateDeciding = 1;
 
 // The host (the level screen) answers: CanDragGroups(), CanSeatAt(number), ReportPickUp() on
 // every move while a group is held, ReportSeat(number), Capture(take), SetCursor(index),
 // ClickStation(point) (queues the station under the point, false when none), IsStationAt(point)
-// (a station or ready plate), PressClick(), and OnSeated(group, table) (the group sits down:
-// scores, its deciding state, the seating sound).
+// (a station or ready plate), PressClick(), and OnSeated(entry, table) (the group, taken out of
+// the queue as its entry, sits down: scores, its deciding state, the seating sound).
 
 // The drag state kept by the restaurant.
 template <class Group, class Table>
@@ -42,11 +42,26 @@ struct TQueueHold {
 
 // Places the waiting groups from the front (50, 500) up in steps of 40; the held group keeps
 // hanging under the pointer and only its home point moves.
-template <class Group, class Table>
-void LayoutQueue(std::list<Group*>& queue, TQueueHold<Group, Table>& hold)
+// Takes the group's entry out of the queue; an empty entry when it is not there.
+template <class Queue, class Group>
+typename Queue::value_type TakeFromQueue(Queue& queue, Group* group)
+{
+    for (auto it = queue.begin(); it != queue.end(); ++it) {
+        if (&**it != group)
+            continue;
+        typename Queue::value_type entry = std::move(*it);
+        queue.erase(it);
+        return entry;
+    }
+    return typename Queue::value_type();
+}
+
+template <class Queue, class Group, class Table>
+void LayoutQueue(Queue& queue, TQueueHold<Group, Table>& hold)
 {
     int y = kQueueFrontY;
-    for (Group* group : queue) {
+    for (auto& entry : queue) {
+        Group* group = &*entry;
         if (hold.state == kDragHolding && hold.group == group)
             hold.home = TIntPoint{kQueueX, y};
         else
@@ -56,8 +71,8 @@ void LayoutQueue(std::list<Group*>& queue, TQueueHold<Group, Table>& hold)
 }
 
 // The first eight groups that are not at a table, the eighth first and the front last.
-template <class Group>
-void DrawQueue(const std::list<Group*>& queue)
+template <class Queue>
+void DrawQueue(const Queue& queue)
 {
     const int count = static_cast<int>(queue.size());
     int skip = count - kVisibleQueueGroups;
@@ -69,16 +84,16 @@ void DrawQueue(const std::list<Group*>& queue)
     }
 }
 
-template <class Group, class Table, class Host>
-bool QueueMouseDown(TIntPoint point, std::list<Group*>& queue, TQueueHold<Group, Table>& hold,
-                    Host& host)
+template <class Queue, class Group, class Table, class Host>
+bool QueueMouseDown(TIntPoint point, Queue& queue, TQueueHold<Group, Table>& hold, Host& host)
 {
     hold.state = kDragNone;
-    for (Group* group : queue)
-        group->ClearRollover();
+    for (auto& entry : queue)
+        entry->ClearRollover();
     if (host.CanDragGroups()) {
         int visited = 0;
-        for (Group* group : queue) {
+        for (auto& entry : queue) {
+            Group* group = &*entry;
             if (visited++ >= kVisibleQueueGroups)
                 break;
             if (!group->FindCustomerAt(point))
@@ -106,13 +121,13 @@ bool TableAccepts(const Table& table, const Group& group, TIntPoint point, Host&
     return table.GetDropRect().Contains(point.x, point.y) && host.CanSeatAt(table.GetNumber());
 }
 
-template <class Group, class Table, class Host>
-bool QueueMouseMove(TIntPoint point, std::list<Group*>& queue, std::list<Table*>& tables,
-                    TQueueHold<Group, Table>& hold, Host& host)
+template <class Queue, class Tables, class Group, class Table, class Host>
+bool QueueMouseMove(TIntPoint point, Queue& queue, Tables& tables, TQueueHold<Group, Table>& hold, Host& host)
 {
     if (hold.state == kDragHolding && hold.group != nullptr) {
         host.ReportPickUp();
-        for (Table* table : tables) {
+        for (auto& entry : tables) {
+            Table* table = &*entry;
             if (!TableAccepts(*table, *hold.group, point, host))
                 continue;
             if (hold.preview != nullptr && hold.preview != table)
@@ -128,14 +143,14 @@ bool QueueMouseMove(TIntPoint point, std::list<Group*>& queue, std::list<Table*>
         hold.preview = nullptr;
         return false;
     }
-    for (Group* group : queue)
-        group->ClearRollover();
+    for (auto& entry : queue)
+        entry->ClearRollover();
     if (host.CanDragGroups()) {
         int visited = 0;
-        for (Group* group : queue) {
+        for (auto& entry : queue) {
             if (visited++ >= kVisibleQueueGroups)
                 break;
-            if (group->HighlightCustomerAt(point)) {
+            if (entry->HighlightCustomerAt(point)) {
                 host.SetCursor(kCursorOpen);
                 return false;
             }
@@ -145,18 +160,18 @@ bool QueueMouseMove(TIntPoint point, std::list<Group*>& queue, std::list<Table*>
     return false;
 }
 
-template <class Group, class Table, class Host>
-bool QueueMouseUp(std::list<Group*>& queue, TQueueHold<Group, Table>& hold, Host& host)
+template <class Queue, class Group, class Table, class Host>
+bool QueueMouseUp(Queue& queue, TQueueHold<Group, Table>& hold, Host& host)
 {
     if (hold.state == kDragHolding && hold.group != nullptr) {
         Group* group = hold.group;
         if (group->IsAtTable() && hold.preview != nullptr) {
             Table* table = hold.preview;
             host.ReportSeat(table->GetNumber());
-            queue.remove(group);
+            auto entry = TakeFromQueue(queue, group);
             hold.group = nullptr;
             LayoutQueue(queue, hold);
-            host.OnSeated(group, table);
+            host.OnSeated(std::move(entry), table);
         } else {
             if (hold.preview != nullptr)
                 hold.preview->SetPreviewGroup(nullptr);

@@ -83,10 +83,10 @@ TScorePopup& TScoreKeeper::AddPopup(float x, float y, const TString& text)
     return popup;
 }
 
-void TScoreKeeper::RestartCoinJar()
+void TScoreKeeper::ReportMoneyIn()
 {
-    if (mRestartCoinJar)
-        mRestartCoinJar();
+    if (mMoneyIn)
+        mMoneyIn();
 }
 
 void TScoreKeeper::AwardAction(int kind, float x, float y)
@@ -106,7 +106,7 @@ void TScoreKeeper::AwardAction(int kind, float x, float y)
             text += TString("<br>") + LookUpString(kChainKeys[kind], TString::FormatString("%d", mActionChain));
         AddPopup(x, y, text);
         mScore += points;
-        RestartCoinJar();
+        ReportMoneyIn();
     }
     if (kind == kActionCheck)
         ++mServed;
@@ -125,7 +125,7 @@ void TScoreKeeper::AwardChairBonus(int streak, int colour, float x, float y)
     if (colour >= 0 && colour < kChairColourCount)
         popup.colour = kChairColours[colour];
     mScore += bonus;
-    RestartCoinJar();
+    ReportMoneyIn();
 }
 
 void TScoreKeeper::AddTip(int tip, float x, float y)
@@ -161,7 +161,7 @@ void TScoreKeeper::Update(float dt)
             popup.colour = kTipColour;
             popup.riseAndFall = true;
             mScore += coin->tip;
-            RestartCoinJar();
+            ReportMoneyIn();
             coin = mCoins.erase(coin);
             continue;
         }

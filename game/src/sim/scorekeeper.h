@@ -72,8 +72,8 @@ public:
     void ClearPopups();
     // One more group lost this level: walked out of the queue or ditched its table.
     void CountLostGroup() { ++mLost; }
-    // What restarts the coin jar's animation when money comes in (empty: nothing).
-    void SetCoinJar(std::function<void()> restartTimer) { mRestartCoinJar = std::move(restartTimer); }
+    // What hears that money came in (empty: nobody).
+    void SetMoneyListener(std::function<void()> moneyIn) { mMoneyIn = std::move(moneyIn); }
 
     int GetScore() const { return mScore; }
     int GetLevelStartScore() const { return mLevelStartScore; }
@@ -86,7 +86,7 @@ public:
 
 private:
     TScorePopup& AddPopup(float x, float y, const TString& text);
-    void RestartCoinJar();
+    void ReportMoneyIn();
 
     int mScore = 0;
     int mLevelStartScore = 0;
@@ -101,5 +101,5 @@ private:
     int mActionPoints[kActionKindCount] = {};
     std::list<TScorePopup> mPopups;
     std::list<TCoinFlip> mCoins;
-    std::function<void()> mRestartCoinJar;
+    std::function<void()> mMoneyIn;
 };

@@ -107,7 +107,7 @@ TTable::~TTable()
     for (TChair* chair : mChairs)
         delete chair;
     mChairs.clear();
-    delete mGroup;
+    mGroup.reset();
     DeleteTextLine(mNumberText);
 }
 
@@ -200,14 +200,12 @@ void TTable::SetPreviewGroup(TCustomerGroup* group)
     mFoodQueued = false;
 }
 
-void TTable::SeatGroup(TCustomerGroup* group, TScoreKeeper& scoreKeeper)
+void TTable::SeatGroup(std::unique_ptr<TCustomerGroup> group, TScoreKeeper& scoreKeeper)
 {
-    if (mGroup && mGroup != group)
-        delete mGroup;
     mPreviewGroup = nullptr;
     mFoodCarried = false;
     mFoodQueued = false;
-    mGroup = group;
+    mGroup = std::move(group);
     if (mGroup)
         mGroup->ScoreChairColours(*this, scoreKeeper);
     for (TChair* chair : mChairs)
@@ -318,8 +316,7 @@ bool TTable::Update(float dt, TWaitress& waitress, const TFoodPlateList& plates,
             ditched = true;
         }
         waitress.RemoveItem(kItemFood, mNumber);
-        delete mGroup;
-        mGroup = nullptr;
+        mGroup.reset();
         for (TChair* chair : mChairs) {
             chair->SetTaken(false);
             chair->SetShowFlag(true);
@@ -327,8 +324,8 @@ bool TTable::Update(float dt, TWaitress& waitress, const TFoodPlateList& plates,
     }
     mFoodCarried = waitress.HasItem(kItemFood, mNumber);
     mFoodQueued = false;
-    for (TFoodPlate* plate : plates) {
-        if (plate->IsReady() && plate->GetTableNumber() == mNumber && waitress.IsQueued(plate)) {
+    for (const auto& plate : plates) {
+        if (plate->IsReady() && plate->GetTableNumber() == mNumber && waitress.IsQueued(plate.get())) {
             mFoodQueued = true;
             break;
         }

@@ -4,6 +4,7 @@
 #include "animation.h"
 #include "sim/foodplate.h"
 #include "rect.h"
+#include "sim/seating.h"
 #include "sim/station.h"
 #include "tstring.h"
 
@@ -35,7 +36,7 @@ struct TTableShape {
     bool FindAnchor(const TString& name, TIntPoint& offset) const;
 };
 
-class TTable final : public TStation {
+class TTable final : public TStation, public TSeating {
 public:
     // A table of the kind (2, 4 or 6 seats) at the layout's point, with the layout's chair
     // colours; its shape is the table picture's unless one is given.
@@ -55,38 +56,35 @@ public:
     bool OnWaitressArrive(TWaitress& waitress, TScoreKeeper& scoreKeeper, TTutorial& tutorial) override;
 
     // The number of chairs (every per-seat array has this size).
-    int GetSeatCount() const { return static_cast<int>(mChairs.size()); }
+    int GetSeatCount() const override { return static_cast<int>(mChairs.size()); }
     // The table's kind: 2, 4 or 6.
     int GetKindSeatCount() const { return mKindSeatCount; }
     // The table picture and every chair, 20 px up.
     TRect GetRect() const;
     // The rectangle a dragged group is dropped into.
     TRect GetDropRect() const;
-    // The chair whose centre is nearest the point; -1 without chairs.
-    int GetNearestSeat(const TIntPoint& point) const;
-    void SetSeatTaken(int seat, bool taken);
-    // Where a customer sits on that seat; (0, 0) past the last chair.
-    TIntPoint GetSeatPlace(int seat, bool& mirrored) const;
-    // Where the seated group's hearts are drawn.
-    TIntPoint GetHeartPoint() const;
+    // TSeating
+    int GetNearestSeat(const TIntPoint& point) const override;
+    void SetSeatTaken(int seat, bool taken) override;
+    TIntPoint GetSeatPlace(int seat, bool& mirrored) const override;
+    TIntPoint GetHeartPoint() const override;
     // The group dragged over the table (null: none).
     void SetPreviewGroup(TCustomerGroup* group);
     // The player dropped the group here; the table owns it from now on.
-    void SeatGroup(TCustomerGroup* group, TScoreKeeper& scoreKeeper);
-    // The colour chain of the chair at that seat; false past the last chair.
-    bool ScoreChair(int seat, int colour, TScoreKeeper& scoreKeeper);
+    void SeatGroup(std::unique_ptr<TCustomerGroup> group, TScoreKeeper& scoreKeeper);
+    bool ScoreChair(int seat, int colour, TScoreKeeper& scoreKeeper) override;
     // One tick; false when a ditching group has just left.
     bool Update(float dt, TWaitress& waitress, const TFoodPlateList& plates, TScoreKeeper& scoreKeeper,
                 TTutorial& tutorial);
     void Draw();
 
-    TIntPoint GetPosition() const { return {mX, mY}; }
-    int GetNumber() const { return mNumber; }
+    TIntPoint GetPosition() const override { return {mX, mY}; }
+    int GetNumber() const override { return mNumber; }
     int GetLayoutX() const { return mLayoutX; }
     int GetLayoutY() const { return mLayoutY; }
     bool IsNew() const { return mNew; }
     void SetNew(bool isNew) { mNew = isNew; }
-    TCustomerGroup* GetGroup() const { return mGroup; }
+    TCustomerGroup* GetGroup() const { return mGroup.get(); }
     TCustomerGroup* GetPreviewGroup() const { return mPreviewGroup; }
     bool IsDirty() const { return mDirty; }
     bool IsFoodCarried() const { return mFoodCarried; }
@@ -124,7 +122,7 @@ private:
     TTextLine* mNumberText = nullptr;          // owned
     std::vector<TChair*> mChairs;              // owned; the position is the seat index
     std::vector<TChair*> mChairDrawingOrder;
-    TCustomerGroup* mGroup = nullptr;          // owned
+    std::unique_ptr<TCustomerGroup> mGroup;
     TCustomerGroup* mPreviewGroup = nullptr;
     bool mDirty = false;
     std::vector<bool> mPlateLeft;              // per chair

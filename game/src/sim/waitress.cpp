@@ -141,12 +141,6 @@ bool TWaitress::IsQueued(const TStation* station) const
     return std::find(mQueue.begin(), mQueue.end(), station) != mQueue.end();
 }
 
-void TWaitress::RecookFood(int table)
-{
-    if (mPlates)
-        CookOnFirstFreePlate(*mPlates, table);
-}
-
 bool TWaitress::Update(float dt, TScoreKeeper& scoreKeeper, TTutorial& tutorial)
 {
     if (mQueue.empty()) {

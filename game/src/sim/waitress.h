@@ -1,8 +1,8 @@
 // The heroine the player directs: two hands of items, a first-in first-out queue of stations
 // she walks to along the path grid, and the poses that show where she walks and what she carries.
 #pragma once
-#include "sim/foodplate.h"
 #include "sim/pathgrid.h"
+#include "sim/tray.h"
 #include "xml.h"
 
 #include <deque>
@@ -69,8 +69,6 @@ public:
     // Appends a station to her queue (she sets off when it was empty).
     void QueueStation(TStation* station);
     bool IsQueued(const TStation* station) const;
-    // The first free plate cooks the table's food again.
-    void RecookFood(int table);
     // One tick; true only when she served a station and another one is still queued.
     bool Update(float dt, TScoreKeeper& scoreKeeper, TTutorial& tutorial);
     void Draw();
@@ -85,7 +83,6 @@ public:
     float GetSpeed() const { return mSpeed; }
     void SetSpeedMultiplier(float multiplier) { mSpeedMultiplier = multiplier; }
     float GetSpeedMultiplier() const { return mSpeedMultiplier; }
-    void SetPlateList(const TFoodPlateList* plates) { mPlates = plates; }
     TPathGrid& GetPathGrid() { return mPathGrid; }
     TAnimationPlayer& GetUpperPlayer() { return *mUpper; }
     TAnimationPlayer& GetIdlePlayer() { return *mIdle; }
@@ -110,5 +107,4 @@ private:
     std::deque<TStation*> mQueue;
     float mSpeed = 0.0f;
     float mSpeedMultiplier = 1.0f;
-    const TFoodPlateList* mPlates = nullptr;
 };

@@ -38,27 +38,14 @@ protected:
     std::filesystem::path mPrevious;
 };
 
-struct TSeatsTable {
-    TSeatsTable(int, int seats, const std::vector<int>&, int x, int y) : mSeats(seats), mX(x), mY(y) {}
-    int GetLayoutX() const { return mX; }
-    int GetLayoutY() const { return mY; }
-    int mSeats;
-    int mX;
-    int mY;
-};
-
 // The seat counts of a shipped layout's tables.
 std::vector<int> TableSeats(const TString& name)
 {
     TLayout layout;
     layout.Load(name, Shipped());
-    std::vector<TSeatsTable*> tables;
-    layout.CreateTables(tables, false);
     std::vector<int> seats;
-    for (TSeatsTable* table : tables) {
-        seats.push_back(table->mSeats);
-        delete table;
-    }
+    for (const TTablePlacement& table : layout.TablePlacements())
+        seats.push_back(table.seatCount);
     return seats;
 }
 

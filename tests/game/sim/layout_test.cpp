@@ -8,28 +8,15 @@
 
 namespace {
 
-// The part of a table the layout fills in.
-struct TFakeTable {
-    TFakeTable(int number, int seats, const std::vector<int>& colours, int x, int y)
-        : mNumber(number), mSeats(seats), mColours(colours), mX(x), mY(y)
-    {
+// True for a placement's layout point.
+bool Among(const std::vector<TTablePlacement>& tables, int x, int y)
+{
+    for (const TTablePlacement& table : tables) {
+        if (table.x == x && table.y == y)
+            return true;
     }
-    int GetLayoutX() const { return mX; }
-    int GetLayoutY() const { return mY; }
-    int mNumber;
-    int mSeats;
-    std::vector<int> mColours;
-    int mX;
-    int mY;
-};
-
-struct TFakeTables : std::vector<TFakeTable*> {
-    ~TFakeTables()
-    {
-        for (TFakeTable* table : *this)
-            delete table;
-    }
-};
+    return false;
+}
 
 const char* const kEmptyRow = "----------------";
 
@@ -52,28 +39,26 @@ TEST(Layout, PositionsAndChairColours)
     TLayout layout;
     layout.LoadText(Grid({{2, "---------------g"}, {3, "2b--------------"}, {6, "-y4r------------"}, {7, "-p4B------------"},
                           {8, "----R6y---------"}, {9, "----c6x---------"}, {10, "----G6P---------"}}).c_str());
-    TFakeTables tables;
-    layout.CreateTables(tables, false);
+    const std::vector<TTablePlacement> tables = layout.TablePlacements();
     ASSERT_EQ(tables.size(), 3u);
 
     // A '2' in column 0 takes its left chair from the last cell of the row above.
-    EXPECT_EQ(tables[0]->mSeats, 2);
-    EXPECT_EQ(tables[0]->mX, 180);
-    EXPECT_EQ(tables[0]->mY, 218);
-    EXPECT_EQ(tables[0]->mColours, (std::vector<int>{2, 1}));
+    EXPECT_EQ(tables[0].seatCount, 2);
+    EXPECT_EQ(tables[0].x, 180);
+    EXPECT_EQ(tables[0].y, 218);
+    EXPECT_EQ(tables[0].colours, (std::vector<int>{2, 1}));
 
     // The second '4' of a column is the same table.
-    EXPECT_EQ(tables[1]->mSeats, 4);
-    EXPECT_EQ(tables[1]->mX, 250);
-    EXPECT_EQ(tables[1]->mY, 345);
-    EXPECT_EQ(tables[1]->mColours, (std::vector<int>{3, 4, 1, 0}));
+    EXPECT_EQ(tables[1].seatCount, 4);
+    EXPECT_EQ(tables[1].x, 250);
+    EXPECT_EQ(tables[1].y, 345);
+    EXPECT_EQ(tables[1].colours, (std::vector<int>{3, 4, 1, 0}));
     EXPECT_EQ(layout.GetCell(7, 2), kLayoutEmptyCell);
 
-    EXPECT_EQ(tables[2]->mSeats, 6);
-    EXPECT_EQ(tables[2]->mX, 180 + 35 * 5);
-    EXPECT_EQ(tables[2]->mY, 435);
-    EXPECT_EQ(tables[2]->mColours, (std::vector<int>{0, 5, 2, 4, 5, 3}));
-    EXPECT_EQ(tables[2]->mNumber, 2);
+    EXPECT_EQ(tables[2].seatCount, 6);
+    EXPECT_EQ(tables[2].x, 180 + 35 * 5);
+    EXPECT_EQ(tables[2].y, 435);
+    EXPECT_EQ(tables[2].colours, (std::vector<int>{0, 5, 2, 4, 5, 3}));
 }
 
 TEST(Layout, RowPositionsOfEveryDigit)
@@ -145,21 +130,20 @@ TEST(Layout, ExistingTablesAreNotMadeAgain)
 {
     TLayout base;
     base.LoadText(Grid({{4, "-r2b------------"}, {8, "---------g4y----"}}).c_str());
-    TFakeTables tables;
-    base.CreateTables(tables, false);
+    std::vector<TTablePlacement> tables = base.TablePlacements();
     ASSERT_EQ(tables.size(), 2u);
-    base.CreateTables(tables, false);
-    EXPECT_EQ(tables.size(), 2u);
+    const auto there = [&](int x, int y) { return Among(tables, x, y); };
+    EXPECT_TRUE(base.TablePlacements(there, false).empty());
 
     // An upgrade layout repeats both tables and adds two: only the first new one comes.
     TLayout upgrade;
     upgrade.LoadText(Grid({{4, "-r2b---2---2----"}, {8, "---------g4y----"}}).c_str());
-    upgrade.CreateTables(tables, true);
-    ASSERT_EQ(tables.size(), 3u);
-    EXPECT_EQ(tables[2]->mNumber, 2);
-    EXPECT_EQ(tables[2]->mX, 180 + 35 * 7);
-    EXPECT_TRUE(TLayout::TableExistsAt(tables, 180 + 35 * 7, 254));
-    EXPECT_FALSE(TLayout::TableExistsAt(tables, 180 + 35 * 11, 254));
+    const std::vector<TTablePlacement> added = upgrade.TablePlacements(there, true);
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(added[0].x, 180 + 35 * 7);
+    EXPECT_EQ(added[0].y, 254);
+    tables.push_back(added[0]);
+    EXPECT_EQ(upgrade.TablePlacements(there, false).size(), 1u) << "the last table is still new";
 }
 
 TEST(Layout, LoadReadsEncipheredFilesAndRefusesPathNames)
@@ -169,16 +153,13 @@ TEST(Layout, LoadReadsEncipheredFilesAndRefusesPathNames)
     folder.WriteEnciphered("outside.txt", Grid({{5, "--2-------------"}}));
     TLayout layout;
     layout.Load("small", folder.Files());
-    TFakeTables tables;
-    layout.CreateTables(tables, false);
+    const std::vector<TTablePlacement> tables = layout.TablePlacements();
     EXPECT_EQ(tables.size(), 1u);
 
     for (const char* name : {"missing", "../../outside", ""}) {
         TLayout other;
         other.Load(name, folder.Files());
-        TFakeTables none;
-        other.CreateTables(none, false);
-        EXPECT_TRUE(none.empty()) << name;
+        EXPECT_TRUE(other.TablePlacements().empty()) << name;
         EXPECT_FALSE(other.HasDrinkStation());
     }
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -241,25 +242,6 @@ TEST(Level, CareerRestartReplaysTheGroupsAndResetsMultipliers)
 
 namespace {
 
-struct TFakeTable {
-    TFakeTable(int number, int seats, const std::vector<int>&, int x, int y) : mNumber(number), mSeats(seats), mX(x), mY(y)
-    {
-        ++gLive;
-    }
-    ~TFakeTable() { --gLive; }
-    int GetSeatCount() const { return mSeats; }
-    int GetLayoutX() const { return mX; }
-    int GetLayoutY() const { return mY; }
-    void SetNew(bool value) { mNew = value; }
-    int mNumber;
-    int mSeats;
-    int mX;
-    int mY;
-    bool mNew = false;
-    static int gLive;
-};
-int TFakeTable::gLive = 0;
-
 std::string Rows(const char* row4, const char* row8)
 {
     std::string out;
@@ -281,43 +263,32 @@ TEST(Level, LayoutsAndTableUpgrades)
     {
         // The level, its customers and its layouts all read through the reader it was given.
         TLevel level(kLevelModeEndless, folder.Files());
-        std::vector<TFakeTable*> tables;
-        level.ApplyLayout(tables);
+        std::vector<TTablePlacement> tables = level.LayoutTables();
         ASSERT_EQ(tables.size(), 1u);
-        EXPECT_TRUE(tables[0]->mNew);
+        const auto there = [&](int x, int y) {
+            return std::any_of(tables.begin(), tables.end(), [&](const TTablePlacement& t) { return t.x == x && t.y == y; });
+        };
 
-        level.AddUpgradeTable(tables);
-        ASSERT_EQ(tables.size(), 2u);
-        EXPECT_EQ(tables[1]->mNumber, 1);
-        EXPECT_EQ(tables[1]->mX, 180 + 35 * 9);
+        std::vector<TTablePlacement> added = level.NextUpgradeTables(there);
+        ASSERT_EQ(added.size(), 1u);
+        EXPECT_EQ(added[0].x, 180 + 35 * 9);
+        tables.push_back(added[0]);
 
-        // The upgrade's layout stays: applying it again keeps both tables, neither new.
-        level.ApplyLayout(tables);
-        ASSERT_EQ(tables.size(), 2u);
-        EXPECT_FALSE(tables[0]->mNew);
-        EXPECT_FALSE(tables[1]->mNew);
-        EXPECT_EQ(TFakeTable::gLive, 2);
+        // The upgrade's layout stays: its tables are the level's floor now.
+        EXPECT_EQ(level.LayoutTables().size(), 2u);
 
-        level.AddUpgradeTable(tables);
-        EXPECT_EQ(tables.size(), 3u);
+        EXPECT_EQ(level.NextUpgradeTables(there).size(), 1u);
         EXPECT_FALSE(level.HasTableUpgrade());
-        level.AddUpgradeTable(tables);
-        EXPECT_EQ(tables.size(), 3u);
+        EXPECT_TRUE(level.NextUpgradeTables(there).empty());
 
         // A restart brings the level's own layout and upgrades back.
         level.Restart();
         EXPECT_TRUE(level.HasTableUpgrade());
-        level.ApplyLayout(tables);
-        EXPECT_EQ(tables.size(), 1u);
-        for (TFakeTable* table : tables)
-            delete table;
+        EXPECT_EQ(level.LayoutTables().size(), 1u);
     }
-    EXPECT_EQ(TFakeTable::gLive, 0);
 
     // A layout name with a path in it loads nothing.
     TLevel career(kLevelModeCareer, kCareer, kCustomers, folder.Files());
     career.Load(0, 1);
-    std::vector<TFakeTable*> none;
-    career.ApplyLayout(none);
-    EXPECT_TRUE(none.empty());
+    EXPECT_TRUE(career.LayoutTables().empty());
 }

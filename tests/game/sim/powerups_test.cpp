@@ -24,28 +24,23 @@ const char kPowerups[] = R"(<powerups>
   <empty><powerupLevels/></empty>
 </powerups>)";
 
-struct TFakeWaitress {
-    void SetSpeedMultiplier(float value) { calls.push_back("speed " + std::to_string(value)); }
-    std::vector<std::string> calls;
-};
-
 // Records every effect as text.
-struct TFakeWindow {
-    TFakeWaitress* GetWaitress() { return &waitress; }
-    void ApplyStereo(float v) { waitress.calls.push_back("stereo " + std::to_string(v)); }
-    void ApplyMaitred(float v) { waitress.calls.push_back("maitred " + std::to_string(v)); }
-    void ApplyOven(float seconds) { waitress.calls.push_back("oven " + std::to_string(seconds)); }
-    void EnableDrinkStation(float seconds, int mood)
+struct TRecordingTarget : TPowerupTarget {
+    void SetWaitressSpeed(float value) override { calls.push_back("speed " + std::to_string(value)); }
+    void ApplyStereo(float v) override { calls.push_back("stereo " + std::to_string(v)); }
+    void ApplyMaitred(float v) override { calls.push_back("maitred " + std::to_string(v)); }
+    void ApplyOven(float seconds) override { calls.push_back("oven " + std::to_string(seconds)); }
+    void EnableDrinkStation(float seconds, int mood) override
     {
-        waitress.calls.push_back("drinks " + std::to_string(seconds) + " " + std::to_string(mood));
+        calls.push_back("drinks " + std::to_string(seconds) + " " + std::to_string(mood));
     }
-    void EnablePodium(float charge, float active, float delay, int mood)
+    void EnablePodium(float charge, float active, float delay, int mood) override
     {
-        waitress.calls.push_back("podium " + std::to_string(charge) + " " + std::to_string(active) + " " +
-                                 std::to_string(delay) + " " + std::to_string(mood));
+        calls.push_back("podium " + std::to_string(charge) + " " + std::to_string(active) + " " +
+                        std::to_string(delay) + " " + std::to_string(mood));
     }
-    void RelayoutTables() { waitress.calls.push_back("table"); }
-    TFakeWaitress waitress;
+    void AddUpgradeTable() override { calls.push_back("table"); }
+    std::vector<std::string> calls;
 };
 
 } // namespace
@@ -70,12 +65,12 @@ TEST(Powerups, ReadsRecordsInFileOrder)
 TEST(Powerups, BuyingAppliesEachLevelInTurn)
 {
     TPowerups powerups(kPowerups);
-    TFakeWindow window;
+    TRecordingTarget window;
     EXPECT_TRUE(powerups.GetLevelName("shoes").IsEmpty());
     for (int i = 0; i < 4; ++i)
         powerups.Apply("shoes", window);
     // The fourth purchase counts but applies nothing.
-    EXPECT_EQ(window.waitress.calls, (std::vector<std::string>{"speed 1.200000", "speed 1.400000", "speed 1.600000"}));
+    EXPECT_EQ(window.calls, (std::vector<std::string>{"speed 1.200000", "speed 1.400000", "speed 1.600000"}));
     EXPECT_EQ(powerups.GetPowerups()[0].level, 4);
     EXPECT_TRUE(powerups.GetLevelName("shoes").IsEmpty());
 
@@ -87,11 +82,11 @@ TEST(Powerups, BuyingAppliesEachLevelInTurn)
 TEST(Powerups, EveryKindReachesItsTarget)
 {
     TPowerups powerups(kPowerups);
-    TFakeWindow window;
+    TRecordingTarget window;
     for (const char* name : {"stereo", "maitred", "oven", "drinks", "podium", "table", "unknown", "empty"})
         powerups.Apply(name, window);
     // Both stereo records advance; a missing property applies as 0; moods are truncated.
-    EXPECT_EQ(window.waitress.calls,
+    EXPECT_EQ(window.calls,
               (std::vector<std::string>{"stereo 1.150000", "stereo 1.300000", "maitred 1.200000", "oven 1.500000",
                                         "drinks 8.000000 2", "podium 20.000000 5.000000 0.000000 0", "table"}));
     EXPECT_EQ(powerups.GetLevelName("stereo"), "Radio");  // the first record of the name
@@ -101,7 +96,7 @@ TEST(Powerups, AnyLeftUntilEveryLevelIsBought)
 {
     TPowerups powerups(R"(<powerups><oven><powerupLevels><powerupLevel name="A"/><powerupLevel name="B"/>
         </powerupLevels></oven></powerups>)");
-    TFakeWindow window;
+    TRecordingTarget window;
     EXPECT_TRUE(powerups.AnyLeft());
     powerups.Apply("oven", window);
     EXPECT_TRUE(powerups.AnyLeft());

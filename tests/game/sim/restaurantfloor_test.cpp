@@ -16,8 +16,9 @@ TEST(RestaurantFloor, LayoutTablesAreNumberedInOrderAndBlockTheWaitressPath)
         grid += (row == 3 ? "2b--------------" : row == 6 ? "-y4r------------" : "----------------") + std::string("\n");
     TLayout layout;
     layout.LoadText(grid.c_str());
-    std::vector<TTable*> tables;
-    layout.CreateTables(tables, false);
+    std::vector<std::unique_ptr<TTable>> tables;
+    for (const TTablePlacement& p : layout.TablePlacements())
+        tables.push_back(std::make_unique<TTable>(static_cast<int>(tables.size()), p.seatCount, p.colours, p.x, p.y));
     ASSERT_EQ(tables.size(), 2u);
     EXPECT_EQ(tables[0]->GetNumber(), 0);
     EXPECT_EQ(tables[0]->GetKindSeatCount(), 2);
@@ -26,6 +27,4 @@ TEST(RestaurantFloor, LayoutTablesAreNumberedInOrderAndBlockTheWaitressPath)
 
     TRestaurantPieces pieces;
     pieces.waitress.BlockTables(tables);
-    for (TTable* table : tables)
-        delete table;
 }

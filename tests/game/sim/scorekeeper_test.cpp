@@ -94,7 +94,7 @@ TEST(ScoreKeeper, TipFliesForOneSecondThenPaysWithABobbingPopup)
 {
     TScoreKeeper keeper{TSettings{kSettings}};
     int restarts = 0;
-    keeper.SetCoinJar([&] { ++restarts; });
+    keeper.SetMoneyListener([&] { ++restarts; });
     keeper.AddTip(0, 0, 0);
     keeper.AddTip(-3, 0, 0);
     EXPECT_TRUE(keeper.GetCoins().empty());

@@ -3,73 +3,28 @@
 #include <gtest/gtest.h>
 
 #include "actorfixtures.h"
+#include "shippedplatform.h"
 #include "animation.h"
 #include "sim/customer.h"
 #include "sim/cook.h"
 #include "sim/dishcart.h"
 #include "sim/drinkstation.h"
 #include "platform.h"
-#include "platform/display/dxdisplayhandler.h"
-#include "platform/platformdata.h"
 #include "sim/podium.h"
-#include "sys/clock.h"
-#include "sys/fakewindow.h"
-#include "task.h"
 #include "sim/ticketstation.h"
 #include "texture.h"
 #include "sim/tutorial.h"
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 
 using namespace fixtures;
 
 namespace {
 
-uint32_t gNow = 100000;
-uint32_t TestClock()
-{
-    return gNow;
-}
-
 class ShippedArtTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        mPrevious = std::filesystem::current_path();
-        // The debug log goes into a data folder of the test's own.
-        mHome = std::filesystem::temp_directory_path() / ("quorvel-actors-" + std::to_string(getpid()));
-        setenv("XDG_DATA_HOME", mHome.c_str(), 1);
-        sys::SetClockSource(TestClock);
-        SetAnimationTaskList(&mAnimationTasks);
-        sys::SetWindowSystem(&mWindows);
-        TPlatformData* data = CreatePlatformData(nullptr, nullptr, "", 1, true);
-        mPlatform = new TPlatform(data);
-        mPlatform->CreateAppWindow();
-        mPlatform->SetDisplayHandler(new TDxDisplayHandler());
-        mPlatform->SetDisplay(800, 600, false);
-        // The platform starts in the program's folder; the art is looked up from the assets.
-        std::filesystem::current_path(std::filesystem::path(QF_RUNTIME_DIR) / "assets");
-    }
-    void TearDown() override
-    {
-        pieces.reset();  // its animations run on the platform's task list
-        delete mPlatform;
-        SetAnimationTaskList(nullptr);
-        sys::SetWindowSystem(nullptr);
-        sys::SetClockSource(nullptr);
-        std::filesystem::current_path(mPrevious);
-        std::error_code ignored;
-        std::filesystem::remove_all(mHome, ignored);
-    }
     // One 16 ms frame of the animations.
-    void Step()
-    {
-        gNow += 16;
-        mAnimationTasks.RunTasks(0);
-    }
+    void Step() { shipped.Step(16); }
     // One frame of every actor.
     void DrawFrame(std::initializer_list<TTable*> tables)
     {
@@ -84,11 +39,8 @@ protected:
         mPlatform->EndDraw(true);
     }
 
-    TTaskList mAnimationTasks;  // declared first: it outlives every player
-    sys::TFakeWindowSystem mWindows;
-    TPlatform* mPlatform = nullptr;
-    std::filesystem::path mPrevious;
-    std::filesystem::path mHome;
+    TShippedPlatform shipped{"quorvel-actors"};  // declared first: it outlives the actors
+    TPlatform* mPlatform = shipped.GetPlatform();
     std::unique_ptr<TRestaurantPieces> pieces;
 };
 
@@ -130,10 +82,10 @@ TEST_F(ShippedArtTest, AWholeServiceIsDrawnFrameByFrame)
     pieces->tutorial.SetActive(true);
     TFoodPlateList plates;
     CreateFoodPlates(plates, 0.2f);
-    pieces->waitress.SetPlateList(&plates);
     TTicketStation tickets;
     tickets.SetPlateList(&plates);
     TDishCart cart(kDishCartX, kDishCartY);
+    cart.SetPlateList(&plates);
     TDrinkStation drinks;
     drinks.Enable(0.1f, 2);
     TPodium podium;
@@ -143,18 +95,20 @@ TEST_F(ShippedArtTest, AWholeServiceIsDrawnFrameByFrame)
     TTable other(1, 2, {3, 4}, 250, 300);
     pieces->waitress.BlockTables(std::vector<TTable*>{&table, &other});
 
-    auto* group = MakeGroup({0, 1, 2}).release();
+    std::unique_ptr<TCustomerGroup> owned = MakeGroup({0, 1, 2});
+    TCustomerGroup* group = owned.get();
     group->MoveTo({60, 400});
-    TCustomerGroup* queued = MakeGroup({3, 4}).release();
+    TGroupList groups;
+    groups.push_back(MakeGroup({3, 4}));
+    TCustomerGroup* queued = groups.back().get();
     queued->MoveTo({60, 480});
     group->FindCustomerAt({60, 400});
     group->PlaceAtTable({380, 380}, table);
     table.SetPreviewGroup(group);
     DrawFrame({&table});
-    table.SeatGroup(group, pieces->scoreKeeper);
+    table.SeatGroup(std::move(owned), pieces->scoreKeeper);
     group->SetState(kGroupDeciding, false);
 
-    std::list<TCustomerGroup*> groups{queued};
     TStation* route[] = {&table, &tickets, &drinks, &table, &cart};
     int next = 0;
     for (int tick = 0; tick < 2000; ++tick) {
@@ -162,7 +116,7 @@ TEST_F(ShippedArtTest, AWholeServiceIsDrawnFrameByFrame)
         if (pieces->waitress.GetQueue().empty() && next < 5)
             pieces->waitress.QueueStation(route[next++]);
         pieces->waitress.Update(dt, pieces->scoreKeeper, pieces->tutorial);
-        for (TFoodPlate* plate : plates)
+        for (const auto& plate : plates)
             plate->Update(dt, pieces->tutorial);
         table.Update(dt, pieces->waitress, plates, pieces->scoreKeeper, pieces->tutorial);
         tickets.Update(dt, pieces->waitress);
@@ -176,7 +130,7 @@ TEST_F(ShippedArtTest, AWholeServiceIsDrawnFrameByFrame)
         DrawFrame({&table, &other});
         tickets.Draw();
         cook.Draw();
-        for (TFoodPlate* plate : plates)
+        for (const auto& plate : plates)
             plate->Draw();
         cart.Draw();
         drinks.Draw();
@@ -186,9 +140,6 @@ TEST_F(ShippedArtTest, AWholeServiceIsDrawnFrameByFrame)
     EXPECT_EQ(next, 5);
     EXPECT_GE(group->GetState(), kGroupOrdered);
     EXPECT_FALSE(mPlatform->IsIn2d());
-    delete queued;
-    for (TFoodPlate* plate : plates)
-        delete plate;
 }
 
 TEST_F(ShippedArtTest, ADrinkEndsWithItsAnimationAndTheSeatedPoseReturns)

@@ -20,18 +20,12 @@ struct StationsTest : ::testing::Test {
     StationsTest()
     {
         CreateFoodPlates(plates, 2.0f);
-        waitress.SetPlateList(&plates);
-    }
-    ~StationsTest() override
-    {
-        for (TFoodPlate* plate : plates)
-            delete plate;
     }
     bool Arrive(TStation& station) { return station.OnWaitressArrive(waitress, pieces.scoreKeeper, pieces.tutorial); }
     int BusyPlates() const
     {
         int busy = 0;
-        for (const TFoodPlate* plate : plates)
+        for (const auto& plate : plates)
             busy += plate->IsBusy() ? 1 : 0;
         return busy;
     }
@@ -78,6 +72,7 @@ TEST_F(StationsTest, TheDishCartTakesEverythingInOneArrivalAndEmptiesWhenFull)
 TEST_F(StationsTest, FoodDroppedAtTheCartIsCookedAgain)
 {
     TDishCart cart(kDishCartX, kDishCartY);
+    cart.SetPlateList(&plates);
     plates[0]->StartCooking(9);
     waitress.TakeItem(kItemFood, 3);
     ASSERT_TRUE(Arrive(cart));
@@ -106,7 +101,7 @@ TEST_F(StationsTest, TheTicketStationHandsInEveryOrderAndKeepsWhatNoPlateCanTake
     EXPECT_TRUE(pieces.tutorial.GetStep(22).done);    // the second one came early for step 22
     EXPECT_FALSE(Arrive(tickets));  // no order in hand
 
-    for (TFoodPlate* plate : plates)
+    for (const auto& plate : plates)
         plate->StartCooking(5);
     waitress.TakeItem(kItemOrder, 2);
     EXPECT_FALSE(Arrive(tickets));
@@ -143,15 +138,17 @@ TEST_F(StationsTest, ThePodiumCheersEveryGroupOncePerCycle)
     TPodium podium;
     EXPECT_FALSE(Arrive(podium));  // disabled
     podium.Enable(2.0f, 1.0f, 0.5f, 2);
-    auto first = MakeGroup({0});
-    auto second = MakeGroup({1});
-    std::list<TCustomerGroup*> groups{first.get()};
+    TGroupList groups;
+    groups.push_back(MakeGroup({0}));
+    TCustomerGroup* first = groups.back().get();
+    auto owned = MakeGroup({1});
+    TCustomerGroup* second = owned.get();
     ASSERT_TRUE(Arrive(podium));
     podium.Update(0.3f, groups);
     ASSERT_TRUE(Arrive(podium));  // waiting: the delay starts again
     podium.Update(0.3f, groups);
     EXPECT_TRUE(podium.IsWaiting());
-    groups.push_back(second.get());
+    groups.push_back(std::move(owned));
     podium.Update(0.3f, groups);
     EXPECT_TRUE(podium.IsActive());
     EXPECT_EQ(first->GetHearts(), kInitialHearts + 2);

@@ -15,18 +15,14 @@ struct TableTest : ::testing::Test {
     TRestaurantPieces pieces;
     TFoodPlateList plates;
 
-    ~TableTest() override
-    {
-        for (TFoodPlate* plate : plates)
-            delete plate;
-    }
     // Seats a group of the colours at the table as the input does.
     TCustomerGroup* Seat(TTable& table, std::vector<int> colours)
     {
-        TCustomerGroup* group = MakeGroup(colours).release();
+        std::unique_ptr<TCustomerGroup> owned = MakeGroup(colours);
+        TCustomerGroup* group = owned.get();
         table.SetPreviewGroup(group);
         group->PlaceAtTable({table.GetChairs()[0]->GetX(), table.GetChairs()[0]->GetY()}, table);
-        table.SeatGroup(group, pieces.scoreKeeper);
+        table.SeatGroup(std::move(owned), pieces.scoreKeeper);
         group->SetState(kGroupDeciding, !pieces.tutorial.IsActive());
         return group;
     }
@@ -233,6 +229,4 @@ TEST(FoodForALostTable, EveryPlateCookingOrReadyForItIsCancelled)
     EXPECT_FALSE(plates[0]->IsBusy());
     EXPECT_FALSE(plates[1]->IsBusy());
     EXPECT_TRUE(plates[2]->IsBusy());
-    for (TFoodPlate* plate : plates)
-        delete plate;
 }

@@ -89,9 +89,8 @@ protected:
     LevelOver* EndLevel(GameWindow* game, bool reachGoal)
     {
         TRestaurant* restaurant = game->GetRestaurant();
-        restaurant->mPhase.phase = kPhasePlaying;
         if (reachGoal)
-            game->GetScoreKeeper()->AddPoints(restaurant->GetLevel().GetGoal(), 0.0f, 0.0f);
+            restaurant->GetScoreKeeper().AddPoints(restaurant->GetLevel().GetGoal(), 0.0f, 0.0f);
         game->LevelComplete();
         auto* panel = dynamic_cast<LevelOver*>(mManager->GetTopModal()->FindChild("leveloverwin", -1));
         for (int i = 0; panel != nullptr && i < 1000 && panel->GetState() < LevelOver::kFinished; ++i)
@@ -293,7 +292,7 @@ TEST_F(ScreenScriptTest, APassedCareerLevelOffersTheUpgradePickerBeforeTheNextLe
     auto* picker = dynamic_cast<UpgradePicker*>(top->FindChild("upgradepicker", -1));
     ASSERT_NE(picker, nullptr) << Log().substr(Log().size() > 3000 ? Log().size() - 3000 : 0);
     EXPECT_FALSE(picker->GetOfferName(0).IsEmpty()) << "a first career level has every power-up to buy";
-    EXPECT_EQ(restaurant->mPhase.phase, kPhaseOver) << "the next level waits for the choice";
+    EXPECT_EQ(restaurant->GetPhase().phase, kPhaseOver) << "the next level waits for the choice";
 
     // Offers without a picture cannot be bought; then "continue" is there at once.
     const TString bought = picker->GetOfferName(0);
@@ -306,10 +305,10 @@ TEST_F(ScreenScriptTest, APassedCareerLevelOffersTheUpgradePickerBeforeTheNextLe
     }
     Click(picker->FindChild("continue", -1));
     EXPECT_EQ(mManager->GetTopModal(), over) << "the picker closed";
-    EXPECT_EQ(restaurant->mPhase.phase, kPhaseFadeOut);
-    EXPECT_FALSE(restaurant->mPhase.restarting);
+    EXPECT_EQ(restaurant->GetPhase().phase, kPhaseFadeOut);
+    EXPECT_FALSE(restaurant->GetPhase().restarting);
     int boughtLevel = 0;
-    for (const TPowerup& powerup : game->GetPowerups().GetPowerups())
+    for (const TPowerup& powerup : game->GetRestaurant()->GetPowerups().GetPowerups())
         boughtLevel += powerup.name == bought ? powerup.level : 0;
     EXPECT_EQ(boughtLevel, offerShown ? 1 : 0);
     EXPECT_FALSE(Logged("Lua error")) << Log();
@@ -327,8 +326,8 @@ TEST_F(ScreenScriptTest, ALostCareerLevelRestartsWithoutOfferingUpgrades)
     EXPECT_FALSE(panel->FindChild("continue", -1)->IsVisible());
     Click(panel->FindChild("tryagain", -1));
     EXPECT_EQ(mManager->GetTopModal(), over) << "no picker";
-    EXPECT_EQ(game->GetRestaurant()->mPhase.phase, kPhaseFadeOut);
-    EXPECT_TRUE(game->GetRestaurant()->mPhase.restarting);
+    EXPECT_EQ(game->GetRestaurant()->GetPhase().phase, kPhaseFadeOut);
+    EXPECT_TRUE(game->GetRestaurant()->GetPhase().restarting);
     EXPECT_FALSE(Logged("Lua error")) << Log();
     CloseAll();
 }

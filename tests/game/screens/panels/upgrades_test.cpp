@@ -36,7 +36,6 @@ public:
     bool HasNewTable() override { return newTable; }
     TPowerups& GetPowerups() override { return powerups; }
     void ApplyPowerup(const TString& name) override { bought.push_back(name.CStr()); }
-    TWindow* GetUpgradeWindow() override { return &upgrade; }
 
     TPowerups powerups;
     bool newTable = false;
@@ -68,7 +67,7 @@ TEST_F(UpgradeTest, TableComesFirstAndNoOfferRepeats)
         TFakeOwner owner(PowerupsText({{"shoes", 2}, {"stereo", 1}, {"oven", 3}}));
         owner.newTable = seed % 2 == 0;
         UpgradePicker picker;
-        picker.SetupOffers(&owner);
+        picker.SetupOffers(&owner, &owner.upgrade);
         std::set<std::string> names;
         for (int i = 0; i < UpgradePicker::kOfferCount; ++i) {
             ASSERT_TRUE(picker.HasOfferImage(i)) << seed << " " << i;
@@ -89,7 +88,7 @@ TEST_F(UpgradeTest, PowerupsAtTheirTopLevelAreNotOfferedAndFreeSlotsStayEmpty)
     owner.powerups.GetPowerups()[1].level = 1;  // stereo bought out
     owner.powerups.GetPowerups()[2].level = 1;  // oven bought out
     UpgradePicker picker;
-    picker.SetupOffers(&owner);
+    picker.SetupOffers(&owner, &owner.upgrade);
     EXPECT_STREQ(picker.GetOfferName(0).CStr(), "shoes");
     EXPECT_STREQ(picker.GetOfferTitle(0).CStr(), "shoes 1");
     for (int i = 1; i < UpgradePicker::kOfferCount; ++i) {
@@ -105,7 +104,7 @@ TEST_F(UpgradeTest, NoPowerupRecordsOffersNothing)
     auto* next = new TWindow();
     next->SetName("continue");
     picker.AddChild(next, false);
-    picker.SetupOffers(&owner);
+    picker.SetupOffers(&owner, &owner.upgrade);
     for (int i = 0; i < UpgradePicker::kOfferCount; ++i)
         EXPECT_FALSE(picker.HasOfferImage(i));
     EXPECT_FALSE(picker.OnMouseDown(TIntPoint{200, 175}));
@@ -117,7 +116,7 @@ TEST_F(UpgradeTest, OneClickOnAnOfferBuysItAndTheWaitEndsInDone)
     TFakeOwner owner(PowerupsText({{"shoes", 2}}));
     owner.newTable = true;
     UpgradePicker picker;
-    picker.SetupOffers(&owner);
+    picker.SetupOffers(&owner, &owner.upgrade);
     // Offer boxes are 64 x 32 around (200, 175), (350, 175), (500, 175), bounds included.
     EXPECT_FALSE(picker.OnMouseDown(TIntPoint{275, 175}));  // between the offers
     EXPECT_FALSE(picker.OnMouseDown(TIntPoint{500, 175}));  // a slot without an offer
