@@ -101,7 +101,7 @@ TGameApp::TGameApp() : mDataFiles(DataFilesOfSettings())
 TGameApp::~TGameApp()
 {
     for (const char* name : kScriptFunctions)
-        UnbindGlobalOf(mScriptState, name, this);
+        LuaUnbindGlobalOf(mScriptState, name, this);
 }
 
 void TGameApp::RegisterScriptFunctions(lua_State* state)

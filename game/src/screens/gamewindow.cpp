@@ -139,7 +139,7 @@ void GameWindow::UnregisterScriptFunctions()
 {
     lua_State* state = UiScriptState();
     for (const char* name : kScriptFunctions)
-        UnbindGlobalOf(state, name, this);
+        LuaUnbindGlobalOf(state, name, this);
 }
 
 void GameWindow::PostCreate()
@@ -167,6 +167,7 @@ void GameWindow::StartLevel()
         TGameApp* app = TGameApp::Get();
         const bool career = app == nullptr || app->GetCurrentGameMode() == kGameModeCareer;
         auto level = std::make_unique<TLevel>(career ? kLevelModeCareer : kLevelModeEndless, TGameApp::DataFiles());
+        level->RegisterScriptFunctions(UiScriptState());
         if (app != nullptr)
             level->Load(app->GetCurrentRestaurant(), app->GetCurrentDifficulty());
         TRestaurantHost& host = *this;

@@ -21,7 +21,7 @@ ScreenFade::ScreenFade()
 
 ScreenFade::~ScreenFade()
 {
-    UnbindGlobalOf(UiScriptState(), "SetFade", this);
+    LuaUnbindGlobalOf(UiScriptState(), "SetFade", this);
 }
 
 TClassId ScreenFade::ClassId()

@@ -2,8 +2,8 @@
 
 #include "data/datatext.h"
 #include "debug.h"
-#include "app/gamescript.h"
 #include "platform.h"
+#include "scriptbinding.h"
 #include "sim/gamesound.h"
 #include "sound.h"
 #include "sys/random.h"
@@ -55,7 +55,6 @@ TLevel::TLevel(int mode, const TDataFiles& files)
 {
     if (GetPlatform())
         mArrivalSound = TSound::Get(kArrivalSound, true, kEffectsSoundGroup);
-    RegisterScriptFunctions(UiScriptState());
 }
 
 TLevel::TLevel(int mode, const char* levelText, const char* customerText, const TDataFiles& files)
@@ -67,7 +66,7 @@ TLevel::TLevel(int mode, const char* levelText, const char* customerText, const 
 
 TLevel::~TLevel()
 {
-    UnbindGlobalOf(mScriptState, kMinorLevelGlobal, this);
+    LuaUnbindGlobalOf(mScriptState, kMinorLevelGlobal, this);
 }
 
 void TLevel::RegisterScriptFunctions(lua_State* state)

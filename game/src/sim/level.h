@@ -97,7 +97,7 @@ public:
     TString GetLevelTitleText() const;
     // The script's GetMinorLevel: the level index.
     int GetMinorLevel() const { return mLevelIndex; }
-    // Publishes GetMinorLevel in state (the constructor uses the user-interface script's).
+    // Publishes GetMinorLevel in state (the level screen gives the user-interface script's).
     void RegisterScriptFunctions(lua_State* state);
 
     int GetMode() const { return mMode; }

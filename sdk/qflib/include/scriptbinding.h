@@ -41,6 +41,9 @@ TMessage* LuaTakeMessage(lua_State* state, int index);
 void LuaPushMessage(lua_State* state, TMessage* message);
 // Replaces a global bound to an object that is going away by a stub that logs and does nothing.
 void LuaUnbindGlobal(lua_State* state, const char* name);
+// LuaUnbindGlobal when the global is still a member binding on object (a newer object of the
+// same class may have taken the name over; its binding stays). Nothing without a state.
+void LuaUnbindGlobalOf(lua_State* state, const char* name, const void* object);
 
 template <class T>
 struct TLuaArg;

@@ -94,3 +94,20 @@ void LuaUnbindGlobal(lua_State* state, const char* name)
     lua_pushcclosure(state, ReleasedBindingStub, 1);
     lua_settable(state, LUA_GLOBALSINDEX);
 }
+
+void LuaUnbindGlobalOf(lua_State* state, const char* name, const void* object)
+{
+    if (!state)
+        return;
+    const int top = lua_gettop(state);
+    lua_getglobal(state, name);
+    bool ours = false;
+    if (lua_iscfunction(state, -1) && lua_getupvalue(state, -1, 1)) {
+        // Every member binding's block starts with the object pointer.
+        void* block = lua_touserdata(state, -1);
+        ours = block && *static_cast<void* const*>(block) == object;
+    }
+    lua_settop(state, top);
+    if (ours)
+        LuaUnbindGlobal(state, name);
+}
