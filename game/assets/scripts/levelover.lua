@@ -57,5 +57,7 @@ MakeDialog {
 				x = 280, y = 396, w = 200, h = 52,
 				command = Quit },
 		},
+		-- The portal build offers no second try (the level-over code keeps what this hides).
+		function() HideTryAgain() end,
 	},
 }

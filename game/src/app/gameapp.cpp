@@ -3,6 +3,7 @@
 #include "data/datatext.h"
 #include "app/gamescript.h"
 #include "hiscoreclient.h"
+#include "hostlink.h"
 #include "platform.h"
 #include "soundmanager.h"
 #include "stringtable.h"
@@ -30,12 +31,6 @@ TDataFiles DataFilesOfSettings()
     if (!platform)
         return TDataFiles::FromSettings("", "");
     return TDataFiles::FromSettings(platform->GetProgramFolder().CStr(), platform->GetUserDataDir().CStr());
-}
-
-TSoundManager* SoundManager()
-{
-    TPlatform* platform = GetPlatform();
-    return platform ? platform->GetSoundManager() : nullptr;
 }
 
 } // namespace
@@ -140,8 +135,8 @@ void TGameApp::InitDisplayAndSound()
 void TGameApp::SetMute(bool muted)
 {
     mMuted = muted;
-    if (TSoundManager* sound = SoundManager())
-        sound->SetMasterVolume(mMuted ? 0.0f : 1.0f);
+    // Through the page link, so that the player's unmute does not undo the page's mute.
+    HostSetMasterVolume(mMuted ? 0.0f : 1.0f);
 }
 
 void TGameApp::ToggleSoundMute()

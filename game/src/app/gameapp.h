@@ -45,7 +45,8 @@ public:
     // 800 x 600 windowed, and the effects, default and music groups at 0.9.
     void InitDisplayAndSound();
 
-    // Stores the flag; the master volume becomes 0 when muted, else 1.
+    // Stores the flag; the master volume becomes 0 when muted, else 1 (while the page mutes
+    // the game, that is the volume its unmute gives back).
     void SetMute(bool muted);
     void ToggleSoundMute();
     bool IsMuted() const { return mMuted; }

@@ -1,6 +1,8 @@
 #include "app/portalbuild.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "button.h"
 #include "app/gameapp.h"
@@ -14,8 +16,8 @@
 #include "windowmanager.h"
 
 namespace {
-const char* gCommandLine = nullptr;
-
+// The command line's whole tokens: options are matched as tokens, never inside an address.
+std::vector<std::string> gTokens;
 
 TWindowManager* Manager()
 {
@@ -48,28 +50,28 @@ void HideNamed(const char* name, bool underTopModal)
 
 void SetGameCommandLine(const char* commandLine)
 {
-    gCommandLine = commandLine;
-}
-
-const char* GetGameCommandLine()
-{
-    return gCommandLine != nullptr ? gCommandLine : "";
+    gTokens = SplitCommandLine(commandLine);
 }
 
 bool CommandLineHas(const char* text)
 {
-    return std::strstr(GetGameCommandLine(), text) != nullptr;
+    const std::vector<std::string> words = SplitCommandLine(text);
+    if (words.empty())
+        return false;
+    const auto found = std::search(gTokens.begin(), gTokens.end(), words.begin(), words.end());
+    return found != gTokens.end();
 }
 
 bool CommandLineUrl(std::string* url)
 {
-    const char* start = std::strstr(GetGameCommandLine(), kUrlOption);
-    if (start == nullptr)
-        return false;
-    start += std::strlen(kUrlOption);
-    const char* end = std::strchr(start, ' ');
-    *url = end != nullptr ? std::string(start, end) : std::string(start);
-    return true;
+    const size_t prefix = std::strlen(kUrlOption);
+    for (const std::string& token : gTokens) {
+        if (token.compare(0, prefix, kUrlOption) != 0)
+            continue;
+        *url = token.substr(prefix);
+        return true;
+    }
+    return false;
 }
 
 int HiscoreModeFromCommandLine(int mode)
@@ -83,7 +85,7 @@ int HiscoreModeFromCommandLine(int mode)
 
 void DownloadGame()
 {
-    if (CommandLineHas("-orvex")) {
+    if (CommandLineHas(kOrvexOption)) {
         HostSendCustomEvent();
         return;
     }
@@ -109,23 +111,23 @@ void CheckDownloadButton()
 
 void HideDownloads()
 {
-    if (CommandLineHas("-kintra"))
+    if (CommandLineHas(kKintraOption))
         HideNamed("download", false);
 }
 
 bool KintraBuild()
 {
-    return CommandLineHas("-kintra");
+    return CommandLineHas(kKintraOption);
 }
 
 bool OrvexBuild()
 {
-    return CommandLineHas("-orvex");
+    return CommandLineHas(kOrvexOption);
 }
 
 void HideTryAgain()
 {
-    if (CommandLineHas("-orvex"))
+    if (CommandLineHas(kOrvexOption))
         HideNamed("tryagain", true);
 }
 

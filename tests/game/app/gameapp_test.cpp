@@ -2,6 +2,9 @@
 #include "app/gameapp.h"
 #include "datakey.h"
 #include "gametestfiles.h"
+#include "hostlink.h"
+#include "platform/platform_fixture.h"
+#include "soundmanager.h"
 
 #include <gtest/gtest.h>
 
@@ -66,17 +69,66 @@ TEST(GameApp, HiscoreCategoryFollowsModeAndDifficulty)
     EXPECT_EQ(TGameApp::Get(), nullptr);
 }
 
-TEST(GameApp, MuteAndToggleDoNotUndoEachOtherTwice)
+namespace {
+
+// The application object on a platform with a sound manager: its mute meets the page's in the
+// master volume.
+class GameAppSoundTest : public PlatformTest {
+protected:
+    void SetUp() override
+    {
+        PlatformTest::SetUp();
+        mData->mSoundManager = new TSoundManager({}, false);
+        TGameApp::Create();
+        mApp = TGameApp::Get();
+    }
+    void TearDown() override
+    {
+        TGameApp::Destroy();
+        PlatformTest::TearDown();
+    }
+    float MasterVolume() const { return mPlatform->GetSoundManager()->GetVolume(-1); }
+
+    TGameApp* mApp = nullptr;
+};
+
+}  // namespace
+
+TEST_F(GameAppSoundTest, MuteAndToggleSetTheMasterVolume)
 {
-    TGameApp::Create();
-    TGameApp* app = TGameApp::Get();
-    app->SetMute(true);
-    EXPECT_TRUE(app->IsMuted());
-    app->ToggleSoundMute();
-    EXPECT_FALSE(app->IsMuted());
+    mApp->SetMute(true);
+    EXPECT_TRUE(mApp->IsMuted());
+    EXPECT_FLOAT_EQ(MasterVolume(), 0.0f);
+    mApp->ToggleSoundMute();
+    EXPECT_FALSE(mApp->IsMuted());
+    EXPECT_FLOAT_EQ(MasterVolume(), 1.0f) << "the sound is on at full master volume";
     TGameApp::Create();  // replaces the instance
     EXPECT_FALSE(TGameApp::Get()->IsMuted());
-    TGameApp::Destroy();
+}
+
+// Neither mute undoes the other: the sound is on only while neither the page nor the player
+// mutes it.
+TEST_F(GameAppSoundTest, ThePlayersAndThePagesMuteDoNotUndoEachOther)
+{
+    HostLinkEnable();
+    HostOnCommand(kGameStart, 0);
+    HostOnCommand(kMuteOn, 0);
+    EXPECT_FLOAT_EQ(MasterVolume(), 0.0f);
+    mApp->SetMute(false);
+    EXPECT_FLOAT_EQ(MasterVolume(), 0.0f) << "the page still mutes the game";
+    mApp->SetMute(true);
+    mApp->ToggleSoundMute();
+    EXPECT_FLOAT_EQ(MasterVolume(), 0.0f) << "the page still mutes the game";
+    HostOnCommand(kMuteOff, 0);
+    EXPECT_FLOAT_EQ(MasterVolume(), 1.0f) << "the player's unmute holds once the page unmutes";
+
+    mApp->ToggleSoundMute();
+    HostOnCommand(kMuteOn, 0);
+    HostOnCommand(kMuteOff, 0);
+    EXPECT_TRUE(mApp->IsMuted());
+    EXPECT_FLOAT_EQ(MasterVolume(), 0.0f) << "the player's mute outlasts the page's";
+    mApp->SetMute(false);
+    EXPECT_FLOAT_EQ(MasterVolume(), 1.0f);
 }
 
 TEST(GameApp, HiscoreModeFromStringTableText)

@@ -3,6 +3,7 @@
 #include "screens/chooserestaurant.h"
 #include "screens/coinjar.h"
 #include "app/gameapp.h"
+#include "app/portalbuild.h"
 #include "screens/gamewindow.h"
 #include "screens/mainmenu.h"
 #include "modalwindow.h"
@@ -20,6 +21,7 @@ protected:
         // ReadFile names files under "assets/", as the game runs from the folder above the tree.
         std::filesystem::current_path(std::filesystem::path(QF_ASSETS_DIR).parent_path());
         TGameApp::Create();
+        RegisterPortalFunctions(L);  // the main menu's sound switch, version and download button
         mManager->RegisterWindowType("MainMenu", &MainMenu::CreateInstance);
         mManager->RegisterWindowType("ChooseRestaurant", &ChooseRestaurant::CreateInstance);
         mManager->RegisterWindowType("GameWindow", &GameWindow::CreateInstance);

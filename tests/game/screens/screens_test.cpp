@@ -7,7 +7,6 @@
 #include "app/gamemain.h"
 #include "screens/gamewindow.h"
 #include "platform.h"
-#include "app/portalbuild.h"
 #include "screens/preloader.h"
 #include "sys/fakewindow.h"
 #include "window.h"
@@ -50,37 +49,6 @@ TEST(CoinJar, TheDollarBlinksForTwoAndAHalfSecondsAfterMoney)
     jar.Reset();
     jar.Update(0.0f, 0, 1000, 2000, false);
     EXPECT_FALSE(jar.IsDollarShown());
-}
-
-TEST(PortalBuild, CommandLineOptionsAreReadAsPlainText)
-{
-    struct Case {
-        const char* line;
-        int mode;
-        bool hasUrl;
-        const char* url;
-    };
-    const Case cases[] = {
-        {"-anon 2 -anon 1", 1, false, ""},
-        {"-anon 2", 2, false, ""},
-        {"-url=http://example.org/get more", 0, true, "http://example.org/get"},
-        {"-url=disable", 0, true, "disable"},
-        {"-url=disabled -orvex", 0, true, "disabled"},
-        {"-url=", 0, true, ""},
-        {"", 0, false, ""},
-    };
-    for (const Case& c : cases) {
-        SetGameCommandLine(c.line);
-        EXPECT_EQ(HiscoreModeFromCommandLine(0), c.mode) << c.line;
-        std::string url;
-        EXPECT_EQ(CommandLineUrl(&url), c.hasUrl) << c.line;
-        EXPECT_EQ(url, c.url) << c.line;
-    }
-    SetGameCommandLine("-game -kintra");
-    EXPECT_TRUE(KintraBuild());
-    EXPECT_FALSE(OrvexBuild());
-    SetGameCommandLine(nullptr);
-    EXPECT_FALSE(KintraBuild());
 }
 
 TEST(PreLoader, TheTableNamesEachCustomerColourThenTheFixedAnimations)

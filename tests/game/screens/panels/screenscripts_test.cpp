@@ -12,6 +12,7 @@
 #include "screens/levelpanels.h"
 #include "screens/levelover.h"
 #include "screens/mainmenu.h"
+#include "screens/preloader.h"
 #include "sim/powerups.h"
 #include "sim/restaurant.h"
 #include "sim/scorekeeper.h"
@@ -21,6 +22,10 @@
 #include "bitmap.h"
 #include "button.h"
 #include "app/gameapp.h"
+#include "app/portalbuild.h"
+#include "hostlink.h"
+#include "soundmanager.h"
+#include "sys/hostchannel.h"
 #include "platform/platformdata.h"
 #include "script/windowscriptfixture.h"
 #include "stringtable.h"
@@ -29,7 +34,11 @@
 #include "sys/file.h"
 #include "texture.h"
 
+#include <cstring>
 #include <vector>
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -39,6 +48,7 @@ protected:
     {
         WindowScriptTest::SetUp();
         TGameApp::Create();
+        RegisterPortalFunctions(L);
         mManager->RegisterWindowType("MainMenu", &MainMenu::CreateInstance);
         mManager->RegisterWindowType("ChoosePlayerWindow", &ChoosePlayerWindow::CreateInstance);
         mManager->RegisterWindowType("LevelIntro", &LevelIntro::CreateInstance);
@@ -52,6 +62,8 @@ protected:
     }
     void TearDown() override
     {
+        SetGameCommandLine(nullptr);
+        HostLinkReset();
         SetPreloadCheck(nullptr);
         TGameApp::Destroy();
         WindowScriptTest::TearDown();
@@ -216,13 +228,17 @@ TEST_F(ScreenScriptTest, LevelOverPanelIsFilledFromTheLevelAndTheResult)
         bool passed, gameOver;
         int levelScore;
         const char* info;
-        std::vector<const char*> buttons;
+        std::vector<std::string> buttons;
+        const char* commandLine;
     };
     const Case cases[] = {
-        {kLevelModeCareer, true, false, 700, "Great shift! The customers loved you.", {"continue"}},
-        {kLevelModeEndless, false, true, 300, "Game over", {"tryagain", "quit"}},
+        {kLevelModeCareer, true, false, 700, "Great shift! The customers loved you.", {"continue"}, ""},
+        {kLevelModeEndless, false, true, 300, "Game over", {"tryagain", "quit"}, ""},
+        // The portal build offers no second try.
+        {kLevelModeEndless, false, true, 300, "Game over", {"quit"}, "-orvex"},
     };
     for (const Case& c : cases) {
+        SetGameCommandLine(c.commandLine);
         std::unique_ptr<TLevel> level = ShippedLevel(c.mode);
         TModalWindow* modal = Build("scripts/levelover.lua");
         TLevelResult result;
@@ -241,8 +257,10 @@ TEST_F(ScreenScriptTest, LevelOverPanelIsFilledFromTheLevelAndTheResult)
             EXPECT_FALSE(panel->FindChild(name, -1)->IsVisible()) << name;
         for (int i = 0; i < 1000 && panel->GetState() < LevelOver::kFinished; ++i)
             panel->Step(TLevelOverTask::kStepSeconds);
-        for (const char* name : c.buttons)
-            EXPECT_TRUE(panel->FindChild(name, -1)->IsVisible()) << c.mode << " " << name;
+        for (const char* name : {"continue", "tryagain", "quit"}) {
+            const bool offered = std::find(c.buttons.begin(), c.buttons.end(), name) != c.buttons.end();
+            EXPECT_EQ(panel->FindChild(name, -1)->IsVisible(), offered) << c.mode << " " << c.commandLine << " " << name;
+        }
         // Career level 1's expert goal is 675: 700 earns the stamp.
         EXPECT_EQ(panel->FindChild("expert", -1)->IsVisible(), c.mode == kLevelModeCareer);
         while (mManager->GetModalCount() > 1)
@@ -330,6 +348,114 @@ TEST_F(ScreenScriptTest, ALostCareerLevelRestartsWithoutOfferingUpgrades)
     EXPECT_TRUE(game->GetRestaurant()->GetPhase().restarting);
     EXPECT_FALSE(Logged("Lua error")) << Log();
     CloseAll();
+}
+
+// The main menu's sound switch shows the player's mute and sets it, one radio group; the version
+// label names the build. Both are set up while the menu is the top modal window, also on the
+// first run, when the loading screen opens over the menu.
+TEST_F(ScreenScriptTest, TheMainMenuSoundSwitchAndVersionLabel)
+{
+    mPlatform->GetData()->mSoundManager = new TSoundManager({}, false);
+    TSoundManager* sound = mPlatform->GetSoundManager();
+    mManager->RegisterWindowType("PreLoader", &PreLoader::CreateInstance);
+    TButton* on = nullptr;
+    TButton* off = nullptr;
+    auto buildMenu = [&] {
+        TModalWindow* menu = Build("scripts/mainmenu.lua");
+        on = CastToButton(menu->FindChild("soundon", -1));
+        off = CastToButton(menu->FindChild("soundoff", -1));
+        return menu;
+    };
+    SetPreloadCheck([] { return false; });
+    TModalWindow* menu = buildMenu();
+    ASSERT_NE(mManager->GetTopModal(), menu) << "the loading screen opened over the menu";
+    ASSERT_NE(on, nullptr);
+    ASSERT_NE(off, nullptr);
+    EXPECT_TRUE(on->IsChecked());
+    EXPECT_FALSE(off->IsChecked());
+    EXPECT_EQ(Shown(menu, "version"), std::string("v") + mPlatform->GetVersion().CStr());
+    CloseAll();
+    PreLoader::FreeAll();
+
+    SetPreloadCheck([] { return true; });
+    buildMenu();
+    Click(off);
+    EXPECT_TRUE(TGameApp::Get()->IsMuted());
+    EXPECT_FLOAT_EQ(sound->GetVolume(-1), 0.0f);
+    EXPECT_TRUE(off->IsChecked());
+    EXPECT_FALSE(on->IsChecked()) << "one radio group";
+    CloseAll();
+
+    buildMenu();
+    EXPECT_TRUE(off->IsChecked()) << "a new menu shows the mute";
+    EXPECT_FALSE(on->IsChecked());
+    Click(on);
+    EXPECT_FALSE(TGameApp::Get()->IsMuted());
+    EXPECT_FLOAT_EQ(sound->GetVolume(-1), 1.0f);
+    CloseAll();
+    EXPECT_FALSE(Logged("Lua error")) << Log();
+}
+
+TEST_F(ScreenScriptTest, TheMainMenuOffersTheDownloadOnlyWhereTheCommandLineAllows)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"", false}, {"-url=disable", false}, {"-url=disabled", true}, {"-orvex -url=https://example.org/get", true}};
+    for (const auto& [line, offered] : cases) {
+        SetGameCommandLine(line);
+        TModalWindow* menu = Build("scripts/mainmenu.lua");
+        TWindow* download = menu->FindChild("download", -1);
+        ASSERT_NE(CastToButton(download), nullptr);
+        EXPECT_EQ(download->IsVisible(), offered) << line;
+        CloseAll();
+    }
+    EXPECT_FALSE(Logged("Lua error")) << Log();
+}
+
+// The texts the game sent to the page over the host channel.
+std::vector<std::string> TextsSent(int control)
+{
+    std::vector<std::string> texts(1);
+    uint8_t bytes[sys::kHostRecordSize];
+    while (recv(control, bytes, sizeof bytes, MSG_DONTWAIT) == sys::kHostRecordSize) {
+        const sys::THostRecord record = sys::DecodeHostRecord(bytes);
+        uint8_t chunk[8];
+        std::memcpy(chunk, &record.param1, 4);  // both little-endian, as on the wire
+        std::memcpy(chunk + 4, &record.param2, 4);
+        for (uint8_t byte : chunk) {
+            if (byte == 0) {
+                texts.emplace_back();
+                break;
+            }
+            texts.back() += static_cast<char>(byte);
+        }
+    }
+    texts.pop_back();
+    return texts;
+}
+
+// Quit from the main menu tells the page that the game is done, then the last screen goes.
+TEST_F(ScreenScriptTest, QuitFromTheMainMenuSendsTheGameDoneMessage)
+{
+    constexpr sys::WindowHandle kPage = 0x5a5a;
+    int fds[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, fds), 0);
+    mWindows.AttachHostChannel(std::make_unique<sys::THostChannel>(fds[0]), kPage, sys::kNoWindow);
+    mPlatform->GetData()->mParentWindow = kPage;
+    HostLinkEnable();
+    HostOnCommand(kGameStart, 0);
+
+    EnterRuntimeTree();
+    mManager->PushModal(new TModalWindow());  // the screen the main loop runs in
+    ASSERT_TRUE(mScript->RunScript("scripts/mainloop.lua"));
+    Frame(3);
+    Click(mManager->GetTopModal()->FindChild("quit", -1));
+    Frame(3);
+    EXPECT_EQ(TextsSent(fds[1]), std::vector<std::string>{"GameEnd(\"<gamedata></gamedata>\")"});
+    EXPECT_TRUE(HostIsPaused()) << "the page has the game";
+    EXPECT_EQ(mManager->GetModalCount(), 1) << "the screen went";
+    mPlatform->GetData()->mParentWindow = 0;
+    close(fds[1]);
+    EXPECT_FALSE(Logged("Lua error")) << Log();
 }
 
 TEST_F(ScreenScriptTest, TheChooserBackgroundIsDrawnBeforeThePicturesTheChooserDraws)
