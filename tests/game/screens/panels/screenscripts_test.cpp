@@ -415,9 +415,9 @@ TEST_F(ScreenScriptTest, TheMainMenuOffersTheDownloadOnlyWhereTheCommandLineAllo
 std::vector<std::string> TextsSent(int control)
 {
     std::vector<std::string> texts(1);
-    uint8_t bytes[sys::kHostRecordSize];
-    while (recv(control, bytes, sizeof bytes, MSG_DONTWAIT) == sys::kHostRecordSize) {
-        const sys::THostRecord record = sys::DecodeHostRecord(bytes);
+    uint8_t bytes[hostwire::kRecordSize];
+    while (recv(control, bytes, sizeof bytes, MSG_DONTWAIT) == hostwire::kRecordSize) {
+        const hostwire::TRecord record = hostwire::DecodeRecord(bytes);
         uint8_t chunk[8];
         std::memcpy(chunk, &record.param1, 4);  // both little-endian, as on the wire
         std::memcpy(chunk + 4, &record.param2, 4);
