@@ -1,8 +1,9 @@
 // A scratch folder that becomes the current folder for one test, with data files enciphered with
 // a key of its own, and the reader that deciphers them.
 #pragma once
-#include "data/datafiles.h"
 #include "stringcipher.h"
+
+#include "data/datafiles.h"
 
 #include <filesystem>
 #include <fstream>

@@ -7,15 +7,16 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/gameapp.h"
-#include "screens/gamewindow.h"
 #include "modalwindow.h"
 #include "platform.h"
-#include "screens/screenfade.h"
 #include "stubdisplayhandler.h"
 #include "sys/clock.h"
 #include "sys/fakewindow.h"
 #include "windowmanager.h"
+
+#include "app/gameapp.h"
+#include "screens/gamewindow.h"
+#include "screens/screenfade.h"
 
 namespace {
 constexpr int kDefaultTicks = 2000;

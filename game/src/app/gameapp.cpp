@@ -1,12 +1,13 @@
 #include "app/gameapp.h"
 
-#include "data/datatext.h"
-#include "app/gamescript.h"
 #include "hiscoreclient.h"
 #include "hostlink.h"
 #include "platform.h"
 #include "soundmanager.h"
 #include "stringtable.h"
+
+#include "app/gamescript.h"
+#include "data/datatext.h"
 
 namespace {
 

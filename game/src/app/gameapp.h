@@ -1,8 +1,9 @@
 // The game's application object: what outlives one screen (high-score client, game mode,
 // high-score mode, restaurant, difficulty, mute flag) and the data files, keyed once at start-up.
 #pragma once
-#include "data/datafiles.h"
 #include "tstring.h"
+
+#include "data/datafiles.h"
 
 #include <memory>
 

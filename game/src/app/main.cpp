@@ -1,8 +1,9 @@
 // The game program: hands its command line to the engine with the game's main callback.
 #include <string>
 
-#include "app/gamemain.h"
 #include "platform.h"
+
+#include "app/gamemain.h"
 
 int main(int argc, char** argv)
 {

@@ -5,8 +5,6 @@
 #include <vector>
 
 #include "button.h"
-#include "app/gameapp.h"
-#include "screens/fullscreenwindow.h"
 #include "hostlink.h"
 #include "modalwindow.h"
 #include "platform.h"
@@ -14,6 +12,9 @@
 #include "stringtable.h"
 #include "text.h"
 #include "windowmanager.h"
+
+#include "app/gameapp.h"
+#include "screens/fullscreenwindow.h"
 
 namespace {
 // The command line's whole tokens: options are matched as tokens, never inside an address.

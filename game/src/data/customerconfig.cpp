@@ -1,7 +1,8 @@
 #include "data/customerconfig.h"
 
-#include "data/datatext.h"
 #include "debug.h"
+
+#include "data/datatext.h"
 #include "data/xmlchildren.h"
 
 #include <cstring>

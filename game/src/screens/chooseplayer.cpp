@@ -1,6 +1,7 @@
 #include "screens/chooseplayer.h"
 
 #include "button.h"
+
 #include "app/gameapp.h"
 #include "screens/menuscript.h"
 #include "screens/screenwindows.h"

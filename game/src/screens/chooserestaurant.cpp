@@ -1,8 +1,9 @@
 #include "screens/chooserestaurant.h"
 
 #include "bitmap.h"
-#include "app/gameapp.h"
 #include "platform.h"
+
+#include "app/gameapp.h"
 #include "screens/fullscreenwindow.h"
 #include "screens/screenwindows.h"
 

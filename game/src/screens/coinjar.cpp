@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
+#include "texture.h"
+
 #include "screens/fullscreenwindow.h"
 #include "sim/gamedraw.h"
-#include "texture.h"
 
 namespace {
 constexpr float kGoalStep = -0.2f;

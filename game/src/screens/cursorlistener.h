@@ -1,7 +1,8 @@
 // Turns the buttons' hover, press and release messages into the matching mouse pointer.
 #pragma once
-#include "screens/cursorset.h"
 #include "windowmanager.h"
+
+#include "screens/cursorset.h"
 
 class TCursorListener : public TMessageListener {
 public:

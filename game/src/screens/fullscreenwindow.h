@@ -1,6 +1,7 @@
 // Invalidation shared by the game's full-screen windows: any dirty area becomes the whole picture.
 #pragma once
 #include "rect.h"
+
 #include "sim/gamedraw.h"
 
 class TWindow;

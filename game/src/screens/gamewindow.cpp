@@ -4,25 +4,26 @@
 #include <cstdio>
 
 #include "bitmap.h"
-#include "screens/coinjar.h"
-#include "screens/fullscreenwindow.h"
-#include "sim/gamedraw.h"
-#include "app/gameapp.h"
-#include "app/gamescript.h"
 #include "hiscoreclient.h"
 #include "hostlink.h"
-#include "screens/levelpanels.h"
-#include "screens/upgradeanim.h"
-#include "screens/upgradepicker.h"
-#include "screens/windowslidetask.h"
 #include "modalwindow.h"
 #include "platform.h"
-#include "screens/screenfade.h"
 #include "sound.h"
 #include "stringtable.h"
 #include "text.h"
 #include "texture.h"
 #include "windowmanager.h"
+
+#include "app/gameapp.h"
+#include "app/gamescript.h"
+#include "screens/coinjar.h"
+#include "screens/fullscreenwindow.h"
+#include "screens/levelpanels.h"
+#include "screens/screenfade.h"
+#include "screens/upgradeanim.h"
+#include "screens/upgradepicker.h"
+#include "screens/windowslidetask.h"
+#include "sim/gamedraw.h"
 
 namespace {
 constexpr const char kSeatSound[] = "audio/sfx/sfx_seat_people_snd.ogg";

@@ -4,13 +4,14 @@
 #pragma once
 #include <memory>
 
+#include "task.h"
+#include "window.h"
+#include "xml.h"
+
 #include "screens/cursorset.h"
 #include "screens/fullscreenwindow.h"
 #include "sim/restaurant.h"
 #include "sim/restauranthost.h"
-#include "task.h"
-#include "window.h"
-#include "xml.h"
 
 class CoinJar;
 class ScreenFade;

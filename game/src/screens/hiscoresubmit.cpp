@@ -1,13 +1,14 @@
 #include "screens/hiscoresubmit.h"
 
 #include "button.h"
-#include "app/gameapp.h"
 #include "hiscoreclient.h"
-#include "screens/hiscorepoll.h"
-#include "screens/screenwindows.h"
 #include "sound.h"
 #include "text.h"
 #include "windowmanager.h"
+
+#include "app/gameapp.h"
+#include "screens/hiscorepoll.h"
+#include "screens/screenwindows.h"
 
 #include <utility>
 

@@ -1,13 +1,14 @@
 #include "screens/hiscorewindow.h"
 
-#include "app/gameapp.h"
 #include "hiscoreclient.h"
-#include "screens/hiscoresubmit.h"
 #include "modalwindow.h"
-#include "screens/fullscreenwindow.h"
-#include "screens/screenwindows.h"
 #include "text.h"
 #include "windowmanager.h"
+
+#include "app/gameapp.h"
+#include "screens/fullscreenwindow.h"
+#include "screens/hiscoresubmit.h"
+#include "screens/screenwindows.h"
 
 namespace {
 

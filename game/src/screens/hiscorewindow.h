@@ -1,10 +1,11 @@
 // The high-score screen: the player's local scores and the service's tables, switched between
 // game modes, difficulties and tables; it drives the high-score client by polling every 20 ms.
 #pragma once
-#include "screens/hiscorepoll.h"
 #include "task.h"
 #include "tstring.h"
 #include "window.h"
+
+#include "screens/hiscorepoll.h"
 
 class HiscoreWindow;
 class TBitmap;

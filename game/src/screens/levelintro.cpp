@@ -1,9 +1,10 @@
 #include "screens/levelintro.h"
 
+#include "sound.h"
+
 #include "app/gameapp.h"
 #include "screens/fullscreenwindow.h"
 #include "screens/screenwindows.h"
-#include "sound.h"
 #include "screens/windowslidetask.h"
 
 LevelIntro::LevelIntro() : mSound(TSound::Get(TString(kDinerSoundName), true, kSoundGroupEffects)) {}

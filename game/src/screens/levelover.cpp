@@ -4,11 +4,12 @@
 
 #include "bitmap.h"
 #include "modalwindow.h"
-#include "screens/fullscreenwindow.h"
-#include "screens/screenwindows.h"
 #include "text.h"
 #include "texture.h"
 #include "windowmanager.h"
+
+#include "screens/fullscreenwindow.h"
+#include "screens/screenwindows.h"
 
 TLevelOverTask::TLevelOverTask(LevelOver* panel) : mPanel(panel)
 {

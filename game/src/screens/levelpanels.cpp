@@ -1,11 +1,12 @@
 #include "screens/levelpanels.h"
 
-#include "sim/level.h"
+#include "modalwindow.h"
+
 #include "screens/levelintro.h"
 #include "screens/levelover.h"
-#include "modalwindow.h"
 #include "screens/screenwindows.h"
 #include "screens/windowslidetask.h"
+#include "sim/level.h"
 
 namespace {
 

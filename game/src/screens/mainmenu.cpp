@@ -1,10 +1,11 @@
 #include "screens/mainmenu.h"
 
-#include "app/gameapp.h"
-#include "screens/menuscript.h"
-#include "screens/fullscreenwindow.h"
-#include "screens/screenwindows.h"
 #include "sound.h"
+
+#include "app/gameapp.h"
+#include "screens/fullscreenwindow.h"
+#include "screens/menuscript.h"
+#include "screens/screenwindows.h"
 
 namespace {
 PreloadCheck gPreloadCheck = nullptr;

@@ -1,7 +1,7 @@
 // Publishing a menu window's operations to the user-interface script, bound to that window.
 #pragma once
-#include "scriptbinding.h"
 #include "script.h"
+#include "scriptbinding.h"
 #include "windowmanager.h"
 #include "windowscript.h"
 

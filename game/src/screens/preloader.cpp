@@ -4,11 +4,12 @@
 #include <memory>
 #include <vector>
 
-#include "screens/fullscreenwindow.h"
-#include "sim/gamedraw.h"
 #include "modalwindow.h"
 #include "platform.h"
 #include "windowmanager.h"
+
+#include "screens/fullscreenwindow.h"
+#include "sim/gamedraw.h"
 
 namespace {
 constexpr const char* kTypes[] = {"old_male", "young_female"};

@@ -1,11 +1,12 @@
 #include "screens/screenfade.h"
 
-#include "screens/fullscreenwindow.h"
-#include "sim/gamedraw.h"
-#include "app/gamescript.h"
 #include "platform.h"
 #include "scriptbinding.h"
 #include "texture.h"
+
+#include "app/gamescript.h"
+#include "screens/fullscreenwindow.h"
+#include "sim/gamedraw.h"
 
 ScreenFade::ScreenFade()
 {

@@ -1,13 +1,14 @@
 #include "screens/screenwindows.h"
 
 #include "bitmap.h"
-#include "screens/fullscreenwindow.h"
 #include "button.h"
 #include "modalwindow.h"
 #include "platform.h"
 #include "stringtable.h"
 #include "text.h"
 #include "windowmanager.h"
+
+#include "screens/fullscreenwindow.h"
 
 TWindow* FindNamed(TWindow* parent, const char* name)
 {

@@ -2,13 +2,14 @@
 
 #include "modalwindow.h"
 #include "platform.h"
-#include "sim/powerups.h"
-#include "screens/screenwindows.h"
 #include "sys/random.h"
 #include "text.h"
 #include "texture.h"
-#include "sim/upgradeowner.h"
 #include "windowmanager.h"
+
+#include "screens/screenwindows.h"
+#include "sim/powerups.h"
+#include "sim/upgradeowner.h"
 
 namespace {
 

@@ -1,9 +1,10 @@
 #include "sim/chair.h"
 
 #include "animation.h"
+#include "textline.h"
+
 #include "sim/gamedraw.h"
 #include "sim/scorekeeper.h"
-#include "textline.h"
 
 #include <algorithm>
 

@@ -1,9 +1,10 @@
 #include "sim/cook.h"
 
 #include "animation.h"
-#include "sim/gamedraw.h"
 #include "sys/random.h"
 #include "texture.h"
+
+#include "sim/gamedraw.h"
 
 #include <algorithm>
 

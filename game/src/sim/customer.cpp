@@ -1,8 +1,9 @@
 #include "sim/customer.h"
 
 #include "animation.h"
-#include "sim/gamedraw.h"
 #include "texture.h"
+
+#include "sim/gamedraw.h"
 
 namespace {
 

@@ -2,12 +2,13 @@
 
 #include "data/datatext.h"
 
+#include "texture.h"
+
 #include "sim/customer.h"
 #include "sim/gamedraw.h"
+#include "sim/gamesound.h"
 #include "sim/scorekeeper.h"
 #include "sim/seating.h"
-#include "sim/gamesound.h"
-#include "texture.h"
 #include "sim/tutorial.h"
 
 #include <algorithm>

@@ -1,8 +1,9 @@
 // A party of customers from its arrival in the queue to its leaving: the group's state machine
 // with its timers, its hearts (its mood), its tip, and the placing of its customers.
 #pragma once
-#include "data/customerconfig.h"
 #include "displayhandler.h"
+
+#include "data/customerconfig.h"
 
 #include <list>
 #include <memory>

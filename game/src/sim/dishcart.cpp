@@ -1,6 +1,7 @@
 #include "sim/dishcart.h"
 
 #include "animation.h"
+
 #include "sim/gamedraw.h"
 #include "sim/gamesound.h"
 #include "sim/tutorial.h"

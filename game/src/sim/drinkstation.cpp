@@ -1,8 +1,9 @@
 #include "sim/drinkstation.h"
 
+#include "texture.h"
+
 #include "sim/gamedraw.h"
 #include "sim/gamesound.h"
-#include "texture.h"
 #include "sim/waitress.h"
 
 bool HitsCentredTexture(const std::shared_ptr<TTexture>& texture, int x, int y, const TIntPoint& point)

@@ -1,9 +1,10 @@
 #include "sim/foodplate.h"
 
 #include "animation.h"
+#include "texture.h"
+
 #include "sim/gamedraw.h"
 #include "sim/gamesound.h"
-#include "texture.h"
 #include "sim/tutorial.h"
 #include "sim/waitress.h"
 

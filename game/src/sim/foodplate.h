@@ -2,6 +2,7 @@
 // it is ready.
 #pragma once
 #include "rect.h"
+
 #include "sim/station.h"
 #include "sim/tray.h"
 

@@ -1,8 +1,9 @@
 #include "sim/layout.h"
 
+#include "debug.h"
+
 #include "data/datafiles.h"
 #include "data/datatext.h"
-#include "debug.h"
 
 #include <cstring>
 

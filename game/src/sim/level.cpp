@@ -1,12 +1,13 @@
 #include "sim/level.h"
 
-#include "data/datatext.h"
 #include "debug.h"
 #include "platform.h"
 #include "scriptbinding.h"
-#include "sim/gamesound.h"
 #include "sound.h"
 #include "sys/random.h"
+
+#include "data/datatext.h"
+#include "sim/gamesound.h"
 
 #include <cstring>
 

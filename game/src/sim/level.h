@@ -2,11 +2,12 @@
 // level of sub-levels with random groups and a shrinking time multiplier; decides when which group
 // arrives and answers the screens' questions about goals and texts.
 #pragma once
+#include "xml.h"
+
 #include "data/customerconfig.h"
 #include "data/datafiles.h"
-#include "sim/layout.h"
-#include "xml.h"
 #include "data/xmlchildren.h"
+#include "sim/layout.h"
 
 #include <memory>
 #include <vector>

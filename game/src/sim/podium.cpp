@@ -1,9 +1,10 @@
 #include "sim/podium.h"
 
+#include "texture.h"
+
 #include "sim/customergroup.h"
 #include "sim/drinkstation.h"
 #include "sim/gamedraw.h"
-#include "texture.h"
 
 TPodium::TPodium()
 {

@@ -1,9 +1,10 @@
 // The upgrades bought between levels (shoes, stereo, maitre d', oven, drinks, podium), each with
 // its levels from assets/config/powerups.xml; buying one applies its next level's numbers.
 #pragma once
-#include "data/datatext.h"
 #include "tstring.h"
 #include "xml.h"
+
+#include "data/datatext.h"
 
 #include <map>
 #include <vector>

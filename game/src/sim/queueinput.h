@@ -5,9 +5,10 @@
 #pragma once
 #include <utility>
 
-#include "sim/cursors.h"
 #include "displayhandler.h"
 #include "rect.h"
+
+#include "sim/cursors.h"
 
 constexpr int kVisibleQueueGroups = 8;  // only these can be picked up, highlighted and are drawn
 constexpr int kQueueX = 50;

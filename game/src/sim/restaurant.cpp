@@ -2,8 +2,9 @@
 // level end.
 #include "sim/restaurant.h"
 
-#include "data/datafiles.h"
 #include "texture.h"
+
+#include "data/datafiles.h"
 
 namespace {
 constexpr const char* kHudNames[kHudTextureCount] = {"ui/goalcompleted", "ui/expertscore", "ui/fork_timer",

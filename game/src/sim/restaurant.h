@@ -8,12 +8,15 @@
 #include <vector>
 
 #include "animation.h"
+#include "task.h"
+#include "xml.h"
+
+#include "data/globalsettings.h"
 #include "sim/cook.h"
 #include "sim/customergroup.h"
 #include "sim/dishcart.h"
 #include "sim/drinkstation.h"
 #include "sim/foodplate.h"
-#include "data/globalsettings.h"
 #include "sim/level.h"
 #include "sim/levelphases.h"
 #include "sim/podium.h"
@@ -22,13 +25,11 @@
 #include "sim/restauranthost.h"
 #include "sim/scorekeeper.h"
 #include "sim/table.h"
-#include "task.h"
 #include "sim/ticketstation.h"
 #include "sim/tutorial.h"
 #include "sim/upgradeowner.h"
 #include "sim/upgradesequence.h"
 #include "sim/waitress.h"
-#include "xml.h"
 
 class TTexture;
 

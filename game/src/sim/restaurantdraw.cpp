@@ -3,8 +3,9 @@
 
 #include <algorithm>
 
-#include "sim/gamedraw.h"
 #include "texture.h"
+
+#include "sim/gamedraw.h"
 
 namespace {
 constexpr float kClockCentreX = 726.0f;

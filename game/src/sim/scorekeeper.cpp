@@ -1,8 +1,9 @@
 #include "sim/scorekeeper.h"
 
 #include "animation.h"
-#include "sim/gamedraw.h"
 #include "textline.h"
+
+#include "sim/gamedraw.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,9 +3,10 @@
 // changes, each shown as a floating pop-up.
 #pragma once
 #include "displayhandler.h"
-#include "data/globalsettings.h"
 #include "tstring.h"
 #include "xml.h"
+
+#include "data/globalsettings.h"
 
 #include <functional>
 #include <list>

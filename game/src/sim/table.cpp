@@ -1,15 +1,16 @@
 #include "sim/table.h"
 
 #include "animation.h"
-#include "sim/chair.h"
-#include "sim/customergroup.h"
-#include "sim/gamedraw.h"
-#include "sim/pathgrid.h"
-#include "sim/scorekeeper.h"
-#include "sim/gamesound.h"
 #include "sys/random.h"
 #include "textline.h"
 #include "texture.h"
+
+#include "sim/chair.h"
+#include "sim/customergroup.h"
+#include "sim/gamedraw.h"
+#include "sim/gamesound.h"
+#include "sim/pathgrid.h"
+#include "sim/scorekeeper.h"
 #include "sim/tutorial.h"
 #include "sim/waitress.h"
 

@@ -2,11 +2,12 @@
 // step for its seated group, keeps the plates and the dirty dishes, and seats the customers.
 #pragma once
 #include "animation.h"
-#include "sim/foodplate.h"
 #include "rect.h"
+#include "tstring.h"
+
+#include "sim/foodplate.h"
 #include "sim/seating.h"
 #include "sim/station.h"
-#include "tstring.h"
 
 #include <memory>
 #include <vector>

@@ -1,8 +1,9 @@
 #include "sim/tray.h"
 
-#include "sim/gamedraw.h"
 #include "textline.h"
 #include "texture.h"
+
+#include "sim/gamedraw.h"
 
 namespace {
 

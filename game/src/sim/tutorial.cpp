@@ -1,8 +1,9 @@
 #include "sim/tutorial.h"
 
-#include "sim/gamedraw.h"
 #include "textline.h"
 #include "texture.h"
+
+#include "sim/gamedraw.h"
 
 #include <algorithm>
 #include <cstring>

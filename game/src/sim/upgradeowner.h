@@ -1,7 +1,8 @@
 // What the upgrade picker needs of the restaurant whose power-ups it offers.
 #pragma once
-#include "sim/powerups.h"
 #include "tstring.h"
+
+#include "sim/powerups.h"
 
 class TUpgradeOwner {
 public:

@@ -6,6 +6,7 @@
 #include "platform.h"
 #include "texture.h"
 #include "xml.h"
+
 #include "data/xmlchildren.h"
 
 namespace {

@@ -1,11 +1,12 @@
 #include "sim/waitress.h"
 
 #include "animation.h"
-#include "sim/gamedraw.h"
-#include "data/globalsettings.h"
-#include "sim/station.h"
 #include "sys/random.h"
 #include "texture.h"
+
+#include "data/globalsettings.h"
+#include "sim/gamedraw.h"
+#include "sim/station.h"
 
 #include <algorithm>
 

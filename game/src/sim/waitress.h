@@ -1,9 +1,10 @@
 // The heroine the player directs: two hands of items, a first-in first-out queue of stations
 // she walks to along the path grid, and the poses that show where she walks and what she carries.
 #pragma once
+#include "xml.h"
+
 #include "sim/pathgrid.h"
 #include "sim/tray.h"
-#include "xml.h"
 
 #include <deque>
 #include <memory>

@@ -1,10 +1,11 @@
-#include "data/datatext.h"
-#include "app/gameapp.h"
 #include "datakey.h"
 #include "gametestfiles.h"
 #include "hostlink.h"
 #include "platform/platform_fixture.h"
 #include "soundmanager.h"
+
+#include "app/gameapp.h"
+#include "data/datatext.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,8 @@
+#include "script.h"
+
 #include "app/gameapp.h"
 #include "app/gamescript.h"
 #include "sim/level.h"
-#include "script.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,8 @@
 // The data-file reader: deciphering a file, and the key it takes from the settings once.
-#include "data/datafiles.h"
 #include "datakey.h"
 #include "gametestfiles.h"
+
+#include "data/datafiles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // The data files the build ships, read back through the game's own reader.
-#include "screens/chooserestaurant.h"
 #include "data/customerconfig.h"
 #include "data/datafiles.h"
 #include "data/datatext.h"
 #include "data/globalsettings.h"
+#include "data/xmlchildren.h"
+#include "screens/chooserestaurant.h"
 #include "sim/layout.h"
 #include "sim/level.h"
 #include "sim/powerups.h"
-#include "data/xmlchildren.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,16 @@
 // Screens that replace the contents of the menu's modal window (SwapToModal) must still cover the
 // screen: the cleared modal has no size of its own for them to fill.
-#include "screens/chooserestaurant.h"
-#include "screens/coinjar.h"
+#include "modalwindow.h"
+#include "script/windowscriptfixture.h"
+
 #include "app/gameapp.h"
 #include "app/portalbuild.h"
+#include "screens/chooserestaurant.h"
+#include "screens/coinjar.h"
 #include "screens/gamewindow.h"
 #include "screens/mainmenu.h"
-#include "modalwindow.h"
-#include "sim/restaurant.h"
 #include "screens/screenfade.h"
-#include "script/windowscriptfixture.h"
+#include "sim/restaurant.h"
 
 namespace {
 

@@ -1,13 +1,14 @@
 #include "screens/gamewindow.h"
 
 #include "bitmap.h"
-#include "app/gameapp.h"
-#include "app/gamemain.h"
 #include "modalwindow.h"
 #include "platform_fixture.h"
-#include "screens/screenfade.h"
 #include "texture.h"
 #include "windowmanager.h"
+
+#include "app/gameapp.h"
+#include "app/gamemain.h"
+#include "screens/screenfade.h"
 
 namespace {
 class LevelScreen : public PlatformTest {

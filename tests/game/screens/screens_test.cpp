@@ -2,14 +2,15 @@
 
 #include <string>
 
-#include "screens/coinjar.h"
-#include "screens/cursorlistener.h"
-#include "app/gamemain.h"
-#include "screens/gamewindow.h"
 #include "platform.h"
-#include "screens/preloader.h"
 #include "sys/fakewindow.h"
 #include "window.h"
+
+#include "app/gamemain.h"
+#include "screens/coinjar.h"
+#include "screens/cursorlistener.h"
+#include "screens/gamewindow.h"
+#include "screens/preloader.h"
 
 TEST(CoinJar, FillsInFifthsOfTheGoalThenInQuartersOfTheExpertGoal)
 {

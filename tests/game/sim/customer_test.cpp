@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-
 TEST(Customer, PlacedWithoutWalkingTakesPointAndFacingAtOnce)
 {
     TCustomer customer(1, "customers/test");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "actorfixtures.h"
+
 #include "sim/customer.h"
 
 using namespace fixtures;

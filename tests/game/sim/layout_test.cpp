@@ -1,4 +1,5 @@
 #include "gametestfiles.h"
+
 #include "sim/layout.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #include "gametestfiles.h"
+
 #include "sim/level.h"
 
 #include "sys/random.h"

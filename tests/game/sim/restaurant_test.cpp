@@ -6,6 +6,7 @@
 
 #include "actorfixtures.h"
 #include "shippedplatform.h"
+
 #include "data/datafiles.h"
 #include "sim/customer.h"
 

@@ -3,16 +3,17 @@
 #include <gtest/gtest.h>
 
 #include "actorfixtures.h"
-#include "shippedplatform.h"
 #include "animation.h"
-#include "sim/customer.h"
+#include "platform.h"
+#include "shippedplatform.h"
+#include "texture.h"
+
 #include "sim/cook.h"
+#include "sim/customer.h"
 #include "sim/dishcart.h"
 #include "sim/drinkstation.h"
-#include "platform.h"
 #include "sim/podium.h"
 #include "sim/ticketstation.h"
-#include "texture.h"
 #include "sim/tutorial.h"
 
 #include <string>

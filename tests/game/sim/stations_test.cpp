@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "actorfixtures.h"
+
 #include "sim/cook.h"
 #include "sim/dishcart.h"
 #include "sim/drinkstation.h"

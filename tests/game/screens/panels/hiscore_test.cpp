@@ -4,11 +4,12 @@
 
 #include "screens/hiscoresubmit.h"
 
-#include "app/gameapp.h"
 #include "hiscoreclient.h"
 #include "net/hiscoreservice.h"
 #include "script/windowscriptfixture.h"
 #include "text.h"
+
+#include "app/gameapp.h"
 
 #include <chrono>
 #include <thread>

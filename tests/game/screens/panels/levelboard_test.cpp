@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "display/imagefixtures.h"
-#include "sim/levelphases.h"
 #include "texture.h"
+
+#include "sim/levelphases.h"
 #include "sim/upgradesequence.h"
 
 namespace {

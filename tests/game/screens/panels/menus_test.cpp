@@ -1,7 +1,7 @@
 // The main menu, the player chooser and the restaurant chooser.
+#include "app/gameapp.h"
 #include "screens/chooseplayer.h"
 #include "screens/chooserestaurant.h"
-#include "app/gameapp.h"
 #include "screens/mainmenu.h"
 
 #include "screenfixture.h"
