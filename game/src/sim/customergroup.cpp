@@ -28,7 +28,7 @@ TCustomerGroup::TCustomerGroup(int count, const int* colours, const TGroupType& 
     const int members = std::clamp(count, 0, kMaxGroupSize);
     const TString folder = TString(kCustomerFolder) + TString(mType.graphicType);
     for (int i = 0; i < members; ++i)
-        mCustomers.push_back(new TCustomer(colours ? colours[i] : 0, folder));
+        mCustomers.push_back(std::make_unique<TCustomer>(colours ? colours[i] : 0, folder));
     SortDrawingOrder();
     mHeartImage = TTexture::Get("accessories/heart", 0);
     mHeartSound = LoadEffect(kHeartSound);
@@ -37,10 +37,8 @@ TCustomerGroup::TCustomerGroup(int count, const int* colours, const TGroupType& 
 
 TCustomerGroup::~TCustomerGroup()
 {
-    for (TCustomer* customer : mCustomers)
-        delete customer;
-    mCustomers.clear();
     mDrawingOrder.clear();
+    mCustomers.clear();
 }
 
 const TGroupStateSettings& TCustomerGroup::StateSettings(int state) const
@@ -58,7 +56,9 @@ bool TCustomerGroup::IsPassive(int state) const
 
 void TCustomerGroup::SortDrawingOrder()
 {
-    mDrawingOrder = mCustomers;
+    mDrawingOrder.clear();
+    for (const auto& customer : mCustomers)
+        mDrawingOrder.push_back(customer.get());
     std::stable_sort(mDrawingOrder.begin(), mDrawingOrder.end(), [](const TCustomer* a, const TCustomer* b) {
         return static_cast<int>(a->GetY()) < static_cast<int>(b->GetY());
     });
@@ -150,7 +150,7 @@ void TCustomerGroup::SetState(int state, bool bonusAllowed)
     mState = state;
     mTimer = 0.0f;
     mStateTime = 0.0f;
-    for (TCustomer* customer : mCustomers) {
+    for (const auto& customer : mCustomers) {
         if (state == kGroupScoring)
             customer->PlayScoring(mHearts);
         else
@@ -228,9 +228,9 @@ float TCustomerGroup::GetStateProgress() const
 
 bool TCustomerGroup::FindCustomerAt(const TIntPoint& point)
 {
-    for (TCustomer* customer : mCustomers) {
+    for (const auto& customer : mCustomers) {
         if (customer->GetRect().Contains(point.x, point.y)) {
-            mHovered = customer;
+            mHovered = customer.get();
             return true;
         }
     }
@@ -239,7 +239,7 @@ bool TCustomerGroup::FindCustomerAt(const TIntPoint& point)
 
 bool TCustomerGroup::HighlightCustomerAt(const TIntPoint& point)
 {
-    for (TCustomer* customer : mCustomers) {
+    for (const auto& customer : mCustomers) {
         if (customer->GetRect().Contains(point.x, point.y)) {
             customer->SetRollover(true);
             return true;
@@ -251,7 +251,7 @@ bool TCustomerGroup::HighlightCustomerAt(const TIntPoint& point)
 void TCustomerGroup::ClearRollover()
 {
     mHovered = nullptr;
-    for (TCustomer* customer : mCustomers)
+    for (const auto& customer : mCustomers)
         customer->SetRollover(false);
 }
 
@@ -285,10 +285,11 @@ void TCustomerGroup::PlaceAtTable(const TIntPoint& point, TSeating& table)
     for (int i = 0; i < seats; ++i)
         table.SetSeatTaken(i, false);
     const int count = static_cast<int>(mCustomers.size());
-    const auto hovered = std::find(mCustomers.begin(), mCustomers.end(), mHovered);
+    const auto hovered = std::find_if(mCustomers.begin(), mCustomers.end(),
+                                      [this](const auto& customer) { return customer.get() == mHovered; });
     const int first = hovered == mCustomers.end() ? 0 : static_cast<int>(hovered - mCustomers.begin());
     for (int i = 0; i < count; ++i) {
-        TCustomer* customer = mCustomers[(first + i) % count];
+        TCustomer* customer = mCustomers[(first + i) % count].get();
         bool mirrored = false;
         const TIntPoint place = table.GetSeatPlace(seat, mirrored);
         customer->SetTarget({static_cast<float>(place.x), static_cast<float>(place.y)}, mirrored, walk);

@@ -78,7 +78,7 @@ public:
     int GetTableNumber() const { return mTableNumber; }
     bool AreDrinksPending() const { return mDrinksPending; }
     int GetCustomerCount() const { return static_cast<int>(mCustomers.size()); }
-    const std::vector<TCustomer*>& GetCustomers() const { return mCustomers; }
+    const std::vector<std::unique_ptr<TCustomer>>& GetCustomers() const { return mCustomers; }
     const std::vector<TCustomer*>& GetDrawingOrder() const { return mDrawingOrder; }
     TCustomer* GetHoveredCustomer() const { return mHovered; }
     TIntPoint GetHeartRow() const { return {mHeartRowX, mHeartRowY}; }
@@ -97,7 +97,7 @@ private:
     void RefreshMoods(bool heartsChanged);
 
     TGroupType mType;
-    std::vector<TCustomer*> mCustomers;     // owned
+    std::vector<std::unique_ptr<TCustomer>> mCustomers;
     std::vector<TCustomer*> mDrawingOrder;  // the same customers
     int mState = 0;
     int mX = 0;

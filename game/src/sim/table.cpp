@@ -79,9 +79,9 @@ TTable::TTable(int number, int seatCount, const std::vector<int>& colours, int x
         if (!mShape.FindAnchor(TString::FormatString("chair%d", i), anchor))
             break;
         const int colour = i - 1 < static_cast<int>(colours.size()) ? colours[i - 1] : kChairNoColour;
-        mChairs.push_back(new TChair(mX + anchor.x, mY + anchor.y, colour, anchor.x <= middle));
+        mChairs.push_back(std::make_unique<TChair>(mX + anchor.x, mY + anchor.y, colour, anchor.x <= middle));
+        mChairDrawingOrder.push_back(mChairs.back().get());
     }
-    mChairDrawingOrder = mChairs;
     std::stable_sort(mChairDrawingOrder.begin(), mChairDrawingOrder.end(),
                      [](const TChair* a, const TChair* b) { return a->GetY() < b->GetY(); });
 
@@ -105,9 +105,6 @@ TTable::TTable(int number, int seatCount, const std::vector<int>& colours, int x
 TTable::~TTable()
 {
     mPlates.clear();
-    for (TChair* chair : mChairs)
-        delete chair;
-    mChairs.clear();
     mGroup.reset();
     DeleteTextLine(mNumberText);
 }
@@ -136,7 +133,7 @@ void TTable::GetMarkerPoint(TIntPoint& point) const
 TRect TTable::GetRect() const
 {
     TRect rect = Offset(mShape.frame, mX, mY);
-    for (const TChair* chair : mChairs)
+    for (const auto& chair : mChairs)
         rect.Union(rect, chair->GetRect());
     return Offset(rect, 0, -kTableRise);
 }
@@ -209,7 +206,7 @@ void TTable::SeatGroup(std::unique_ptr<TCustomerGroup> group, TScoreKeeper& scor
     mGroup = std::move(group);
     if (mGroup)
         mGroup->ScoreChairColours(*this, scoreKeeper);
-    for (TChair* chair : mChairs)
+    for (const auto& chair : mChairs)
         chair->SetShowFlag(false);
 }
 
@@ -318,7 +315,7 @@ bool TTable::Update(float dt, TWaitress& waitress, const TFoodPlateList& plates,
         }
         waitress.RemoveItem(kItemFood, mNumber);
         mGroup.reset();
-        for (TChair* chair : mChairs) {
+        for (const auto& chair : mChairs) {
             chair->SetTaken(false);
             chair->SetShowFlag(true);
         }

@@ -91,7 +91,7 @@ public:
     bool IsFoodCarried() const { return mFoodCarried; }
     bool IsFoodQueued() const { return mFoodQueued; }
     bool IsPlateLeft(int seat) const;
-    const std::vector<TChair*>& GetChairs() const { return mChairs; }
+    const std::vector<std::unique_ptr<TChair>>& GetChairs() const { return mChairs; }
 
 private:
     // The table picture's frame 0 at the table, 20 px up.
@@ -121,8 +121,8 @@ private:
     std::shared_ptr<TTexture> mClosedMenuPicture;
     std::shared_ptr<TTexture> mShadowPicture;
     TTextLine* mNumberText = nullptr;          // owned
-    std::vector<TChair*> mChairs;              // owned; the position is the seat index
-    std::vector<TChair*> mChairDrawingOrder;
+    std::vector<std::unique_ptr<TChair>> mChairs;  // the position is the seat index
+    std::vector<TChair*> mChairDrawingOrder;   // the same chairs
     std::unique_ptr<TCustomerGroup> mGroup;
     TCustomerGroup* mPreviewGroup = nullptr;
     bool mDirty = false;

@@ -159,11 +159,11 @@ TEST_F(CustomerGroupTest, TheGrabbedCustomerSitsNearestTheMouseAndTheOthersFollo
     auto table = MakeTable(2, 4, {5, 5, 5, 5});
     auto group = MakeGroup({0, 1, 2});
     group->MoveTo({100, 300});
-    const TCustomer* grabbed = group->GetCustomers()[1];
+    const TCustomer* grabbed = group->GetCustomers()[1].get();
     ASSERT_TRUE(group->FindCustomerAt({100, 300}));  // everyone stands on the queue point
-    EXPECT_EQ(group->GetHoveredCustomer(), group->GetCustomers()[0]);
+    EXPECT_EQ(group->GetHoveredCustomer(), group->GetCustomers()[0].get());
     EXPECT_FALSE(group->FindCustomerAt({10, 10}));
-    EXPECT_EQ(group->GetHoveredCustomer(), group->GetCustomers()[0]);  // kept
+    EXPECT_EQ(group->GetHoveredCustomer(), group->GetCustomers()[0].get());  // kept
     group->ClearRollover();
 
     // Hover the second customer alone.

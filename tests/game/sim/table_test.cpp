@@ -102,7 +102,7 @@ TEST_F(TableTest, SeatingScoresEveryChairOnceAndGivesColourHearts)
     EXPECT_EQ(group->GetHearts(), kInitialHearts + 2);
     EXPECT_EQ(pieces.scoreKeeper.GetScore(), 200);
     EXPECT_EQ(table->GetChairs()[2]->GetColour(), kBlue);
-    for (TChair* chair : table->GetChairs())
+    for (const auto& chair : table->GetChairs())
         EXPECT_FALSE(chair->GetShowFlag());
     EXPECT_EQ(table->GetGroup(), group);
     EXPECT_EQ(table->GetPreviewGroup(), nullptr);
@@ -141,7 +141,7 @@ TEST_F(TableTest, ServiceStepsRunInOrderFromOrderToClearedTable)
     ASSERT_TRUE(Run(*table, 1.1f));  // scoring, leaving: gone without penalty
     EXPECT_EQ(table->GetGroup(), nullptr);
     EXPECT_TRUE(table->IsPlateLeft(0));  // the plates stay until the table is cleared
-    for (TChair* chair : table->GetChairs()) {
+    for (const auto& chair : table->GetChairs()) {
         EXPECT_FALSE(chair->IsTaken());
         EXPECT_TRUE(chair->GetShowFlag());
     }
