@@ -303,15 +303,6 @@ const TObject* luaH_getnum(Table* t, int key) {
   return &luaO_nilobject;
 }
 
-const TObject* luaH_getstr(Table* t, TString* key) {
-  Node* n = hashstr(t, key);
-  do {
-    if (ttisstring(gkey(n)) && tsvalue(gkey(n)) == key) return gval(n);
-    n = nextnode(t, n);
-  } while (n);
-  return &luaO_nilobject;
-}
-
 const TObject* luaH_getwstr(Table* t, TWString* key) {
   Node* n = hashstr(t, key);
   do {

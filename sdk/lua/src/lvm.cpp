@@ -77,6 +77,20 @@ static void callTM(lua_State* L, const TObject* f, const TObject* p1, const TObj
   luaD_call(L, L->top - 4, 0);
 }
 
+// t[key] while every step of the __index chain is a table: no tag method runs, so this finds
+// what luaV_gettable finds. NULL when some step needs it (a function, a non-table, a long chain).
+static inline const TObject* chainget(lua_State* L, Table* h, const TObject* key) {
+  for (int loop = 0; loop < kMaxTagLoop; loop++) {
+    const TObject* res = luaH_fastget(h, key);
+    if (!ttisnil(res)) return res;
+    const TObject* tm = fasttm(L, h->metatable, TM_INDEX);
+    if (tm == NULL) return res;
+    if (!ttistable(tm)) return NULL;
+    h = hvalue(tm);
+  }
+  return NULL;
+}
+
 void luaV_gettable(lua_State* L, const TObject* t, TObject* key, StkId val) {
   ptrdiff_t valr = savestack(L, val);
   TObject tmtable;  // a metatable standing in as the next target
@@ -461,8 +475,8 @@ reentry:  // entry point
       case OP_GETGLOBAL: {
         TObject* rb = KBx(i);
         if (ttistable(&cl->g)) {
-          const TObject* v = luaH_getstr(hvalue(&cl->g), tsvalue(rb));
-          if (!ttisnil(v)) {
+          const TObject* v = chainget(L, hvalue(&cl->g), rb);
+          if (v != NULL) {
             setobj2s(ra, v);
             continue;
           }
@@ -474,8 +488,8 @@ reentry:  // entry point
         StkId rb = RB(i);
         TObject* rc = RKC(i);
         if (ttistable(rb)) {
-          const TObject* v = luaH_get(hvalue(rb), rc);
-          if (!ttisnil(v)) {
+          const TObject* v = chainget(L, hvalue(rb), rc);
+          if (v != NULL) {
             setobj2s(ra, v);
             continue;
           }
@@ -505,7 +519,7 @@ reentry:  // entry point
         TObject* rc = RKC(i);
         if (ttistable(ra)) {
           Table* h = hvalue(ra);
-          TObject* slot = const_cast<TObject*>(luaH_get(h, rb));
+          TObject* slot = const_cast<TObject*>(luaH_fastget(h, rb));
           if (!ttisnil(slot)) {
             setobj2t(slot, rc);
             continue;
@@ -534,15 +548,15 @@ reentry:  // entry point
         TObject* rc = RKC(i);
         setobjs2s(ra + 1, rb);
         if (ttistable(rb)) {
-          const TObject* v = luaH_get(hvalue(rb), rc);
-          if (!ttisnil(v)) {
+          const TObject* v = chainget(L, hvalue(rb), rc);
+          if (v != NULL) {
             setobj2s(ra, v);
             continue;
           }
         } else if (!ttisuserdata(rb)) {  // string methods and the like: the per-type table is the __index
           const TObject* mt = &G(L)->typemeta[ttype(rb)];
           if (ttistable(mt)) {
-            const TObject* v = luaH_get(hvalue(mt), rc);
+            const TObject* v = luaH_fastget(hvalue(mt), rc);
             if (!ttisnil(v)) {
               setobj2s(ra, v);
               continue;
@@ -689,7 +703,7 @@ reentry:  // entry point
       case OP_RETURN: {
         int b = GETARG_B(i);
         if (b != 0) L->top = ra + b - 1;
-        if (L->openupval) luaF_close(L, base);
+        if (L->openupval && static_cast<UpVal*>(L->openupval)->v >= base) luaF_close(L, base);
         L->ci->savedpc = pc;
         int wanted = L->ci->nresults;
         luaD_poscall(L, ra);
