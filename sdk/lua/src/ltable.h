@@ -10,8 +10,19 @@
 #define gnext(n) ((n)->i_key.next)
 #define gval(n) (&(n)->i_val)
 
-const TObject* luaH_getnum(Table* t, int key);
-TObject* luaH_setnum(lua_State* L, Table* t, int key);
+// The hash-part halves of luaH_getnum and luaH_setnum.
+const TObject* luaH_getnumhash(Table* t, int key);
+TObject* luaH_setnumhash(lua_State* L, Table* t, int key);
+// A raw read at an integer key; the array part inline.
+inline const TObject* luaH_getnum(Table* t, int key) {
+  if (static_cast<unsigned int>(key) - 1u < static_cast<unsigned int>(t->sizearray)) return &t->array[key - 1];
+  return luaH_getnumhash(t, key);
+}
+// The slot of an integer key, made when absent; the array part inline.
+inline TObject* luaH_setnum(lua_State* L, Table* t, int key) {
+  if (static_cast<unsigned int>(key) - 1u < static_cast<unsigned int>(t->sizearray)) return &t->array[key - 1];
+  return luaH_setnumhash(L, t, key);
+}
 // A raw read at a string key; inline because every field and method access starts here.
 inline const TObject* luaH_getstr(Table* t, TString* key) {
   Node* n = gnode(t, lmod(key->hash, sizenode(t)));

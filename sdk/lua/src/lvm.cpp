@@ -633,7 +633,10 @@ reentry:  // entry point
     TObject* rb = RKB(i);
     TObject* rc = RKC(i);
     int res;
-    Protect(res = equalobj(L, rb, rc));
+    if (ttype(rb) != ttype(rc)) res = 0;
+    else if (ttisnumber(rb)) res = nvalue(rb) == nvalue(rc);
+    else if (ttisstring(rb)) res = tsvalue(rb) == tsvalue(rc);  // interned: one text, one object
+    else Protect(res = luaV_equalval(L, rb, rc));
     if (res != GETARG_A(i)) pc++;
     else dojump(pc, GETARG_sBx(*pc) + 1);
     vmbreak;
