@@ -57,13 +57,33 @@ int StrSub(lua_State* L) {
   return 1;
 }
 
-template <int (*Convert)(int)>
+// The byte maps of lower and upper: the C locale's, ASCII letters only, one load per byte.
+struct TCaseMap {
+  unsigned char map[256];
+  constexpr explicit TCaseMap(bool upper) : map() {
+    for (int c = 0; c < 256; c++) {
+      bool change = upper ? (c >= 'a' && c <= 'z') : (c >= 'A' && c <= 'Z');
+      map[c] = static_cast<unsigned char>(change ? c ^ 0x20 : c);
+    }
+  }
+};
+constexpr TCaseMap kLowerMap(false);
+constexpr TCaseMap kUpperMap(true);
+constexpr size_t kStackCaseText = 256;  // texts up to this long are converted on the stack
+
+template <const TCaseMap& Map>
 int StrCase(lua_State* L) {
   size_t l;
   const char* s = luaL_checklstring(L, 1, &l);
-  std::string out(s, l);
-  for (char& c : out) c = static_cast<char>(Convert(static_cast<unsigned char>(c)));
-  PushString(L, out);
+  char small[kStackCaseText];
+  std::string large;
+  char* out = small;
+  if (l > sizeof small) {
+    large.resize(l);
+    out = large.data();
+  }
+  for (size_t i = 0; i < l; i++) out[i] = static_cast<char>(Map.map[static_cast<unsigned char>(s[i])]);
+  lua_pushlstring(L, out, l);
   return 1;
 }
 
@@ -523,12 +543,10 @@ int StrLualex(lua_State* L) {
   return 1;
 }
 
-int ToLowerByte(int c) { return std::tolower(c); }
-int ToUpperByte(int c) { return std::toupper(c); }
 
 const luaL_reg kStringFunctions[] = {
-    {"len", Guarded<StrLen>},       {"sub", Guarded<StrSub>},     {"lower", Guarded<StrCase<ToLowerByte>>},
-    {"upper", Guarded<StrCase<ToUpperByte>>},            {"char", Guarded<StrChar>},
+    {"len", Guarded<StrLen>},       {"sub", Guarded<StrSub>},     {"lower", Guarded<StrCase<kLowerMap>>},
+    {"upper", Guarded<StrCase<kUpperMap>>},            {"char", Guarded<StrChar>},
     {"rep", Guarded<StrRep>},       {"byte", Guarded<StrByte>},   {"format", Guarded<StrFormat>},
     {"dump", Guarded<StrDump>},     {"find", Guarded<StrFind>},   {"gfind", Guarded<StrGfind>},
     {"gsub", Guarded<StrGsub>},     {"lualex", Guarded<StrLualex>}, {nullptr, nullptr}};
