@@ -113,9 +113,12 @@ CallInfo* luaD_growCI(lua_State* L) {
   return ++L->ci;
 }
 
-static inline CallInfo* inc_ci(lua_State* L) {
-  if (L->ci + 1 == L->end_ci) return luaD_growCI(L);
-  return ++L->ci;
+// Makes sure a call record can follow the current one, as luaD_enterscript and luaD_runnative expect.
+static inline void roomforci(lua_State* L) {
+  if (L->ci + 1 == L->end_ci) {
+    luaD_growCI(L);
+    L->ci--;
+  }
 }
 
 void luaD_callhook(lua_State* L, int event, int line) {
@@ -189,10 +192,7 @@ int luaD_precallslow(lua_State* L, StkId func, int nresults) {
     } else if (L->top > base + p->numparams) {
       L->top = base + p->numparams;
     }
-    if (L->ci + 1 == L->end_ci) {  // make room for the record luaD_enterscript takes
-      luaD_growCI(L);
-      L->ci--;
-    }
+    roomforci(L);
     luaD_enterscript(L, func, base, p, nresults);
     CallInfo* ci = L->ci;
     if (L->hookmask & LUA_MASKCALL) {
@@ -204,16 +204,21 @@ int luaD_precallslow(lua_State* L, StkId func, int nresults) {
   }
   // a native function
   luaD_checkstack(L, LUA_MINSTACK);  // ensure minimum stack size
-  CallInfo* ci = inc_ci(L);  // now `enter' new function
-  ci->func = restorestack(L, funcr);
-  L->base = ci->base = ci->func + 1;
+  roomforci(L);
+  return luaD_runnative(L, restorestack(L, funcr), nresults);
+}
+
+int luaD_runnative(lua_State* L, StkId func, int nresults) {
+  CallInfo* ci = ++L->ci;
+  ci->func = func;
+  L->base = ci->base = func + 1;
   ci->top = L->top + LUA_MINSTACK;
   ci->savedpc = NULL;
   ci->tailcalls = 0;
-  ci->state = CI_C;  // a native function
+  ci->state = CI_C;
   ci->nresults = nresults;
   if (L->hookmask & LUA_MASKCALL) luaD_callhook(L, LUA_HOOKCALL, -1);
-  int n = (*clvalue(ci->func)->c.f)(L);  // do the actual call
+  int n = (*clvalue(ci->func)->c.f)(L);  // the hook may have moved the stack: read func again
   if (n < 0) return PCRYIELD;
   luaD_poscall(L, L->top - n);
   return PCRC;

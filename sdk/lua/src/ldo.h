@@ -47,22 +47,6 @@ inline void luaD_enterscript(lua_State* L, StkId func, StkId base, const Proto* 
   L->top = ci->top;
 }
 
-// Starts a call of the value at func with the arguments above it: PCRLUA when a script function
-// is to run, else the native function ran (PCRC) or yielded (PCRYIELD). The common case, a script
-// function with fixed parameters and room on the stack, is taken inline.
-inline int luaD_precall(lua_State* L, StkId func, int nresults) {
-  if (ttisfunction(func) && !clvalue(func)->c.isC && !(L->hookmask & LUA_MASKCALL) && L->ci + 1 != L->end_ci) {
-    const Proto* p = clvalue(func)->l.p;
-    if (!p->is_vararg && (char*)L->stack_last - (char*)L->top > (p->maxstacksize + 1) * (int)sizeof(TObject)) {
-      StkId base = func + 1;
-      if (L->top > base + p->numparams) L->top = base + p->numparams;
-      luaD_enterscript(L, func, base, p, nresults);
-      return PCRLUA;
-    }
-  }
-  return luaD_precallslow(L, func, nresults);
-}
-
 // Ends the current call: its results from firstResult move to the called value's place, as many
 // as it wanted (padded with nils), and the caller's record becomes current.
 inline void luaD_poscall(lua_State* L, StkId firstResult) {
@@ -85,5 +69,29 @@ CallInfo* luaD_growCI(lua_State* L);
 [[noreturn]] void luaD_throw(lua_State* L, int errcode);
 int luaD_rawrunprotected(lua_State* L, Pfunc f, void* ud);
 void luaD_seterrorobj(lua_State* L, int errcode, StkId oldtop);
+
+// Runs the native closure at func with the arguments above it and moves its results into place
+// (PCRC), or leaves it suspended (PCRYIELD). The stack and the call records have room.
+int luaD_runnative(lua_State* L, StkId func, int nresults);
+
+// Starts a call of the value at func with the arguments above it: PCRLUA when a script function
+// is to run, else the native function ran (PCRC) or yielded (PCRYIELD). The common case, a script
+// function with fixed parameters or a native one, with room on the stack, is taken inline.
+inline int luaD_precall(lua_State* L, StkId func, int nresults) {
+  if (ttisfunction(func) && !(L->hookmask & LUA_MASKCALL) && L->ci + 1 != L->end_ci) {
+    if (clvalue(func)->c.isC) {
+      if ((char*)L->stack_last - (char*)L->top > LUA_MINSTACK * (int)sizeof(TObject)) return luaD_runnative(L, func, nresults);
+      return luaD_precallslow(L, func, nresults);
+    }
+    const Proto* p = clvalue(func)->l.p;
+    if (!p->is_vararg && (char*)L->stack_last - (char*)L->top > (p->maxstacksize + 1) * (int)sizeof(TObject)) {
+      StkId base = func + 1;
+      if (L->top > base + p->numparams) L->top = base + p->numparams;
+      luaD_enterscript(L, func, base, p, nresults);
+      return PCRLUA;
+    }
+  }
+  return luaD_precallslow(L, func, nresults);
+}
 
 #endif
