@@ -441,6 +441,24 @@ static void Arith(lua_State* L, StkId ra, const TObject* rb, const TObject* rc, 
     vmbreak;                                                                   \
   }
 
+// A test: the next instruction, a jump, is taken when res matches A, else skipped.
+#define TESTJUMP(res)                                                          \
+  {                                                                            \
+    if ((res) != GETARG_A(i)) pc++;                                            \
+    else dojump(pc, GETARG_sBx(*pc) + 1);                                      \
+    vmbreak;                                                                   \
+  }
+
+#define COMPAREOP(op, slow)                                                    \
+  {                                                                            \
+    TObject* rb = RKB(i);                                                      \
+    TObject* rc = RKC(i);                                                      \
+    int res;                                                                   \
+    if (ttisnumber(rb) && ttisnumber(rc)) res = nvalue(rb) op nvalue(rc);      \
+    else Protect(res = slow(L, rb, rc));                                       \
+    TESTJUMP(res);                                                             \
+  }
+
 void luaV_execute(lua_State* L, int nexeccalls) {
   LClosure* cl;
   TObject* k;
@@ -637,30 +655,10 @@ reentry:  // entry point
     else if (ttisnumber(rb)) res = nvalue(rb) == nvalue(rc);
     else if (ttisstring(rb)) res = tsvalue(rb) == tsvalue(rc);  // interned: one text, one object
     else Protect(res = luaV_equalval(L, rb, rc));
-    if (res != GETARG_A(i)) pc++;
-    else dojump(pc, GETARG_sBx(*pc) + 1);
-    vmbreak;
+    TESTJUMP(res);
   }
-  vmcase(LT) {
-    TObject* rb = RKB(i);
-    TObject* rc = RKC(i);
-    int res;
-    if (ttisnumber(rb) && ttisnumber(rc)) res = nvalue(rb) < nvalue(rc);
-    else Protect(res = luaV_lessthan(L, rb, rc));
-    if (res != GETARG_A(i)) pc++;
-    else dojump(pc, GETARG_sBx(*pc) + 1);
-    vmbreak;
-  }
-  vmcase(LE) {
-    TObject* rb = RKB(i);
-    TObject* rc = RKC(i);
-    int res;
-    if (ttisnumber(rb) && ttisnumber(rc)) res = nvalue(rb) <= nvalue(rc);
-    else Protect(res = luaV_lessequal(L, rb, rc));
-    if (res != GETARG_A(i)) pc++;
-    else dojump(pc, GETARG_sBx(*pc) + 1);
-    vmbreak;
-  }
+  vmcase(LT) COMPAREOP(<, luaV_lessthan)
+  vmcase(LE) COMPAREOP(<=, luaV_lessequal)
   vmcase(TEST) {
     TObject* rb = RB(i);
     if (l_isfalse(rb) == GETARG_C(i)) {
