@@ -288,8 +288,24 @@ static inline bool concatshort(lua_State* L, StkId a) {
   return true;
 }
 
+// As concatshort for a run of total pieces from first (kept apart: the pair is the hot case).
+// The text is the one the general path makes, number pieces formatted alike.
+[[gnu::noinline]] static bool concatshortrun(lua_State* L, StkId first, int total) {
+  char buf[kShortConcat];
+  size_t pos = 0;
+  for (StkId o = first; o < first + total; o++) {
+    if (!isnarrow(o)) return false;
+    int l = shortpiece(o, buf, pos);
+    if (l < 0) return false;
+    pos += static_cast<size_t>(l);
+  }
+  setsvalue2s(first, luaS_newlstr(L, buf, pos));
+  return true;
+}
+
 void luaV_concat(lua_State* L, int total, int last) {
-  if (total == 2 && concatshort(L, L->base + last - 1)) return;
+  StkId first = L->base + last - total + 1;
+  if (total == 2 ? concatshort(L, first) : concatshortrun(L, first, total)) return;
   int wide = 0;
   for (StkId o = L->base + last; o > L->base + last - total; o--) {  // the last string decides
     if (ttisstring(o)) break;
