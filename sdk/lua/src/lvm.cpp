@@ -416,7 +416,7 @@ static void Arith(lua_State* L, StkId ra, const TObject* rb, const TObject* rc, 
 #define dojump(pc, i) ((pc) += (i))
 // Fetches the next instruction, runs the line and count hooks, and jumps to its handler.
 #define vmcase(name) L_OP_##name:
-#define vmbreak                                                                \
+#define vmdispatch                                                             \
   {                                                                            \
     i = *pc++;                                                                 \
     ra = RA(i);                                                                \
@@ -428,6 +428,11 @@ static void Arith(lua_State* L, StkId ra, const TObject* rb, const TObject* rc, 
     if (GET_OPCODE(i) >= NUM_OPCODES) goto L_default;                          \
     goto* kHandlers[GET_OPCODE(i)];                                            \
   }
+#ifdef __OPTIMIZE__
+#define vmbreak vmdispatch
+#else  // unoptimised builds share one dispatch: a copy per handler would multiply the frame
+#define vmbreak goto L_dispatch
+#endif
 // Saves the position for errors and calls, then reloads the base the operation may have moved.
 #define Protect(x) { L->ci->savedpc = pc; x; base = L->base; }
 
@@ -494,7 +499,10 @@ reentry:  // entry point
   };
   Instruction i;
   StkId ra;
-  vmbreak;
+#ifndef __OPTIMIZE__
+L_dispatch:  // the unoptimised vmbreak's one target
+#endif
+  vmdispatch;
   vmcase(MOVE) {
     setobjs2s(ra, RB(i));
     vmbreak;
