@@ -116,6 +116,11 @@ void luaL_checkany(lua_State* L, int narg) {
 }
 
 const char* luaL_checklstring(lua_State* L, int narg, size_t* len) {
+  const TObject* o = luaA_indexobject(L, narg);
+  if (o != NULL && ttisstring(o)) {  // the usual case, read in one step
+    if (len) *len = tsvalue(o)->len;
+    return svalue(o);
+  }
   const char* s = lua_tostring(L, narg);
   if (!s) tag_error(L, narg, LUA_TSTRING);
   if (len) *len = lua_strlen(L, narg);
@@ -138,6 +143,8 @@ const lua_WChar* luaL_checklwstring(lua_State* L, int narg, size_t* len) {
 }
 
 lua_Number luaL_checknumber(lua_State* L, int narg) {
+  const TObject* o = luaA_indexobject(L, narg);
+  if (o != NULL && ttisnumber(o)) return nvalue(o);  // the usual case, read in one step
   lua_Number d = lua_tonumber(L, narg);
   if (d == 0 && !lua_isnumber(L, narg)) tag_error(L, narg, LUA_TNUMBER);  // avoid extra test when d is not 0
   return d;

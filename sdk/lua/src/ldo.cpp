@@ -113,9 +113,12 @@ CallInfo* luaD_growCI(lua_State* L) {
   return ++L->ci;
 }
 
-static inline CallInfo* inc_ci(lua_State* L) {
-  if (L->ci + 1 == L->end_ci) return luaD_growCI(L);
-  return ++L->ci;
+// Makes sure a call record can follow the current one, as luaD_enterscript and luaD_runnative expect.
+static inline void roomforci(lua_State* L) {
+  if (L->ci + 1 == L->end_ci) {
+    luaD_growCI(L);
+    L->ci--;
+  }
 }
 
 void luaD_callhook(lua_State* L, int event, int line) {
@@ -173,7 +176,7 @@ static StkId tryfuncTM(lua_State* L, StkId func) {
   return func;
 }
 
-int luaD_precall(lua_State* L, StkId func, int nresults) {
+int luaD_precallslow(lua_State* L, StkId func, int nresults) {
   if (!ttisfunction(func)) func = tryfuncTM(L, func);  // `func' is not a function? check the tag method
   ptrdiff_t funcr = savestack(L, func);
   Closure* cl = clvalue(func);
@@ -189,16 +192,9 @@ int luaD_precall(lua_State* L, StkId func, int nresults) {
     } else if (L->top > base + p->numparams) {
       L->top = base + p->numparams;
     }
-    CallInfo* ci = inc_ci(L);  // now `enter' new function
-    ci->func = func;
-    L->base = ci->base = base;
-    ci->top = base + p->maxstacksize;
-    ci->savedpc = p->code;  // starting point
-    ci->tailcalls = 0;
-    ci->state = 0;
-    ci->nresults = nresults;
-    for (StkId st = L->top; st < ci->top; st++) setnilvalue(st);
-    L->top = ci->top;
+    roomforci(L);
+    luaD_enterscript(L, func, base, p, nresults);
+    CallInfo* ci = L->ci;
     if (L->hookmask & LUA_MASKCALL) {
       ci->savedpc++;  // hooks assume `pc' is already incremented
       luaD_callhook(L, LUA_HOOKCALL, -1);
@@ -208,41 +204,33 @@ int luaD_precall(lua_State* L, StkId func, int nresults) {
   }
   // a native function
   luaD_checkstack(L, LUA_MINSTACK);  // ensure minimum stack size
-  CallInfo* ci = inc_ci(L);  // now `enter' new function
-  ci->func = restorestack(L, funcr);
-  L->base = ci->base = ci->func + 1;
+  roomforci(L);
+  return luaD_runnative(L, restorestack(L, funcr), nresults);
+}
+
+int luaD_runnative(lua_State* L, StkId func, int nresults) {
+  CallInfo* ci = ++L->ci;
+  ci->func = func;
+  L->base = ci->base = func + 1;
   ci->top = L->top + LUA_MINSTACK;
   ci->savedpc = NULL;
   ci->tailcalls = 0;
-  ci->state = CI_C;  // a native function
+  ci->state = CI_C;
   ci->nresults = nresults;
   if (L->hookmask & LUA_MASKCALL) luaD_callhook(L, LUA_HOOKCALL, -1);
-  int n = (*clvalue(ci->func)->c.f)(L);  // do the actual call
+  int n = (*clvalue(ci->func)->c.f)(L);  // the hook may have moved the stack: read func again
   if (n < 0) return PCRYIELD;
   luaD_poscall(L, L->top - n);
   return PCRC;
 }
 
-static StkId callrethooks(lua_State* L, StkId firstResult) {
+StkId luaD_callrethooks(lua_State* L, StkId firstResult) {
   ptrdiff_t fr = savestack(L, firstResult);  // next call may change stack
   luaD_callhook(L, LUA_HOOKRET, -1);
   if (isLua(L->ci)) {  // script function?
     while (L->ci->tailcalls--) luaD_callhook(L, LUA_HOOKTAILRET, -1);  // call hook for eventual tail calls
   }
   return restorestack(L, fr);
-}
-
-void luaD_poscall(lua_State* L, StkId firstResult) {
-  if (L->hookmask & LUA_MASKRET) firstResult = callrethooks(L, firstResult);
-  CallInfo* ci = L->ci;
-  StkId res = ci->func;  // results go to the function's place
-  int wanted = ci->nresults;
-  L->ci = ci - 1;
-  L->base = L->ci->base;  // restore base
-  // move results to correct place
-  for (; wanted != 0 && firstResult < L->top; wanted--) setobjs2s(res++, firstResult++);
-  for (; wanted > 0; wanted--) setnilvalue(res++);
-  L->top = res;
 }
 
 // Calls a function from native code. The arguments are on the stack above the function; the

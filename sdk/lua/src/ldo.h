@@ -28,10 +28,40 @@ typedef void (*Pfunc)(lua_State* L, void* ud);
 
 int luaD_protectedparser(lua_State* L, ZIO* z, int bin);
 void luaD_callhook(lua_State* L, int event, int line);
-int luaD_precall(lua_State* L, StkId func, int nresults);
+// Calls that luaD_precall does not take inline: native functions, __call, varargs, hooks, growth.
+int luaD_precallslow(lua_State* L, StkId func, int nresults);
+StkId luaD_callrethooks(lua_State* L, StkId firstResult);
+
+// Enters script function p at func with its fixed arguments from base: a new call record, and
+// the registers past the arguments cleared. The stack and the call records have room.
+inline void luaD_enterscript(lua_State* L, StkId func, StkId base, const Proto* p, int nresults) {
+  CallInfo* ci = ++L->ci;
+  ci->func = func;
+  L->base = ci->base = base;
+  ci->top = base + p->maxstacksize;
+  ci->savedpc = p->code;  // starting point
+  ci->tailcalls = 0;
+  ci->state = 0;
+  ci->nresults = nresults;
+  for (StkId st = L->top; st < ci->top; st++) setnilvalue(st);
+  L->top = ci->top;
+}
+
+// Ends the current call: its results from firstResult move to the called value's place, as many
+// as it wanted (padded with nils), and the caller's record becomes current.
+inline void luaD_poscall(lua_State* L, StkId firstResult) {
+  if (L->hookmask & LUA_MASKRET) firstResult = luaD_callrethooks(L, firstResult);
+  CallInfo* ci = L->ci;
+  StkId res = ci->func;  // results go to the function's place
+  int wanted = ci->nresults;
+  L->ci = ci - 1;
+  L->base = L->ci->base;  // restore base
+  for (; wanted != 0 && firstResult < L->top; wanted--) setobjs2s(res++, firstResult++);
+  for (; wanted > 0; wanted--) setnilvalue(res++);
+  L->top = res;
+}
 void luaD_call(lua_State* L, StkId func, int nResults);
 int luaD_pcall(lua_State* L, Pfunc func, void* u, ptrdiff_t oldtop, ptrdiff_t ef);
-void luaD_poscall(lua_State* L, StkId firstResult);
 void luaD_reallocCI(lua_State* L, int newsize);
 void luaD_reallocstack(lua_State* L, int newsize);
 void luaD_growstack(lua_State* L, int n);
@@ -39,5 +69,29 @@ CallInfo* luaD_growCI(lua_State* L);
 [[noreturn]] void luaD_throw(lua_State* L, int errcode);
 int luaD_rawrunprotected(lua_State* L, Pfunc f, void* ud);
 void luaD_seterrorobj(lua_State* L, int errcode, StkId oldtop);
+
+// Runs the native closure at func with the arguments above it and moves its results into place
+// (PCRC), or leaves it suspended (PCRYIELD). The stack and the call records have room.
+int luaD_runnative(lua_State* L, StkId func, int nresults);
+
+// Starts a call of the value at func with the arguments above it: PCRLUA when a script function
+// is to run, else the native function ran (PCRC) or yielded (PCRYIELD). The common case, a script
+// function with fixed parameters or a native one, with room on the stack, is taken inline.
+inline int luaD_precall(lua_State* L, StkId func, int nresults) {
+  if (ttisfunction(func) && !(L->hookmask & LUA_MASKCALL) && L->ci + 1 != L->end_ci) {
+    if (clvalue(func)->c.isC) {
+      if ((char*)L->stack_last - (char*)L->top > LUA_MINSTACK * (int)sizeof(TObject)) return luaD_runnative(L, func, nresults);
+      return luaD_precallslow(L, func, nresults);
+    }
+    const Proto* p = clvalue(func)->l.p;
+    if (!p->is_vararg && (char*)L->stack_last - (char*)L->top > (p->maxstacksize + 1) * (int)sizeof(TObject)) {
+      StkId base = func + 1;
+      if (L->top > base + p->numparams) L->top = base + p->numparams;
+      luaD_enterscript(L, func, base, p, nresults);
+      return PCRLUA;
+    }
+  }
+  return luaD_precallslow(L, func, nresults);
+}
 
 #endif

@@ -104,7 +104,7 @@ static void traversetable(GCState* st, Table* h) {
   int weakkey = 0;
   int weakvalue = 0;
   markobject(st, h->metatable);
-  const TObject* mode = luaH_getstr(h->metatable, st->g->tmname[TM_MODE]);
+  const TObject* mode = gfasttm(st->g, h->metatable, TM_MODE);  // most metatables cache its absence
   if (mode && ttisstring(mode)) {  // weak table?
     weakkey = (strchr(svalue(mode), 'k') != NULL);
     weakvalue = (strchr(svalue(mode), 'v') != NULL);

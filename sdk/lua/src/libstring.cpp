@@ -57,13 +57,33 @@ int StrSub(lua_State* L) {
   return 1;
 }
 
-template <int (*Convert)(int)>
+// The byte maps of lower and upper: the C locale's, ASCII letters only, one load per byte.
+struct TCaseMap {
+  unsigned char map[256];
+  constexpr explicit TCaseMap(bool upper) : map() {
+    for (int c = 0; c < 256; c++) {
+      bool change = upper ? (c >= 'a' && c <= 'z') : (c >= 'A' && c <= 'Z');
+      map[c] = static_cast<unsigned char>(change ? c ^ 0x20 : c);
+    }
+  }
+};
+constexpr TCaseMap kLowerMap(false);
+constexpr TCaseMap kUpperMap(true);
+constexpr size_t kStackCaseText = 256;  // texts up to this long are converted on the stack
+
+template <const TCaseMap& Map>
 int StrCase(lua_State* L) {
   size_t l;
   const char* s = luaL_checklstring(L, 1, &l);
-  std::string out(s, l);
-  for (char& c : out) c = static_cast<char>(Convert(static_cast<unsigned char>(c)));
-  PushString(L, out);
+  char small[kStackCaseText];
+  std::string large;
+  char* out = small;
+  if (l > sizeof small) {
+    large.resize(l);
+    out = large.data();
+  }
+  for (size_t i = 0; i < l; i++) out[i] = static_cast<char>(Map.map[static_cast<unsigned char>(s[i])]);
+  lua_pushlstring(L, out, l);
   return 1;
 }
 
@@ -363,6 +383,47 @@ void AppendInteger(std::string& out, int value) {
 
 // %e, %f and %g of a finite number with at most a precision: the same digits as
 // the C conversion (both round the exact value), without parsing a format.
+constexpr int kMaxExactDecimals = 9;  // 10^9 times a 53-bit mantissa stays within 128 bits
+constexpr double kTwoTo53 = 9007199254740992.0;
+
+// %.Nf of a finite number below 2^53 in magnitude with at most kMaxExactDecimals decimals: the
+// exact value times 10^N rounded half to even, as the C conversion does; false when out of range.
+bool AppendFixedExact(std::string& out, double value, int precision) {
+  static constexpr uint64_t kScale[kMaxExactDecimals + 1] = {1, 10, 100, 1000, 10000, 100000, 1000000,
+                                                              10000000, 100000000, 1000000000};
+  if (precision > kMaxExactDecimals || !(std::fabs(value) < kTwoTo53)) return false;
+  uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  int biased = static_cast<int>((bits >> 52) & 0x7FF);
+  uint64_t mantissa = bits & ((uint64_t{1} << 52) - 1);
+  if (biased != 0) mantissa |= uint64_t{1} << 52;
+  int shift = 1075 - (biased != 0 ? biased : 1);  // value = mantissa / 2^shift, shift >= 0 below 2^53
+  uint64_t scaled = 0;  // value * 10^precision, rounded
+  if (shift < 120) {  // beyond, the value is far below half a unit of the last decimal
+    unsigned __int128 n = static_cast<unsigned __int128>(mantissa) * kScale[precision];
+    unsigned __int128 q = n >> shift;
+    if (shift > 0) {
+      unsigned __int128 rest = n - (q << shift);
+      unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+      if (rest > half || (rest == half && (q & 1) != 0)) q++;
+    }
+    if (q >> 64) return false;
+    scaled = static_cast<uint64_t>(q);
+  }
+  char buf[48];
+  char* p = buf;
+  if (std::signbit(value)) *p++ = '-';
+  p = std::to_chars(p, buf + sizeof buf, scaled / kScale[precision]).ptr;
+  if (precision > 0) {
+    *p++ = '.';
+    uint64_t fraction = scaled % kScale[precision];
+    for (int i = precision - 1; i >= 0; i--, fraction /= 10) p[i] = static_cast<char>('0' + fraction % 10);
+    p += precision;
+  }
+  out.append(buf, static_cast<size_t>(p - buf));
+  return true;
+}
+
 bool AppendFloatFast(std::string& out, const TFormatSpec& spec, char option, double value) {
   if (!std::isfinite(value)) return false;
   int precision = 6;
@@ -371,6 +432,7 @@ bool AppendFloatFast(std::string& out, const TFormatSpec& spec, char option, dou
     precision = 0;
     for (size_t i = 2; i < spec.length; i++) precision = precision * 10 + (spec.text[i] - '0');
   }
+  if (option == 'f' && AppendFixedExact(out, value, precision)) return true;
   std::chars_format style = std::chars_format::general;
   char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(option)));
   if (lower == 'e') style = std::chars_format::scientific;
@@ -523,12 +585,10 @@ int StrLualex(lua_State* L) {
   return 1;
 }
 
-int ToLowerByte(int c) { return std::tolower(c); }
-int ToUpperByte(int c) { return std::toupper(c); }
 
 const luaL_reg kStringFunctions[] = {
-    {"len", Guarded<StrLen>},       {"sub", Guarded<StrSub>},     {"lower", Guarded<StrCase<ToLowerByte>>},
-    {"upper", Guarded<StrCase<ToUpperByte>>},            {"char", Guarded<StrChar>},
+    {"len", Guarded<StrLen>},       {"sub", Guarded<StrSub>},     {"lower", Guarded<StrCase<kLowerMap>>},
+    {"upper", Guarded<StrCase<kUpperMap>>},            {"char", Guarded<StrChar>},
     {"rep", Guarded<StrRep>},       {"byte", Guarded<StrByte>},   {"format", Guarded<StrFormat>},
     {"dump", Guarded<StrDump>},     {"find", Guarded<StrFind>},   {"gfind", Guarded<StrGfind>},
     {"gsub", Guarded<StrGsub>},     {"lualex", Guarded<StrLualex>}, {nullptr, nullptr}};

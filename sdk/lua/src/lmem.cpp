@@ -3,6 +3,7 @@
 
 #include "ldebug.h"
 #include "ldo.h"
+#include "lpool.h"
 #include "lstate.h"
 
 constexpr int kMinSizeArray = 4;
@@ -25,7 +26,20 @@ void* luaM_growaux(lua_State* L, void* block, int* size, int size_elems, int lim
 void* luaM_realloc(lua_State* L, void* block, lu_mem oldsize, lu_mem size) {
   global_State* g = G(L);
   if (size >= kMaxBlockSize) luaG_runerror(L, "memory allocation error: block too big");
-  void* result = g->allocator(g->allocdata, block, oldsize, size, 0, L->bufhint);
+  void* result;
+  if (g->allocator == luaM_poolalloc) {  // the default allocator: new and freed small blocks inline
+    SmallBlockPool* pool = static_cast<SmallBlockPool*>(g->allocdata);
+    if (block == NULL && luaM_pooled(size)) {
+      result = luaM_poolget(pool, size);
+    } else if (block != NULL && size == 0 && luaM_pooled(oldsize)) {
+      luaM_poolput(pool, block, oldsize);
+      result = NULL;
+    } else {
+      result = luaM_poolresize(pool, block, oldsize, size);
+    }
+  } else {
+    result = g->allocator(g->allocdata, block, oldsize, size, 0, L->bufhint);
+  }
   if (result == NULL && size > 0) luaD_throw(L, LUA_ERRMEM);
   g->nblocks -= oldsize;
   g->nblocks += size;

@@ -14,7 +14,30 @@
 #endif
 #endif
 
-struct SmallBlockPool;
+#include <cstdlib>
+#include <cstring>
+
+constexpr size_t kPoolGranule = 16;  // class sizes are multiples of this; keeps blocks aligned
+constexpr size_t kMaxPooledSize = 256;
+constexpr int kPoolClasses = static_cast<int>(kMaxPooledSize / kPoolGranule);
+constexpr size_t kSlabSize = 64 * 1024;
+
+struct FreeBlock {
+  FreeBlock* next;
+};
+
+struct Slab {
+  Slab* next;
+  size_t pad;  // keeps the blocks after the header on a granule
+};
+static_assert(sizeof(Slab) % kPoolGranule == 0, "slab header keeps blocks aligned");
+
+struct SmallBlockPool {
+  FreeBlock* freeblocks[kPoolClasses];
+  Slab* slabs;
+  char* bump;  // the unused rest of the newest slab
+  char* bumpend;
+};
 
 // A new, empty pool, or NULL when memory is short.
 SmallBlockPool* luaM_newpool();
@@ -22,6 +45,56 @@ SmallBlockPool* luaM_newpool();
 void luaM_freepool(SmallBlockPool* pool);
 // The lua_Alloc contract with the pool as its data: resizes, allocates (block NULL) or frees (newsize 0).
 void* luaM_poolalloc(void* pool, void* block, size_t oldsize, size_t newsize, size_t reserved, int bufhint);
+// Takes a new slab and serves its first block of bytes from it; NULL when memory is short.
+void* luaM_poolrefill(SmallBlockPool* pool, size_t bytes);
+
+// The pool's side of luaM_poolalloc, inline for luaM_realloc: the allocator behind nearly every block.
+inline bool luaM_pooled(size_t size) { return size > 0 && size <= kMaxPooledSize; }
+inline int luaM_poolclass(size_t size) { return static_cast<int>((size + kPoolGranule - 1) / kPoolGranule) - 1; }
+
+inline void* luaM_poolget(SmallBlockPool* pool, size_t size) {
+  int c = luaM_poolclass(size);
+  FreeBlock* b = pool->freeblocks[c];
+  if (b != NULL) {
+    pool->freeblocks[c] = b->next;
+    return b;
+  }
+  size_t bytes = static_cast<size_t>(c + 1) * kPoolGranule;
+  if (static_cast<size_t>(pool->bumpend - pool->bump) < bytes) return luaM_poolrefill(pool, bytes);
+  void* block = pool->bump;
+  pool->bump += bytes;
+  return block;
+}
+
+inline void luaM_poolput(SmallBlockPool* pool, void* block, size_t size) {
+  int c = luaM_poolclass(size);
+  FreeBlock* b = static_cast<FreeBlock*>(block);
+  b->next = pool->freeblocks[c];
+  pool->freeblocks[c] = b;
+}
+
+inline void* luaM_poolresize(SmallBlockPool* pool, void* block, size_t oldsize, size_t newsize) {
+  if (block == NULL) oldsize = 0;
+  if (newsize == 0) {
+    if (block == NULL) return NULL;
+    if (luaM_pooled(oldsize)) luaM_poolput(pool, block, oldsize);
+    else free(block);
+    return NULL;
+  }
+  if (!luaM_pooled(oldsize) && !luaM_pooled(newsize)) return realloc(block, newsize);  // both large (or a new large block)
+  if (block != NULL && luaM_pooled(oldsize) && luaM_pooled(newsize) &&
+      luaM_poolclass(oldsize) == luaM_poolclass(newsize))
+    return block;
+  void* fresh = luaM_pooled(newsize) ? luaM_poolget(pool, newsize) : malloc(newsize);
+  if (fresh == NULL) return NULL;
+  if (block != NULL) {
+    memcpy(fresh, block, oldsize < newsize ? oldsize : newsize);
+    if (luaM_pooled(oldsize)) luaM_poolput(pool, block, oldsize);
+    else free(block);
+  }
+  return fresh;
+}
+
 // The same contract straight on the C library, aborting when a block's old size is not the one it
 // was given: the sanitizers then see every block, and every caller's sizes are checked.
 void* luaM_checkedalloc(void* unused, void* block, size_t oldsize, size_t newsize, size_t reserved, int bufhint);

@@ -154,6 +154,7 @@ static void numuse(const Table* t, int* narray, int* nhash) {
 }
 
 static void setarrayvector(lua_State* L, Table* t, int size) {
+  if (size == t->sizearray) return;  // nothing to move (a new table without an array part)
   luaM_reallocvector(L, t->array, t->sizearray, size, TObject);
   for (int i = t->sizearray; i < size; i++) setnilvalue(&t->array[i]);
   t->sizearray = size;
@@ -292,21 +293,11 @@ static const TObject* luaH_getany(Table* t, const TObject* key) {
   return &luaO_nilobject;
 }
 
-const TObject* luaH_getnum(Table* t, int key) {
-  if (1 <= key && key <= t->sizearray) return &t->array[key - 1];
+const TObject* luaH_getnumhash(Table* t, int key) {
   lua_Number nk = static_cast<lua_Number>(key);
   Node* n = hashnum(t, nk);
   do {
     if (ttisnumber(gkey(n)) && nvalue(gkey(n)) == nk) return gval(n);
-    n = nextnode(t, n);
-  } while (n);
-  return &luaO_nilobject;
-}
-
-const TObject* luaH_getstr(Table* t, TString* key) {
-  Node* n = hashstr(t, key);
-  do {
-    if (ttisstring(gkey(n)) && tsvalue(gkey(n)) == key) return gval(n);
     n = nextnode(t, n);
   } while (n);
   return &luaO_nilobject;
@@ -346,8 +337,8 @@ TObject* luaH_set(lua_State* L, Table* t, const TObject* key) {
   return newkey(L, t, key);
 }
 
-TObject* luaH_setnum(lua_State* L, Table* t, int key) {
-  const TObject* p = luaH_getnum(t, key);
+TObject* luaH_setnumhash(lua_State* L, Table* t, int key) {
+  const TObject* p = luaH_getnumhash(t, key);
   if (p != &luaO_nilobject) return const_cast<TObject*>(p);
   TObject k;
   setnvalue(&k, static_cast<lua_Number>(key));

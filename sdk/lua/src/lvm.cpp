@@ -77,6 +77,20 @@ static void callTM(lua_State* L, const TObject* f, const TObject* p1, const TObj
   luaD_call(L, L->top - 4, 0);
 }
 
+// t[key] while every step of the __index chain is a table: no tag method runs, so this finds
+// what luaV_gettable finds. NULL when some step needs it (a function, a non-table, a long chain).
+static inline const TObject* chainget(lua_State* L, Table* h, const TObject* key) {
+  for (int loop = 0; loop < kMaxTagLoop; loop++) {
+    const TObject* res = luaH_fastget(h, key);
+    if (!ttisnil(res)) return res;
+    const TObject* tm = fasttm(L, h->metatable, TM_INDEX);
+    if (tm == NULL) return res;
+    if (!ttistable(tm)) return NULL;
+    h = hvalue(tm);
+  }
+  return NULL;
+}
+
 void luaV_gettable(lua_State* L, const TObject* t, TObject* key, StkId val) {
   ptrdiff_t valr = savestack(L, val);
   TObject tmtable;  // a metatable standing in as the next target
@@ -274,8 +288,24 @@ static inline bool concatshort(lua_State* L, StkId a) {
   return true;
 }
 
+// As concatshort for a run of total pieces from first (kept apart: the pair is the hot case).
+// The text is the one the general path makes, number pieces formatted alike.
+[[gnu::noinline]] static bool concatshortrun(lua_State* L, StkId first, int total) {
+  char buf[kShortConcat];
+  size_t pos = 0;
+  for (StkId o = first; o < first + total; o++) {
+    if (!isnarrow(o)) return false;
+    int l = shortpiece(o, buf, pos);
+    if (l < 0) return false;
+    pos += static_cast<size_t>(l);
+  }
+  setsvalue2s(first, luaS_newlstr(L, buf, pos));
+  return true;
+}
+
 void luaV_concat(lua_State* L, int total, int last) {
-  if (total == 2 && concatshort(L, L->base + last - 1)) return;
+  StkId first = L->base + last - total + 1;
+  if (total == 2 ? concatshort(L, first) : concatshortrun(L, first, total)) return;
   int wide = 0;
   for (StkId o = L->base + last; o > L->base + last - total; o--) {  // the last string decides
     if (ttisstring(o)) break;
@@ -384,6 +414,25 @@ static void Arith(lua_State* L, StkId ra, const TObject* rb, const TObject* rc, 
 #define RKC(i) ((GETARG_C(i) < MAXSTACK) ? RC(i) : k + GETARG_C(i) - MAXSTACK)
 #define KBx(i) (k + GETARG_Bx(i))
 #define dojump(pc, i) ((pc) += (i))
+// Fetches the next instruction, runs the line and count hooks, and jumps to its handler.
+#define vmcase(name) L_OP_##name:
+#define vmdispatch                                                             \
+  {                                                                            \
+    i = *pc++;                                                                 \
+    ra = RA(i);                                                                \
+    if (L->hookmask & (LUA_MASKLINE | LUA_MASKCOUNT)) {                        \
+      luaG_tracehook(L, pc);  /* saves pc itself, after reading the previous one */ \
+      base = L->base;                                                          \
+      ra = RA(i);                                                              \
+    }                                                                          \
+    if (GET_OPCODE(i) >= NUM_OPCODES) goto L_default;                          \
+    goto* kHandlers[GET_OPCODE(i)];                                            \
+  }
+#ifdef __OPTIMIZE__
+#define vmbreak vmdispatch
+#else  // unoptimised builds share one dispatch: a copy per handler would multiply the frame
+#define vmbreak goto L_dispatch
+#endif
 // Saves the position for errors and calls, then reloads the base the operation may have moved.
 #define Protect(x) { L->ci->savedpc = pc; x; base = L->base; }
 
@@ -398,7 +447,7 @@ static void Arith(lua_State* L, StkId ra, const TObject* rb, const TObject* rc, 
     } else {                                                                   \
       Protect(luaG_aritherror(L, rb, rc));                                     \
     }                                                                          \
-    continue;                                                                  \
+    vmbreak;                                                                   \
   }
 
 #define ARITHOP(op, tm)                                                        \
@@ -410,7 +459,25 @@ static void Arith(lua_State* L, StkId ra, const TObject* rb, const TObject* rc, 
     } else {                                                                   \
       Protect(Arith(L, ra, rb, rc, tm));                                       \
     }                                                                          \
-    continue;                                                                  \
+    vmbreak;                                                                   \
+  }
+
+// A test: the next instruction, a jump, is taken when res matches A, else skipped.
+#define TESTJUMP(res)                                                          \
+  {                                                                            \
+    if ((res) != GETARG_A(i)) pc++;                                            \
+    else dojump(pc, GETARG_sBx(*pc) + 1);                                      \
+    vmbreak;                                                                   \
+  }
+
+#define COMPAREOP(op, slow)                                                    \
+  {                                                                            \
+    TObject* rb = RKB(i);                                                      \
+    TObject* rc = RKC(i);                                                      \
+    int res;                                                                   \
+    if (ttisnumber(rb) && ttisnumber(rc)) res = nvalue(rb) op nvalue(rc);      \
+    else Protect(res = slow(L, rb, rc));                                       \
+    TESTJUMP(res);                                                             \
   }
 
 void luaV_execute(lua_State* L, int nexeccalls) {
@@ -423,379 +490,363 @@ reentry:  // entry point
   cl = &clvalue(L->ci->func)->l;
   base = L->base;
   k = cl->p->k;
-  // main loop of interpreter
-  for (;;) {
-    const Instruction i = *pc++;
-    StkId ra = RA(i);
-    if (L->hookmask & (LUA_MASKLINE | LUA_MASKCOUNT)) {
-      luaG_tracehook(L, pc);  // saves pc itself, after reading the previous one
-      base = L->base;
-      ra = RA(i);
+  // The main loop: each handler ends by fetching and jumping to the next (threaded dispatch,
+  // one indirect jump per handler, which predicts better than one shared switch).
+  static const void* const kHandlers[NUM_OPCODES] = {
+#define QF_OP_LABEL(name, mode, sa, b, bk, ck, k, t) &&L_OP_##name,
+      QF_LUA_OPCODES(QF_OP_LABEL)
+#undef QF_OP_LABEL
+  };
+  Instruction i;
+  StkId ra;
+#ifndef __OPTIMIZE__
+L_dispatch:  // the unoptimised vmbreak's one target
+#endif
+  vmdispatch;
+  vmcase(MOVE) {
+    setobjs2s(ra, RB(i));
+    vmbreak;
+  }
+  vmcase(LOADK) {
+    setobj2s(ra, KBx(i));
+    vmbreak;
+  }
+  vmcase(LOADBOOL) {
+    setbvalue(ra, GETARG_B(i));
+    if (GETARG_C(i)) pc++;  // skip next instruction (if C)
+    vmbreak;
+  }
+  vmcase(LOADNIL) {
+    TObject* rb = RB(i);
+    do {
+      setnilvalue(rb--);
+    } while (rb >= ra);
+    vmbreak;
+  }
+  vmcase(GETUPVAL) {
+    int b = GETARG_B(i);
+    setobj2s(ra, cl->upvals[b]->v);
+    vmbreak;
+  }
+  vmcase(GETGLOBAL) {
+    TObject* rb = KBx(i);
+    if (ttistable(&cl->g)) {
+      const TObject* v = chainget(L, hvalue(&cl->g), rb);
+      if (v != NULL) {
+        setobj2s(ra, v);
+        vmbreak;
+      }
     }
-    switch (GET_OPCODE(i)) {
-      case OP_MOVE: {
-        setobjs2s(ra, RB(i));
-        continue;
+    Protect(luaV_gettable(L, &cl->g, rb, ra));
+    vmbreak;
+  }
+  vmcase(GETTABLE) {
+    StkId rb = RB(i);
+    TObject* rc = RKC(i);
+    if (ttistable(rb)) {
+      const TObject* v = chainget(L, hvalue(rb), rc);
+      if (v != NULL) {
+        setobj2s(ra, v);
+        vmbreak;
       }
-      case OP_LOADK: {
-        setobj2s(ra, KBx(i));
-        continue;
+    }
+    Protect(luaV_gettable(L, rb, rc, ra));
+    vmbreak;
+  }
+  vmcase(SETGLOBAL) {
+    TObject* rb = KBx(i);
+    if (ttistable(&cl->g)) {
+      TObject* slot = const_cast<TObject*>(luaH_getstr(hvalue(&cl->g), tsvalue(rb)));
+      if (!ttisnil(slot)) {
+        setobj2t(slot, ra);
+        vmbreak;
       }
-      case OP_LOADBOOL: {
-        setbvalue(ra, GETARG_B(i));
-        if (GETARG_C(i)) pc++;  // skip next instruction (if C)
-        continue;
+    }
+    Protect(luaV_settable(L, &cl->g, rb, ra));
+    vmbreak;
+  }
+  vmcase(SETUPVAL) {
+    UpVal* uv = cl->upvals[GETARG_B(i)];
+    setobj(uv->v, ra);
+    vmbreak;
+  }
+  vmcase(SETTABLE) {
+    TObject* rb = RKB(i);
+    TObject* rc = RKC(i);
+    if (ttistable(ra)) {
+      Table* h = hvalue(ra);
+      TObject* slot = const_cast<TObject*>(luaH_fastget(h, rb));
+      if (!ttisnil(slot)) {
+        setobj2t(slot, rc);
+        vmbreak;
       }
-      case OP_LOADNIL: {
-        TObject* rb = RB(i);
-        do {
-          setnilvalue(rb--);
-        } while (rb >= ra);
-        continue;
-      }
-      case OP_GETUPVAL: {
-        int b = GETARG_B(i);
-        setobj2s(ra, cl->upvals[b]->v);
-        continue;
-      }
-      case OP_GETGLOBAL: {
-        TObject* rb = KBx(i);
-        if (ttistable(&cl->g)) {
-          const TObject* v = luaH_getstr(hvalue(&cl->g), tsvalue(rb));
-          if (!ttisnil(v)) {
-            setobj2s(ra, v);
-            continue;
-          }
-        }
-        Protect(luaV_gettable(L, &cl->g, rb, ra));
-        continue;
-      }
-      case OP_GETTABLE: {
-        StkId rb = RB(i);
-        TObject* rc = RKC(i);
-        if (ttistable(rb)) {
-          const TObject* v = luaH_get(hvalue(rb), rc);
-          if (!ttisnil(v)) {
-            setobj2s(ra, v);
-            continue;
-          }
-        }
-        Protect(luaV_gettable(L, rb, rc, ra));
-        continue;
-      }
-      case OP_SETGLOBAL: {
-        TObject* rb = KBx(i);
-        if (ttistable(&cl->g)) {
-          TObject* slot = const_cast<TObject*>(luaH_getstr(hvalue(&cl->g), tsvalue(rb)));
-          if (!ttisnil(slot)) {
-            setobj2t(slot, ra);
-            continue;
-          }
-        }
-        Protect(luaV_settable(L, &cl->g, rb, ra));
-        continue;
-      }
-      case OP_SETUPVAL: {
-        UpVal* uv = cl->upvals[GETARG_B(i)];
-        setobj(uv->v, ra);
-        continue;
-      }
-      case OP_SETTABLE: {
-        TObject* rb = RKB(i);
-        TObject* rc = RKC(i);
-        if (ttistable(ra)) {
-          Table* h = hvalue(ra);
-          TObject* slot = const_cast<TObject*>(luaH_get(h, rb));
-          if (!ttisnil(slot)) {
-            setobj2t(slot, rc);
-            continue;
-          }
-          if (fasttm(L, h->metatable, TM_NEWINDEX) == NULL) {  // a new key and no __newindex: a raw set
-            if (slot == &luaO_nilobject) {
-              Protect(slot = luaH_set(L, h, rb));
-            } else {
-              h->flags = 0;  // as luaH_set does: the table may be a metatable
-            }
-            setobj2t(slot, rc);
-            continue;
-          }
-        }
-        Protect(luaV_settable(L, ra, rb, rc));
-        continue;
-      }
-      case OP_NEWTABLE: {
-        int b = GETARG_B(i);
-        b = fb2int(b);
-        Protect(sethvalue(ra, luaH_new(L, b, GETARG_C(i))); luaC_checkGC(L));
-        continue;
-      }
-      case OP_SELF: {
-        StkId rb = RB(i);
-        TObject* rc = RKC(i);
-        setobjs2s(ra + 1, rb);
-        if (ttistable(rb)) {
-          const TObject* v = luaH_get(hvalue(rb), rc);
-          if (!ttisnil(v)) {
-            setobj2s(ra, v);
-            continue;
-          }
-        } else if (!ttisuserdata(rb)) {  // string methods and the like: the per-type table is the __index
-          const TObject* mt = &G(L)->typemeta[ttype(rb)];
-          if (ttistable(mt)) {
-            const TObject* v = luaH_get(hvalue(mt), rc);
-            if (!ttisnil(v)) {
-              setobj2s(ra, v);
-              continue;
-            }
-          }
-        }
-        Protect(luaV_gettable(L, ra + 1, rc, ra));
-        continue;
-      }
-      case OP_ADD: ARITHOP(+, TM_ADD)
-      case OP_SUB: ARITHOP(-, TM_SUB)
-      case OP_MUL: ARITHOP(*, TM_MUL)
-      case OP_DIV: ARITHOP(/, TM_DIV)
-      case OP_BAND: BITOP(x & y)
-      case OP_BOR: BITOP(x | y)
-      case OP_SHL: BITOP(x << (y & 31))
-      case OP_SHR: BITOP(x >> (y & 31))
-      case OP_POW: {
-        TObject* rb = RKB(i);
-        TObject* rc = RKC(i);
-        if (ttisnumber(rb) && ttisnumber(rc)) {
-          uint32_t x = luaV_toint32(nvalue(rb));
-          uint32_t y = luaV_toint32(nvalue(rc));
-          setnvalue(ra, static_cast<lua_Number>(x ^ y));
+      if (fasttm(L, h->metatable, TM_NEWINDEX) == NULL) {  // a new key and no __newindex: a raw set
+        if (slot == &luaO_nilobject) {
+          Protect(slot = luaH_set(L, h, rb));
         } else {
-          Protect(Arith(L, ra, rb, rc, TM_POW));
+          h->flags = 0;  // as luaH_set does: the table may be a metatable
         }
-        continue;
+        setobj2t(slot, rc);
+        vmbreak;
       }
-      case OP_UNM: {
-        const TObject* rb = RB(i);
-        TObject temp;
-        if (tonumber(rb, &temp)) {
-          setnvalue(ra, -nvalue(rb));
-        } else {
-          setnilvalue(&temp);
-          L->ci->savedpc = pc;
-          if (!call_binTM(L, RB(i), &temp, ra, TM_UNM)) luaG_aritherror(L, RB(i), &temp);
-          base = L->base;
-        }
-        continue;
+    }
+    Protect(luaV_settable(L, ra, rb, rc));
+    vmbreak;
+  }
+  vmcase(NEWTABLE) {
+    int b = GETARG_B(i);
+    b = fb2int(b);
+    Protect(sethvalue(ra, luaH_new(L, b, GETARG_C(i))); luaC_checkGC(L));
+    vmbreak;
+  }
+  vmcase(SELF) {
+    StkId rb = RB(i);
+    TObject* rc = RKC(i);
+    setobjs2s(ra + 1, rb);
+    if (ttistable(rb)) {
+      const TObject* v = chainget(L, hvalue(rb), rc);
+      if (v != NULL) {
+        setobj2s(ra, v);
+        vmbreak;
       }
-      case OP_NOT: {
-        int res = l_isfalse(RB(i));  // next assignment may change this value
-        setbvalue(ra, res);
-        continue;
-      }
-      case OP_CONCAT: {
-        int b = GETARG_B(i);
-        int c = GETARG_C(i);
-        Protect(luaV_concat(L, c - b + 1, c); luaC_checkGC(L));
-        setobjs2s(RA(i), base + b);
-        continue;
-      }
-      case OP_JMP: {
-        dojump(pc, GETARG_sBx(i));
-        continue;
-      }
-      case OP_EQ: {  // skip next instruction if test fails
-        TObject* rb = RKB(i);
-        TObject* rc = RKC(i);
-        int res;
-        Protect(res = equalobj(L, rb, rc));
-        if (res != GETARG_A(i)) pc++;
-        else dojump(pc, GETARG_sBx(*pc) + 1);
-        continue;
-      }
-      case OP_LT: {
-        TObject* rb = RKB(i);
-        TObject* rc = RKC(i);
-        int res;
-        if (ttisnumber(rb) && ttisnumber(rc)) res = nvalue(rb) < nvalue(rc);
-        else Protect(res = luaV_lessthan(L, rb, rc));
-        if (res != GETARG_A(i)) pc++;
-        else dojump(pc, GETARG_sBx(*pc) + 1);
-        continue;
-      }
-      case OP_LE: {
-        TObject* rb = RKB(i);
-        TObject* rc = RKC(i);
-        int res;
-        if (ttisnumber(rb) && ttisnumber(rc)) res = nvalue(rb) <= nvalue(rc);
-        else Protect(res = luaV_lessequal(L, rb, rc));
-        if (res != GETARG_A(i)) pc++;
-        else dojump(pc, GETARG_sBx(*pc) + 1);
-        continue;
-      }
-      case OP_TEST: {
-        TObject* rb = RB(i);
-        if (l_isfalse(rb) == GETARG_C(i)) {
-          pc++;
-        } else {
-          setobjs2s(ra, rb);
-          dojump(pc, GETARG_sBx(*pc) + 1);
-        }
-        continue;
-      }
-      case OP_CALL: {
-        int b = GETARG_B(i);
-        int nresults = GETARG_C(i) - 1;
-        if (b != 0) L->top = ra + b;  // else previous instruction set top
-        L->ci->savedpc = pc;
-        switch (luaD_precall(L, ra, nresults)) {
-          case PCRLUA: {
-            nexeccalls++;
-            goto reentry;  // restart luaV_execute over new script function
-          }
-          case PCRC: {
-            // it was a native function (`precall' called it); adjust results
-            if (nresults >= 0) L->top = L->ci->top;
-            base = L->base;
-            continue;
-          }
-          default: return;  // yield
+    } else if (!ttisuserdata(rb)) {  // string methods and the like: the per-type table is the __index
+      const TObject* mt = &G(L)->typemeta[ttype(rb)];
+      if (ttistable(mt)) {
+        const TObject* v = luaH_fastget(hvalue(mt), rc);
+        if (!ttisnil(v)) {
+          setobj2s(ra, v);
+          vmbreak;
         }
       }
-      case OP_TAILCALL: {
-        int b = GETARG_B(i);
-        if (b != 0) L->top = ra + b;  // else previous instruction set top
-        L->ci->savedpc = pc;
-        switch (luaD_precall(L, ra, LUA_MULTRET)) {
-          case PCRLUA: {
-            // tail call: put new frame in place of previous one
-            CallInfo* ci = L->ci - 1;  // previous frame
-            StkId func = ci->func;
-            StkId pfunc = (ci + 1)->func;  // previous function index
-            if (L->openupval) luaF_close(L, ci->base);
-            L->base = ci->base = ci->func + ((ci + 1)->base - pfunc);
-            int aux;
-            for (aux = 0; pfunc + aux < L->top; aux++) setobjs2s(func + aux, pfunc + aux);  // move frame down
-            ci->top = L->top = func + aux;  // correct top
-            ci->savedpc = (ci + 1)->savedpc;
-            ci->tailcalls++;  // one more call lost
-            L->ci--;  // remove new frame
-            goto reentry;
-          }
-          case PCRC: {  // it was a native function (`precall' called it)
-            base = L->base;
-            continue;
-          }
-          default: return;  // yield
-        }
+    }
+    Protect(luaV_gettable(L, ra + 1, rc, ra));
+    vmbreak;
+  }
+  vmcase(ADD) ARITHOP(+, TM_ADD)
+  vmcase(SUB) ARITHOP(-, TM_SUB)
+  vmcase(MUL) ARITHOP(*, TM_MUL)
+  vmcase(DIV) ARITHOP(/, TM_DIV)
+  vmcase(BAND) BITOP(x & y)
+  vmcase(BOR) BITOP(x | y)
+  vmcase(SHL) BITOP(x << (y & 31))
+  vmcase(SHR) BITOP(x >> (y & 31))
+  vmcase(POW) {
+    TObject* rb = RKB(i);
+    TObject* rc = RKC(i);
+    if (ttisnumber(rb) && ttisnumber(rc)) {
+      uint32_t x = luaV_toint32(nvalue(rb));
+      uint32_t y = luaV_toint32(nvalue(rc));
+      setnvalue(ra, static_cast<lua_Number>(x ^ y));
+    } else {
+      Protect(Arith(L, ra, rb, rc, TM_POW));
+    }
+    vmbreak;
+  }
+  vmcase(UNM) {
+    const TObject* rb = RB(i);
+    TObject temp;
+    if (tonumber(rb, &temp)) {
+      setnvalue(ra, -nvalue(rb));
+    } else {
+      setnilvalue(&temp);
+      L->ci->savedpc = pc;
+      if (!call_binTM(L, RB(i), &temp, ra, TM_UNM)) luaG_aritherror(L, RB(i), &temp);
+      base = L->base;
+    }
+    vmbreak;
+  }
+  vmcase(NOT) {
+    int res = l_isfalse(RB(i));  // next assignment may change this value
+    setbvalue(ra, res);
+    vmbreak;
+  }
+  vmcase(CONCAT) {
+    int b = GETARG_B(i);
+    int c = GETARG_C(i);
+    Protect(luaV_concat(L, c - b + 1, c); luaC_checkGC(L));
+    setobjs2s(RA(i), base + b);
+    vmbreak;
+  }
+  vmcase(JMP) {
+    dojump(pc, GETARG_sBx(i));
+    vmbreak;
+  }
+  vmcase(EQ) {  // skip next instruction if test fails
+    TObject* rb = RKB(i);
+    TObject* rc = RKC(i);
+    int res;
+    if (ttype(rb) != ttype(rc)) res = 0;
+    else if (ttisnumber(rb)) res = nvalue(rb) == nvalue(rc);
+    else if (ttisstring(rb)) res = tsvalue(rb) == tsvalue(rc);  // interned: one text, one object
+    else Protect(res = luaV_equalval(L, rb, rc));
+    TESTJUMP(res);
+  }
+  vmcase(LT) COMPAREOP(<, luaV_lessthan)
+  vmcase(LE) COMPAREOP(<=, luaV_lessequal)
+  vmcase(TEST) {
+    TObject* rb = RB(i);
+    if (l_isfalse(rb) == GETARG_C(i)) {
+      pc++;
+    } else {
+      setobjs2s(ra, rb);
+      dojump(pc, GETARG_sBx(*pc) + 1);
+    }
+    vmbreak;
+  }
+  vmcase(CALL) {
+    int b = GETARG_B(i);
+    int nresults = GETARG_C(i) - 1;
+    if (b != 0) L->top = ra + b;  // else previous instruction set top
+    L->ci->savedpc = pc;
+    switch (luaD_precall(L, ra, nresults)) {
+      case PCRLUA: {
+        nexeccalls++;
+        goto reentry;  // restart luaV_execute over new script function
       }
-      case OP_RETURN: {
-        int b = GETARG_B(i);
-        if (b != 0) L->top = ra + b - 1;
-        if (L->openupval) luaF_close(L, base);
-        L->ci->savedpc = pc;
-        int wanted = L->ci->nresults;
-        luaD_poscall(L, ra);
-        if (--nexeccalls == 0) return;  // was it called from native code?
-        // continue the calling script function
-        if (wanted >= 0) L->top = L->ci->top;
+      case PCRC: {
+        // it was a native function (`precall' called it); adjust results
+        if (nresults >= 0) L->top = L->ci->top;
+        base = L->base;
+        vmbreak;
+      }
+      default: return;  // yield
+    }
+  }
+  vmcase(TAILCALL) {
+    int b = GETARG_B(i);
+    if (b != 0) L->top = ra + b;  // else previous instruction set top
+    L->ci->savedpc = pc;
+    switch (luaD_precall(L, ra, LUA_MULTRET)) {
+      case PCRLUA: {
+        // tail call: put new frame in place of previous one
+        CallInfo* ci = L->ci - 1;  // previous frame
+        StkId func = ci->func;
+        StkId pfunc = (ci + 1)->func;  // previous function index
+        if (L->openupval) luaF_close(L, ci->base);
+        L->base = ci->base = ci->func + ((ci + 1)->base - pfunc);
+        int aux;
+        for (aux = 0; pfunc + aux < L->top; aux++) setobjs2s(func + aux, pfunc + aux);  // move frame down
+        ci->top = L->top = func + aux;  // correct top
+        ci->savedpc = (ci + 1)->savedpc;
+        ci->tailcalls++;  // one more call lost
+        L->ci--;  // remove new frame
         goto reentry;
       }
-      case OP_FORLOOP: {
-        const TObject* plimit = ra + 1;
-        const TObject* pstep = ra + 2;
-        if (ttisnumber(ra) && ttisnumber(plimit) && ttisnumber(pstep)) {  // the usual case: no conversions
-          lua_Number step = nvalue(pstep);
-          lua_Number idx = nvalue(ra) + step;
-          lua_Number limit = nvalue(plimit);
-          if (step > 0 ? idx <= limit : idx >= limit) {
-            dojump(pc, GETARG_sBx(i));
-            chgnvalue(ra, idx);
-          }
-          continue;
-        }
-        L->ci->savedpc = pc;
-        if (!ttisnumber(ra)) luaG_runerror(L, "`for' initial value must be a number");
-        if (!tonumber(plimit, ra + 1)) luaG_runerror(L, "`for' limit must be a number");
-        if (!tonumber(pstep, ra + 2)) luaG_runerror(L, "`for' step must be a number");
-        lua_Number step = nvalue(pstep);
-        lua_Number idx = nvalue(ra) + step;  // increment index
-        lua_Number limit = nvalue(plimit);
-        if (step > 0 ? idx <= limit : idx >= limit) {
-          dojump(pc, GETARG_sBx(i));  // jump back
-          chgnvalue(ra, idx);  // update index
-        }
-        continue;
+      case PCRC: {  // it was a native function (`precall' called it)
+        base = L->base;
+        vmbreak;
       }
-      case OP_TFORLOOP: {
-        int nvar = GETARG_C(i) + 1;
-        StkId cb = ra + nvar + 2;  // call base
-        setobjs2s(cb, ra);
-        setobjs2s(cb + 1, ra + 1);
-        setobjs2s(cb + 2, ra + 2);
-        L->top = cb + 3;  // func. + 2 args (state and index)
-        Protect(luaD_call(L, cb, nvar));
-        L->top = L->ci->top;
-        ra = XRA(i) + 2;  // final position of first result
-        cb = ra + nvar;
-        do {  // move results to proper positions
-          nvar--;
-          setobjs2s(ra + nvar, cb + nvar);
-        } while (nvar > 0);
-        if (ttisnil(ra)) pc++;  // break loop: skip jump
-        else dojump(pc, GETARG_sBx(*pc) + 1);  // jump back
-        continue;
-      }
-      case OP_TFORPREP: {  // for compatibility only
-        if (ttistable(ra)) {
-          setobjs2s(ra + 1, ra);
-          Protect(setobj2s(ra, luaH_getstr(hvalue(gt(L)), luaS_newliteral(L, "next"))));
-        }
+      default: return;  // yield
+    }
+  }
+  vmcase(RETURN) {
+    int b = GETARG_B(i);
+    if (b != 0) L->top = ra + b - 1;
+    if (L->openupval && static_cast<UpVal*>(L->openupval)->v >= base) luaF_close(L, base);
+    L->ci->savedpc = pc;
+    int wanted = L->ci->nresults;
+    luaD_poscall(L, ra);
+    if (--nexeccalls == 0) return;  // was it called from native code?
+    // continue the calling script function
+    if (wanted >= 0) L->top = L->ci->top;
+    goto reentry;
+  }
+  vmcase(FORLOOP) {
+    const TObject* plimit = ra + 1;
+    const TObject* pstep = ra + 2;
+    if (ttisnumber(ra) && ttisnumber(plimit) && ttisnumber(pstep)) {  // the usual case: no conversions
+      lua_Number step = nvalue(pstep);
+      lua_Number idx = nvalue(ra) + step;
+      lua_Number limit = nvalue(plimit);
+      if (step > 0 ? idx <= limit : idx >= limit) {
         dojump(pc, GETARG_sBx(i));
-        continue;
+        chgnvalue(ra, idx);
       }
-      case OP_SETLIST:
-      case OP_SETLISTO: {
-        int bc = GETARG_Bx(i);
-        int n;
-        if (!ttistable(ra)) {
-          L->ci->savedpc = pc;
-          luaG_runerror(L, "bad code: SETLIST on a non-table");
-        }
-        Table* h = hvalue(ra);
-        if (GET_OPCODE(i) == OP_SETLIST) {
-          n = (bc & (LFIELDS_PER_FLUSH - 1)) + 1;
-        } else {
-          n = static_cast<int>(L->top - ra) - 1;
-          L->top = L->ci->top;
-        }
-        bc &= ~(LFIELDS_PER_FLUSH - 1);  // bc = bc - bc%FPF
-        L->ci->savedpc = pc;
-        for (; n > 0; n--) setobj2t(luaH_setnum(L, h, bc + n), ra + n);
-        continue;
-      }
-      case OP_CLOSE: {
-        luaF_close(L, ra);
-        continue;
-      }
-      case OP_CLOSURE: {
-        Proto* p = cl->p->p[GETARG_Bx(i)];
-        int nup = p->nups;
-        L->ci->savedpc = pc;
-        Closure* ncl = luaF_newLclosure(L, nup, &cl->g);
-        ncl->l.p = p;
-        for (int j = 0; j < nup; j++, pc++) {
-          if (GET_OPCODE(*pc) == OP_GETUPVAL) {
-            ncl->l.upvals[j] = cl->upvals[GETARG_B(*pc)];
-          } else {
-            ncl->l.upvals[j] = luaF_findupval(L, base + GETARG_B(*pc));
-          }
-        }
-        setclvalue(ra, ncl);
-        Protect(luaC_checkGC(L));
-        continue;
-      }
-      default: {
-        L->ci->savedpc = pc;
-        luaG_runerror(L, "bad code: unknown instruction");
+      vmbreak;
+    }
+    L->ci->savedpc = pc;
+    if (!ttisnumber(ra)) luaG_runerror(L, "`for' initial value must be a number");
+    if (!tonumber(plimit, ra + 1)) luaG_runerror(L, "`for' limit must be a number");
+    if (!tonumber(pstep, ra + 2)) luaG_runerror(L, "`for' step must be a number");
+    lua_Number step = nvalue(pstep);
+    lua_Number idx = nvalue(ra) + step;  // increment index
+    lua_Number limit = nvalue(plimit);
+    if (step > 0 ? idx <= limit : idx >= limit) {
+      dojump(pc, GETARG_sBx(i));  // jump back
+      chgnvalue(ra, idx);  // update index
+    }
+    vmbreak;
+  }
+  vmcase(TFORLOOP) {
+    int nvar = GETARG_C(i) + 1;
+    StkId cb = ra + nvar + 2;  // call base
+    setobjs2s(cb, ra);
+    setobjs2s(cb + 1, ra + 1);
+    setobjs2s(cb + 2, ra + 2);
+    L->top = cb + 3;  // func. + 2 args (state and index)
+    Protect(luaD_call(L, cb, nvar));
+    L->top = L->ci->top;
+    ra = XRA(i) + 2;  // final position of first result
+    cb = ra + nvar;
+    do {  // move results to proper positions
+      nvar--;
+      setobjs2s(ra + nvar, cb + nvar);
+    } while (nvar > 0);
+    if (ttisnil(ra)) pc++;  // break loop: skip jump
+    else dojump(pc, GETARG_sBx(*pc) + 1);  // jump back
+    vmbreak;
+  }
+  vmcase(TFORPREP) {  // for compatibility only
+    if (ttistable(ra)) {
+      setobjs2s(ra + 1, ra);
+      Protect(setobj2s(ra, luaH_getstr(hvalue(gt(L)), luaS_newliteral(L, "next"))));
+    }
+    dojump(pc, GETARG_sBx(i));
+    vmbreak;
+  }
+  vmcase(SETLIST)
+  vmcase(SETLISTO) {
+    int bc = GETARG_Bx(i);
+    int n;
+    if (!ttistable(ra)) {
+      L->ci->savedpc = pc;
+      luaG_runerror(L, "bad code: SETLIST on a non-table");
+    }
+    Table* h = hvalue(ra);
+    if (GET_OPCODE(i) == OP_SETLIST) {
+      n = (bc & (LFIELDS_PER_FLUSH - 1)) + 1;
+    } else {
+      n = static_cast<int>(L->top - ra) - 1;
+      L->top = L->ci->top;
+    }
+    bc &= ~(LFIELDS_PER_FLUSH - 1);  // bc = bc - bc%FPF
+    L->ci->savedpc = pc;
+    for (; n > 0; n--) setobj2t(luaH_setnum(L, h, bc + n), ra + n);
+    vmbreak;
+  }
+  vmcase(CLOSE) {
+    luaF_close(L, ra);
+    vmbreak;
+  }
+  vmcase(CLOSURE) {
+    Proto* p = cl->p->p[GETARG_Bx(i)];
+    int nup = p->nups;
+    L->ci->savedpc = pc;
+    Closure* ncl = luaF_newLclosure(L, nup, &cl->g);
+    ncl->l.p = p;
+    for (int j = 0; j < nup; j++, pc++) {
+      if (GET_OPCODE(*pc) == OP_GETUPVAL) {
+        ncl->l.upvals[j] = cl->upvals[GETARG_B(*pc)];
+      } else {
+        ncl->l.upvals[j] = luaF_findupval(L, base + GETARG_B(*pc));
       }
     }
+    setclvalue(ra, ncl);
+    Protect(luaC_checkGC(L));
+    vmbreak;
+  }
+L_default: {
+    L->ci->savedpc = pc;
+    luaG_runerror(L, "bad code: unknown instruction");
   }
 }

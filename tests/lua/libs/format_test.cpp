@@ -37,8 +37,12 @@ std::string CFormat(const char* form, double value) {
 TEST_F(FormatTest, NumbersFormatAsTheCConversionDoes) {
   const double values[] = {0.0, -0.0, 0.125, 0.375, 2.5, 1.005, 123456.789, -1e-7, 1e21, 3.0e-310,
                            1.7976931348623157e308, 1.0 / 3.0, -2.675, 9.9999999, 1e15 + 0.3,
-                           INFINITY, -INFINITY, NAN};
-  const char* forms[] = {"%f", "%e", "%g", "%E", "%G", "%.0f", "%.2f", "%.10e", "%.0g", "%.3g", "%.17g",
+                           INFINITY, -INFINITY, NAN,
+                           // ties and the edges of the exact fixed-point path (below 2^53, up to 9 decimals)
+                           0.5, 1.5, -0.5, 0.0625, -0.05, 1e9 + 0.0625, 9007199254740991.0, 9007199254740992.0,
+                           4.9e-324, 2.2250738585072014e-308};
+  const char* forms[] = {"%f", "%e", "%g", "%E", "%G", "%.0f", "%.1f", "%.2f", "%.3f", "%.9f", "%.10f", "%.10e",
+                         "%.0g", "%.3g", "%.17g",
                          "%.99f", "%10.3f", "%-8.2e", "%+g", "%#.0f", "%08.3f"};
   for (const char* form : forms) {
     for (double v : values) {
