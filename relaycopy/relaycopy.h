@@ -11,6 +11,7 @@ constexpr int kExitUsage = 2;        // arguments refused; nothing touched
 constexpr int kExitNoGame = 3;       // the source holds no "game" folder; nothing touched
 constexpr int kExitFailed = 4;       // the move failed; the old folder is back in place
 constexpr int kExitCleanupFailed = 5; // the new folder is in place, part of the old one is left aside
+constexpr int kExitNotAFolder = 6;    // the name in the target is something else than a folder; nothing touched
 
 // Longest path the helper accepts (the Linux PATH_MAX, terminator excluded).
 constexpr std::size_t kMaxPathLength = 4095;

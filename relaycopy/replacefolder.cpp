@@ -36,6 +36,13 @@ bool EntryExists(int dirFd, const std::string& name)
     return fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
+// A folder, or a link to one: what an installed game folder may be. Files are not replaced.
+bool IsFolderEntry(int dirFd, const std::string& name)
+{
+    struct stat st;
+    return fstatat(dirFd, name.c_str(), &st, 0) == 0 && S_ISDIR(st.st_mode);
+}
+
 // A real folder, not a link to one: only that is moved into the target.
 bool IsRealFolder(const std::string& path)
 {
@@ -88,6 +95,8 @@ int ReplaceGameFolder(const TRelayArgs& args)
 
     std::string aside;
     if (EntryExists(target.Fd(), args.mName)) {
+        if (!IsFolderEntry(target.Fd(), args.mName))
+            return kExitNotAFolder;
         aside = PutAside(target.Fd(), args.mName);
         if (aside.empty())
             return kExitFailed;

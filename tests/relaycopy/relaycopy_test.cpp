@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -178,6 +179,26 @@ TEST_F(RelayCopyFolders, AnOldFolderThatIsALinkLosesOnlyTheLink)
     EXPECT_EQ(Read(outside / "precious"), "p");
     EXPECT_FALSE(fs::is_symlink(Old()));
     EXPECT_EQ(Read(Old() / "quorvel"), "new");
+}
+
+TEST_F(RelayCopyFolders, ANameThatIsNoFolderIsRefusedAndKept)
+{
+    const fs::path file = mRoot / "file";
+    Write(file, "f");
+    const std::function<void()> makers[] = {
+        [&] { Write(Old(), "precious"); },
+        [&] { fs::create_symlink(file, Old()); },
+        [&] { fs::create_symlink(mRoot / "nowhere", Old()); },
+    };
+    for (const auto& make : makers) {
+        make();
+        EXPECT_EQ(Replace(), kExitNotAFolder);
+        EXPECT_EQ(TargetEntries(), std::vector<std::string>{"quorvelctl"});
+        EXPECT_TRUE(fs::is_directory(mSource / "game"));
+        EXPECT_FALSE(fs::is_directory(Old()));
+        fs::remove(Old());
+    }
+    EXPECT_EQ(Read(file), "f");
 }
 
 TEST_F(RelayCopyFolders, AFailedMovePutsTheOldFolderBack)
