@@ -65,14 +65,20 @@ bool IsTopAbove(TWindowManager* manager, TWindow* stop)
     TWindow* top = manager->GetTopModal();
     return top != nullptr && top != manager->GetRoot() && top != stop;
 }
+
+// Pops the modal windows above stop (every one above the root when stop is null).
+void PopModalsAbove(TWindowManager* manager, TWindow* stop)
+{
+    while (IsTopAbove(manager, stop))
+        manager->PopModal();
+}
 }  // namespace
 
 void ServeMenuRequest(TWindowManager* manager)
 {
     if (manager == nullptr)
         return;
-    while (IsTopAbove(manager, nullptr))
-        manager->PopModal();
+    PopModalsAbove(manager, nullptr);
 }
 
 void ServeRestartRequest(TWindowManager* manager)
@@ -82,10 +88,13 @@ void ServeRestartRequest(TWindowManager* manager)
     TWindow* root = manager->GetRoot();
     TWindow* level = root != nullptr ? root->FindChild("gamewindow", kAnyDepth) : nullptr;
     if (level != nullptr) {
-        while (IsTopAbove(manager, level->GetParent()))
-            manager->PopModal();
-        if (level->IsKindOf(GameWindow::ClassId()))
-            static_cast<GameWindow*>(level)->RestartLevel();
+        auto* game = level->IsKindOf(GameWindow::ClassId()) ? static_cast<GameWindow*>(level) : nullptr;
+        // A restart or next level already under way keeps its course.
+        if (game != nullptr && !game->CanRestartFromHost())
+            return;
+        PopModalsAbove(manager, level->GetParent());
+        if (game != nullptr)
+            game->RestartFromHost();
         return;
     }
     while (IsTopAbove(manager, nullptr) && manager->GetTopModal()->GetParent() != root)
