@@ -41,8 +41,21 @@ constexpr int kLoopSleepMs = 1;
 constexpr const char kMainLoopScript[] = "scripts/mainloop.lua";
 constexpr const char kGameScript[] = "scripts/game.lua";
 
-// Window types the game's screens are built from; others register theirs beside these.
-void RegisterWindowTypes(TWindowManager* manager)
+bool IsTopAbove(TWindowManager* manager, TWindow* stop)
+{
+    TWindow* top = manager->GetTopModal();
+    return top != nullptr && top != manager->GetRoot() && top != stop;
+}
+
+// Pops the modal windows above stop (every one above the root when stop is null).
+void PopModalsAbove(TWindowManager* manager, TWindow* stop)
+{
+    while (IsTopAbove(manager, stop))
+        manager->PopModal();
+}
+}  // namespace
+
+void RegisterGameWindowTypes(TWindowManager* manager)
 {
     manager->RegisterWindowType("GameWindow", &GameWindow::CreateInstance);
     manager->RegisterWindowType("GameUILayer", &GameUILayer::CreateInstance);
@@ -59,20 +72,6 @@ void RegisterWindowTypes(TWindowManager* manager)
     manager->RegisterWindowType("HiscoreWindow", &HiscoreWindow::CreateInstance);
     SetPreloadCheck(&PreLoader::HasLoaded);
 }
-
-bool IsTopAbove(TWindowManager* manager, TWindow* stop)
-{
-    TWindow* top = manager->GetTopModal();
-    return top != nullptr && top != manager->GetRoot() && top != stop;
-}
-
-// Pops the modal windows above stop (every one above the root when stop is null).
-void PopModalsAbove(TWindowManager* manager, TWindow* stop)
-{
-    while (IsTopAbove(manager, stop))
-        manager->PopModal();
-}
-}  // namespace
 
 void ServeMenuRequest(TWindowManager* manager)
 {
@@ -138,7 +137,7 @@ int GameMain(TPlatform* platform, const char* commandLine)
     if (manager != nullptr && manager->GetScript() != nullptr)
         RegisterPortalFunctions(manager->GetScript()->GetState());
     if (manager != nullptr)
-        RegisterWindowTypes(manager);
+        RegisterGameWindowTypes(manager);
 
     std::shared_ptr<TSound> music = TSound::Get(TString(kMenuMusic), false, kSoundGroupMusic);
     delete TTextLine::Create(TString(), kFontWarmWidth, kFontWarmHeight, kFontWarmFlags, TString(kMainFont),
