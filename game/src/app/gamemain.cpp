@@ -41,8 +41,21 @@ constexpr int kLoopSleepMs = 1;
 constexpr const char kMainLoopScript[] = "scripts/mainloop.lua";
 constexpr const char kGameScript[] = "scripts/game.lua";
 
-// Window types the game's screens are built from; others register theirs beside these.
-void RegisterWindowTypes(TWindowManager* manager)
+bool IsTopAbove(TWindowManager* manager, TWindow* stop)
+{
+    TWindow* top = manager->GetTopModal();
+    return top != nullptr && top != manager->GetRoot() && top != stop;
+}
+
+// Pops the modal windows above stop (every one above the root when stop is null).
+void PopModalsAbove(TWindowManager* manager, TWindow* stop)
+{
+    while (IsTopAbove(manager, stop))
+        manager->PopModal();
+}
+}  // namespace
+
+void RegisterGameWindowTypes(TWindowManager* manager)
 {
     manager->RegisterWindowType("GameWindow", &GameWindow::CreateInstance);
     manager->RegisterWindowType("GameUILayer", &GameUILayer::CreateInstance);
@@ -60,19 +73,11 @@ void RegisterWindowTypes(TWindowManager* manager)
     SetPreloadCheck(&PreLoader::HasLoaded);
 }
 
-bool IsTopAbove(TWindowManager* manager, TWindow* stop)
-{
-    TWindow* top = manager->GetTopModal();
-    return top != nullptr && top != manager->GetRoot() && top != stop;
-}
-}  // namespace
-
 void ServeMenuRequest(TWindowManager* manager)
 {
     if (manager == nullptr)
         return;
-    while (IsTopAbove(manager, nullptr))
-        manager->PopModal();
+    PopModalsAbove(manager, nullptr);
 }
 
 void ServeRestartRequest(TWindowManager* manager)
@@ -82,10 +87,13 @@ void ServeRestartRequest(TWindowManager* manager)
     TWindow* root = manager->GetRoot();
     TWindow* level = root != nullptr ? root->FindChild("gamewindow", kAnyDepth) : nullptr;
     if (level != nullptr) {
-        while (IsTopAbove(manager, level->GetParent()))
-            manager->PopModal();
-        if (level->IsKindOf(GameWindow::ClassId()))
-            static_cast<GameWindow*>(level)->RestartLevel();
+        auto* game = level->IsKindOf(GameWindow::ClassId()) ? static_cast<GameWindow*>(level) : nullptr;
+        // A restart or next level already under way keeps its course.
+        if (game != nullptr && !game->CanRestartFromHost())
+            return;
+        PopModalsAbove(manager, level->GetParent());
+        if (game != nullptr)
+            game->RestartFromHost();
         return;
     }
     while (IsTopAbove(manager, nullptr) && manager->GetTopModal()->GetParent() != root)
@@ -129,7 +137,7 @@ int GameMain(TPlatform* platform, const char* commandLine)
     if (manager != nullptr && manager->GetScript() != nullptr)
         RegisterPortalFunctions(manager->GetScript()->GetState());
     if (manager != nullptr)
-        RegisterWindowTypes(manager);
+        RegisterGameWindowTypes(manager);
 
     std::shared_ptr<TSound> music = TSound::Get(TString(kMenuMusic), false, kSoundGroupMusic);
     delete TTextLine::Create(TString(), kFontWarmWidth, kFontWarmHeight, kFontWarmFlags, TString(kMainFont),

@@ -9,9 +9,12 @@ struct TEvent;
 // Runs the whole game inside the engine; returns when the loop ends (result unused).
 int GameMain(TPlatform* platform, const char* commandLine);
 
+// The window types the game's screens are built from, and the pre-loader's check.
+void RegisterGameWindowTypes(TWindowManager* manager);
 // The host page asked for the menu: pops every modal window above the root.
 void ServeMenuRequest(TWindowManager* manager);
-// The host page asked for a restart: restarts the level on screen, or starts a new game.
+// The host page asked for a restart: restarts the level on screen from any phase but a switch
+// of levels under way, or starts a new game.
 void ServeRestartRequest(TWindowManager* manager);
 // One event of the loop: false on quit (not passed on); a close also posts the quit.
 bool DispatchGameEvent(TWindowManager* manager, const TEvent& event);

@@ -337,6 +337,12 @@ void GameWindow::RestartLevel()
         CloseLevelOver();
 }
 
+void GameWindow::RestartFromHost()
+{
+    if (mRestaurant)
+        mRestaurant->RestartFromHost();
+}
+
 bool GameWindow::LogHighScore()
 {
     if (!mRestaurant || !mRestaurant->IsEndless() || mRestaurant->GetTotalScore() == 0)

@@ -76,6 +76,12 @@ public:
     void GoToNextLevel();
     // From the level-over panel only: the same level again.
     void RestartLevel();
+    // The host page may restart the level: it is on screen and no restart or next level is
+    // under way.
+    bool CanRestartFromHost() const { return mRestaurant && !mRestaurant->IsSwitchingLevel(); }
+    // The host page's restart, once the panels above are gone: the same level again through the
+    // fade-out, from its intro, play, the new look or the level-over panel alike.
+    void RestartFromHost();
     // True when an endless score at least matches the player's earlier one; records it.
     bool LogHighScore();
     void SendScoreInfo();

@@ -348,8 +348,7 @@ bool TRestaurant::GoToNextLevel()
     if (mPhase.phase != kPhaseOver)
         return false;
     mTutorial.SetActive(false);
-    mPhase.phase = kPhaseFadeOut;
-    mPhase.timer = 0.0f;
+    BeginSwitch(false);
     return true;
 }
 
@@ -357,10 +356,24 @@ bool TRestaurant::RestartLevel()
 {
     if (mPhase.phase != kPhaseOver)
         return false;
+    BeginSwitch(true);
+    return true;
+}
+
+bool TRestaurant::RestartFromHost()
+{
+    if (IsSwitchingLevel())
+        return false;
+    // The fade-out starts the level clock, which the intro and the level-over panel stopped.
+    BeginSwitch(true);
+    return true;
+}
+
+void TRestaurant::BeginSwitch(bool restarting)
+{
     mPhase.phase = kPhaseFadeOut;
     mPhase.timer = 0.0f;
-    mPhase.restarting = true;
-    return true;
+    mPhase.restarting = restarting;
 }
 
 void TRestaurant::LayoutQueue()

@@ -90,6 +90,11 @@ public:
     bool GoToNextLevel();
     // From the level-over panel only: the same level again; false otherwise.
     bool RestartLevel();
+    // A restart or the next level is under way: the level fades out or in.
+    bool IsSwitchingLevel() const { return mPhase.phase == kPhaseFadeOut || mPhase.phase == kPhaseFadeIn; }
+    // The host page's restart: the same level again through the fade-out from any phase but a
+    // switch under way (false then), so a level in its intro or in play restarts too.
+    bool RestartFromHost();
 
     // --- input ---
     // Picks up a visible waiting group, else sends the waitress to the station under the point.
@@ -177,6 +182,8 @@ private:
 
     // Makes the level's floor, plates and times current for a new start of play; ends any hold.
     void ResetForLevel();
+    // The fade-out that rebuilds the restaurant for the same level or the next one.
+    void BeginSwitch(bool restarting);
     // Level-clock milliseconds since the previous call, as seconds (0 while the clock stands).
     float TakeTimeStep();
     // The level clock from 0, running.

@@ -4,12 +4,10 @@
 #include "script/windowscriptfixture.h"
 
 #include "app/gameapp.h"
+#include "app/gamemain.h"
 #include "app/portalbuild.h"
-#include "screens/chooserestaurant.h"
-#include "screens/coinjar.h"
 #include "screens/gamewindow.h"
 #include "screens/mainmenu.h"
-#include "screens/screenfade.h"
 #include "sim/restaurant.h"
 
 namespace {
@@ -23,12 +21,7 @@ protected:
         std::filesystem::current_path(std::filesystem::path(QF_ASSETS_DIR).parent_path());
         TGameApp::Create();
         RegisterPortalFunctions(L);  // the main menu's sound switch, version and download button
-        mManager->RegisterWindowType("MainMenu", &MainMenu::CreateInstance);
-        mManager->RegisterWindowType("ChooseRestaurant", &ChooseRestaurant::CreateInstance);
-        mManager->RegisterWindowType("GameWindow", &GameWindow::CreateInstance);
-        mManager->RegisterWindowType("GameUILayer", &GameUILayer::CreateInstance);
-        mManager->RegisterWindowType("CoinJar", &CoinJar::CreateInstance);
-        mManager->RegisterWindowType("ScreenFade", &ScreenFade::CreateInstance);
+        RegisterGameWindowTypes(mManager);
         SetPreloadCheck([] { return true; });
     }
     void TearDown() override

@@ -46,6 +46,12 @@ protected:
         window->PostCreate();
         return window;
     }
+    // One tick of the level screen after ms of platform time.
+    static void Tick(GameWindow* window, uint32_t ms)
+    {
+        gTestNow += ms;
+        window->Update();
+    }
     bool StarShown(GameWindow* window, int i)
     {
         return window->FindChild(TString::FormatString("star%d", i), kAnyDepth)->IsVisible();
@@ -136,15 +142,71 @@ TEST_F(LevelScreen, PausingBeforeTheFirstLevelDoesNothing)
     EXPECT_FALSE(window->LogHighScore()) << "no level, no score to log";
 }
 
-TEST_F(LevelScreen, ARestartRequestPopsThePanelsDownToTheLevelAndRestartsIt)
+TEST_F(LevelScreen, AMenuRequestPopsEveryModalWindowAboveTheRoot)
 {
-    GameWindow* window = MakeLevelScreen();
-    window->LevelComplete();
+    MakeLevelScreen();
     mManager->PushModal(new TModalWindow());
-    ServeRestartRequest(mManager);
-    EXPECT_EQ(mManager->GetTopModal(), mGameModal);
-    EXPECT_EQ(window->GetRestaurant()->GetPhase().phase, kPhaseFadeOut);
-
     ServeMenuRequest(mManager);
     EXPECT_EQ(mManager->GetTopModal(), mRoot);
+}
+
+// The host page's restart from every phase of a level, with a panel of its own above whatever the
+// phase opened: the same level again through the fade-out and back to its intro, or nothing while
+// a restart or the next level is already under way.
+TEST_F(LevelScreen, TheHostPageRestartsTheLevelFromEveryPhaseButASwitchUnderWay)
+{
+    // The course of a level as a player takes it: intro, brighten, play, level over, then the
+    // next level's fades, new look and dim.
+    const int course[] = {kPhaseIntro, kPhaseBrighten, kPhasePlaying, kPhaseOver,
+                          kPhaseFadeOut, kPhaseFadeIn,  kPhaseNewLook, kPhaseDim};
+    for (int target : course) {
+        SCOPED_TRACE(target);
+        while (mManager->GetTopModal() != mGameModal)
+            mManager->PopModal();
+        mGameModal->DestroyChildren();
+        GameWindow* window = MakeLevelScreen();
+        TRestaurant* restaurant = window->GetRestaurant();
+        for (int step = 0; step < 200 && restaurant->GetPhase().phase != target; ++step) {
+            switch (restaurant->GetPhase().phase) {
+            case kPhaseIntro:
+                mManager->PopModal();  // as "letsplay" does, once the panel has slid out
+                window->PauseGame(false);
+                break;
+            case kPhasePlaying:
+                window->LevelComplete();
+                break;
+            case kPhaseOver:
+                window->GoToNextLevel();
+                mManager->PopModal();
+                break;
+            default:
+                break;
+            }
+            Tick(window, 100);
+        }
+        ASSERT_EQ(restaurant->GetPhase().phase, target);
+        const TString level = restaurant->GetLevel().GetLevelNumberText();
+        const float timer = restaurant->GetPhase().timer;
+        auto* panel = new TModalWindow();
+        mManager->PushModal(panel);
+
+        ServeRestartRequest(mManager);
+        if (target == kPhaseFadeOut || target == kPhaseFadeIn) {
+            EXPECT_EQ(mManager->GetTopModal(), panel);
+            EXPECT_EQ(restaurant->GetPhase().phase, target);
+            EXPECT_FLOAT_EQ(restaurant->GetPhase().timer, timer);
+            continue;
+        }
+        EXPECT_EQ(mManager->GetTopModal(), mGameModal) << "the panels above the level are gone";
+        EXPECT_EQ(restaurant->GetPhase().phase, kPhaseFadeOut);
+        EXPECT_TRUE(restaurant->GetPhase().restarting);
+        restaurant->GetScoreKeeper().AddPoints(50, 0.0f, 0.0f);
+        for (int step = 0; step < 50 && restaurant->GetPhase().phase != kPhaseIntro; ++step)
+            Tick(window, 100);
+        EXPECT_EQ(restaurant->GetPhase().phase, kPhaseIntro) << "the fades ran on the level clock";
+        EXPECT_NE(mManager->GetTopModal(), mGameModal) << "the intro shows again";
+        EXPECT_TRUE(restaurant->GetClock().IsStopped()) << "until the player starts the level";
+        EXPECT_EQ(restaurant->GetLevel().GetLevelNumberText(), level) << "the same level";
+        EXPECT_EQ(restaurant->GetLevelScore(), 0);
+    }
 }

@@ -272,17 +272,26 @@ TEST_F(RestaurantTest, TheLastStarLostEndsAnEndlessGameOnceWhateverElseLeavesTha
     EXPECT_FLOAT_EQ(host.fade, kDimmedFade);
 }
 
-TEST_F(RestaurantTest, AGroupWalkingOutOfTheQueueCostsItsLeavePenalty)
+// The score stands above the level's start, so the penalty shows in full, or only down to the
+// start, below which a level's score never falls.
+TEST_F(RestaurantTest, AGroupWalkingOutOfTheQueueCostsItsLeavePenaltyDownToTheLevelsStart)
 {
-    TRestaurant& r = Open(kLevelModeCareer);
-    TGroupType type = Impatient();
-    type.leavePenalty = 100.0f;
-    r.GetScoreKeeper().AddPoints(500, 0.0f, 0.0f);
-    const int before = r.GetScoreKeeper().GetScore();
-    WalkOut(1, type);
-    Run(1, 1000);
-    EXPECT_TRUE(r.GetGroups().empty());
-    EXPECT_EQ(r.GetScoreKeeper().GetScore(), before - 100);
+    struct Case {
+        int above;  // points above the level's start before the group leaves
+        int after;  // points above the start after it left
+    };
+    for (const Case& c : {Case{500, 400}, Case{60, 0}}) {
+        TRestaurant& r = Open(kLevelModeCareer);
+        TGroupType type = Impatient();
+        type.leavePenalty = 100.0f;
+        const int start = r.GetScoreKeeper().GetLevelStartScore();
+        r.GetScoreKeeper().AddPoints(c.above, 0.0f, 0.0f);
+        ASSERT_EQ(r.GetScoreKeeper().GetScore(), start + c.above);
+        WalkOut(1, type);
+        Run(1, 1000);
+        EXPECT_TRUE(r.GetGroups().empty());
+        EXPECT_EQ(r.GetScoreKeeper().GetScore(), start + c.after) << c.above;
+    }
 }
 
 TEST_F(RestaurantTest, GroupsThatWalkOutOrDitchATableAreCountedAsLostUntilTheLevelRestarts)
@@ -304,6 +313,30 @@ TEST_F(RestaurantTest, GroupsThatWalkOutOrDitchATableAreCountedAsLostUntilTheLev
     ASSERT_TRUE(r.RestartLevel());
     FadeOut();
     EXPECT_EQ(r.GetScoreKeeper().GetLost(), 0) << "a restarted level counts again from nothing";
+}
+
+TEST_F(RestaurantTest, ATableThatLosesItsGroupCancelsEveryPlateCookingOrReadyForIt)
+{
+    TRestaurant& r = Open(kLevelModeCareer);
+    ASSERT_GE(r.GetTables().size(), 2u);
+    TTable& lost = *r.GetTables().front();
+    TTable& kept = **std::next(r.GetTables().begin());
+    std::unique_ptr<TCustomerGroup> ditching = MakeGroup({0, 1}, Impatient());
+    TCustomerGroup* ditcher = ditching.get();
+    lost.SeatGroup(std::move(ditching), r.GetScoreKeeper());
+    ditcher->SetState(kGroupDitching, true);
+    kept.SeatGroup(MakeGroup({0, 1}, Regulars()), r.GetScoreKeeper());
+    const TFoodPlateList& plates = r.GetPlates();
+    plates[0]->StartCooking(lost.GetNumber());
+    plates[1]->StartCooking(lost.GetNumber());
+    plates[1]->Update(60.0f, r.GetTutorial());
+    ASSERT_TRUE(plates[1]->IsReady());
+    plates[2]->StartCooking(kept.GetNumber());
+    Run(1, 100);
+    ASSERT_EQ(lost.GetGroup(), nullptr) << "the group left its table";
+    EXPECT_FALSE(plates[0]->IsBusy()) << "cooking";
+    EXPECT_FALSE(plates[1]->IsBusy()) << "ready";
+    EXPECT_TRUE(plates[2]->IsBusy()) << "another table's";
 }
 
 TEST_F(RestaurantTest, AnUnattendedEndlessShiftFillsTheQueueAndEndsInGameOver)

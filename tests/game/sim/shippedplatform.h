@@ -42,6 +42,8 @@ public:
         mPlatform->SetDisplay(800, 600, false);
         std::filesystem::current_path(QF_RUNTIME_DIR);
         std::snprintf(data->mAssetsFolder, sizeof data->mAssetsFolder, "%s/assets/", QF_RUNTIME_DIR);
+        // The program's folder holds its settings (the data files' key) as the shipped program's does.
+        std::snprintf(data->mProgramFolder, sizeof data->mProgramFolder, "%s/", QF_RUNTIME_DIR);
     }
     ~TShippedPlatform()
     {

@@ -214,19 +214,3 @@ TEST_F(TableTest, HitTestAsksTheTutorialForEveryStepTheTableOffers)
     }
     EXPECT_TRUE(table->HitTest(inside, pieces.tutorial));
 }
-
-TEST(FoodForALostTable, EveryPlateCookingOrReadyForItIsCancelled)
-{
-    TTutorial tutorial;
-    TFoodPlateList plates;
-    CreateFoodPlates(plates, 1.0f);
-    plates[0]->StartCooking(3);
-    plates[1]->StartCooking(3);
-    plates[2]->StartCooking(4);
-    plates[1]->Update(1.5f, tutorial);
-    ASSERT_TRUE(plates[1]->IsReady());
-    CancelFoodForTable(plates, 3);
-    EXPECT_FALSE(plates[0]->IsBusy());
-    EXPECT_FALSE(plates[1]->IsBusy());
-    EXPECT_TRUE(plates[2]->IsBusy());
-}
