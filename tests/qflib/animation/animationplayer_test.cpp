@@ -244,6 +244,22 @@ TEST_F(AnimationPlayerTest, StoppedClockFreezesTheAnimation)
     EXPECT_EQ(player->GetCurrentFrame(), 1);
 }
 
+TEST_F(AnimationPlayerTest, OneWaitArgumentIsADelayConvertedAsANumber)
+{
+    // A string of digits is that many milliseconds and nil is none; only no argument waits for good.
+    struct TCase { const char* wait; int shownAt; };  // ms until the next frame shows, -1 never
+    for (const TCase& c : {TCase{"'20'", 20}, TCase{"nil", 0}, TCase{"", -1}}) {
+        WriteFour("wait.xml", std::string("function DoAnim() WaitLuaNextFrame(") + c.wait + ") SetCurrentFrame(1) end");
+        auto player = Start("wait.xml");
+        if (c.shownAt > 0) {
+            Advance(c.shownAt - 1);
+            EXPECT_EQ(player->GetCurrentFrame(), 0) << c.wait;
+        }
+        Advance(c.shownAt > 0 ? 1 : 1000);
+        EXPECT_EQ(player->GetCurrentFrame(), c.shownAt >= 0 ? 1 : 0) << c.wait;
+    }
+}
+
 TEST_F(AnimationPlayerTest, ScriptThatEndsItselfTwiceRunsOnSafely)
 {
     WriteFour("twice.xml", "function DoAnim() done(); done(); SetCurrentFrame(1); pause(5) end");

@@ -344,7 +344,8 @@ int TAnimationPlayer::WaitLuaNextFrame(lua_State* state)
 {
     // After Done the running coroutine belongs to no player script: it just stays suspended.
     if (TAnimationScript* script = mData->script) {
-        if (lua_type(state, 1) == LUA_TNUMBER)
+        // One argument of any type is a delay, converted as numbers are ("20" is 20, nil is 0).
+        if (lua_gettop(state) >= 1)
             script->Schedule(LuaNumberToInt(lua_tonumber(state, 1)), false, false, false);
         else
             script->Unschedule();
