@@ -27,7 +27,6 @@ struct AnimationPlayerTest : ::testing::Test {
     {
         display.env.folder = files.Path();
         files.WriteStrip("strip.png");
-        fixtures::CopyAnimationLibrary(files, QF_ANIMATION_CHUNK);
         gNow = 1000;
         SetPlatformTimeSource(&Now);
         SetAnimationTaskList(&tasks);
@@ -87,6 +86,16 @@ TEST_F(AnimationPlayerTest, DefaultScriptShowsEachFrameOnceAtItsDelay)
     Advance(60);
     EXPECT_FALSE(player->IsPlaying());
     EXPECT_EQ(player->GetCurrentFrame(), 2);  // the last frame stays
+}
+
+TEST_F(AnimationPlayerTest, TheLibraryIsPartOfTheProgram)
+{
+    // No library file is needed, and a damaged one where the assets tree held it is not read.
+    files.Write("scripts/ganimationscript.luac", "not a chunk");
+    WriteFour("two.xml", "function DoAnim() delay(10); frames{1,2} end");
+    auto player = Start("two.xml");
+    Advance(10);
+    EXPECT_EQ(player->GetCurrentFrame(), 1);
 }
 
 TEST_F(AnimationPlayerTest, StallCatchesUpOneFramePerPass)
