@@ -56,7 +56,6 @@ int main(int argc, char** argv)
     fixtures::TAnimationFiles files;
     fixtures::TDisplayFixture display;
     display.env.folder = files.Path();
-    fixtures::CopyAnimationLibrary(files, QF_ANIMATION_CHUNK);
     WriteFiles(files);
     SetPlatformTimeSource(&Now);
     TTaskList tasks;

@@ -123,8 +123,6 @@ private:
 
 // The default animation script: the frames once, 60 ms apart.
 TString DefaultAnimationScript(int frameCount);
-// The file the animation script library is loaded from (a chunk of the assets tree).
-constexpr const char* kAnimationLibraryFile = "scripts/ganimationscript.luac";
 
 // Where animation players run their scripts: the platform's per-frame task list, unless a list
 // is installed here (tests and tools without a platform); null goes back to the platform's.

@@ -130,4 +130,5 @@ private:
     void InstallGlobals();
 
     lua_State* mState;
+    TString mLastError;  // the error value of the last failed protected call, as text
 };

@@ -82,6 +82,7 @@ public:
         bool bold = false, italic = false, underline = false, cursor = false;
         int first = 0, end = 0;
         int startX = 0, endX = 0;  // pixels from the line's start
+        float leadIn = 0.0f;       // quarter pixels before its text: an italic run after an upright one
         int linkId = kNoLink;
         bool outline = false;
         TColor outlineColour;
@@ -134,8 +135,8 @@ private:
     TTextLine(const TString& text, int width, int height, int flags, const TString& fontName, int fontSize,
               const TColor& colour);
     void Layout();
-    void DrawRun(TTextPainter& painter, const TLine& line, const TRun& run, const TRun* previous, float& pen,
-                 const TRect& rect, float y, float scale) const;
+    void DrawRun(TTextPainter& painter, const TLine& line, const TRun& run, float& pen, const TRect& rect, float y,
+                 float scale) const;
 
     TString mText;
     TLayoutState mState;

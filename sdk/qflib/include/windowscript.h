@@ -38,8 +38,7 @@ public:
     static constexpr int kFillCodeLow = 80000;    // sizes above this fill to the far edge
     static constexpr int kTextDefaultSize = 16;   // default font size of script text windows
     static constexpr int kEditDefaultLength = 10; // default maximum length of script edit fields
-    // Where the built-in library's chunk lives (found like any script file).
-    static constexpr const char* kLibraryChunk = "scripts\\screeninit.luac";
+    // The chunk name the built-in library runs under (the library is compiled into the program).
     static constexpr const char* kLibraryChunkName = "gScreenInit";
 
     enum class TWaitState { kNotWaiting, kWaiting, kFailed };

@@ -27,7 +27,6 @@ struct AnimationPlayerTest : ::testing::Test {
     {
         display.env.folder = files.Path();
         files.WriteStrip("strip.png");
-        fixtures::CopyAnimationLibrary(files, QF_ANIMATION_CHUNK);
         gNow = 1000;
         SetPlatformTimeSource(&Now);
         SetAnimationTaskList(&tasks);
@@ -87,6 +86,16 @@ TEST_F(AnimationPlayerTest, DefaultScriptShowsEachFrameOnceAtItsDelay)
     Advance(60);
     EXPECT_FALSE(player->IsPlaying());
     EXPECT_EQ(player->GetCurrentFrame(), 2);  // the last frame stays
+}
+
+TEST_F(AnimationPlayerTest, TheLibraryIsPartOfTheProgram)
+{
+    // No library file is needed, and a damaged one where the assets tree held it is not read.
+    files.Write("scripts/ganimationscript.luac", "not a chunk");
+    WriteFour("two.xml", "function DoAnim() delay(10); frames{1,2} end");
+    auto player = Start("two.xml");
+    Advance(10);
+    EXPECT_EQ(player->GetCurrentFrame(), 1);
 }
 
 TEST_F(AnimationPlayerTest, StallCatchesUpOneFramePerPass)
@@ -242,6 +251,22 @@ TEST_F(AnimationPlayerTest, StoppedClockFreezesTheAnimation)
     EXPECT_EQ(player->GetCurrentFrame(), 0);
     Advance(1);
     EXPECT_EQ(player->GetCurrentFrame(), 1);
+}
+
+TEST_F(AnimationPlayerTest, OneWaitArgumentIsADelayConvertedAsANumber)
+{
+    // A string of digits is that many milliseconds and nil is none; only no argument waits for good.
+    struct TCase { const char* wait; int shownAt; };  // ms until the next frame shows, -1 never
+    for (const TCase& c : {TCase{"'20'", 20}, TCase{"nil", 0}, TCase{"", -1}}) {
+        WriteFour("wait.xml", std::string("function DoAnim() WaitLuaNextFrame(") + c.wait + ") SetCurrentFrame(1) end");
+        auto player = Start("wait.xml");
+        if (c.shownAt > 0) {
+            Advance(c.shownAt - 1);
+            EXPECT_EQ(player->GetCurrentFrame(), 0) << c.wait;
+        }
+        Advance(c.shownAt > 0 ? 1 : 1000);
+        EXPECT_EQ(player->GetCurrentFrame(), c.shownAt >= 0 ? 1 : 0) << c.wait;
+    }
 }
 
 TEST_F(AnimationPlayerTest, ScriptThatEndsItselfTwiceRunsOnSafely)

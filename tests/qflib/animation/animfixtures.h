@@ -61,15 +61,6 @@ public:
     }
 };
 
-// Copies the animation script library the build made (chunk) to where the player finds it.
-inline void CopyAnimationLibrary(const TAnimationFiles& files, const char* chunk)
-{
-    std::string bytes;
-    std::ifstream in(chunk, std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    files.Write(kAnimationLibraryFile, bytes);
-}
-
 // The debug log of one test, started afresh in a folder of its own.
 class TLogCapture {
 public:

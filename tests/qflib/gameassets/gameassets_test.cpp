@@ -87,8 +87,7 @@ struct GameAssetsTest : ::testing::Test {
 
     void SetUp() override
     {
-        if (!std::filesystem::exists(std::string(QF_GAME_ASSETS) + kAnimationLibraryFile) ||
-            !std::filesystem::exists(std::string(QF_GAME_ASSETS) + "ui/jar.png"))
+        if (!std::filesystem::exists(std::string(QF_GAME_ASSETS) + "ui/jar.png"))
             GTEST_SKIP() << "the game assets were not built";
         display.env.folder = QF_GAME_ASSETS;
         log = std::make_unique<fixtures::TLogCapture>(logFolder);

@@ -60,6 +60,20 @@ TEST(HttpRequest, GetCarriesParametersInTheQuery)
     EXPECT_EQ(seen[0].headers.at("cache-control"), "no-cache");
 }
 
+TEST(HttpRequest, GetParametersJoinAQueryTheAddressAlreadyHolds)
+{
+    TLoopbackServer server([](const TLoopbackRequest&) { return Ok("<answer/>"); });
+    THttpRequest request;
+    request.Open(server.Address("/go/hiscore?q=1").c_str(), false, nullptr);
+    request.AddParam("a", 1);
+    request.AddParam("b", 2);
+    request.Send(0);
+    ASSERT_EQ(WaitForEnd(request), kHttpDone);
+    const std::vector<TLoopbackRequest> seen = server.Requests();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].target, "/go/hiscore?q=1&a=1&b=2");
+}
+
 TEST(HttpRequest, PostCarriesParametersInTheBody)
 {
     TLoopbackServer server([](const TLoopbackRequest&) { return Ok("posted"); });

@@ -3,8 +3,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "../displayhandler/displayfakes.h"
+#include "asset.h"
 #include "ddutil.h"
 #include "flashhost.h"
+#include "platform/display/dxcontext.h"
 #include "platform_fixture.h"
 #include "screen.h"
 #include "windowmanager.h"
@@ -168,6 +171,47 @@ TEST_F(ServicesTest, RestoreAssetsNeedsAReadyDisplayAndRunsTheRestoreTasksAtTheN
     EXPECT_FALSE(ran);
     EXPECT_TRUE(mPlatform->BeginDraw(false));
     EXPECT_TRUE(ran);
+}
+
+// An asset that counts the passes of the display over it.
+class TCountingAsset : public TAsset {
+public:
+    void ReleaseDeviceObjects() override { ++mReleased; }
+    void Restore() override { ++mRestored; }
+    int mReleased = 0;
+    int mRestored = 0;
+};
+
+TEST_F(ServicesTest, TheDisplaysReleaseAndRestoreReachTheAssetsOfTheRegistry)
+{
+    // The real display handler reports through the platform, which walks the registry every
+    // asset class registers in.
+    TFakeDisplayOutput output;
+    SetDisplayOutput(&output);
+    auto* handler = new TDxDisplayHandler();
+    mPlatform->SetDisplayHandler(handler);
+    auto asset = std::make_shared<TCountingAsset>();
+    GetAssetRegistry()->Register("counting:test", asset);
+    EXPECT_EQ(mPlatform->GetAssetRegistry(), GetAssetRegistry());
+
+    ASSERT_TRUE(handler->SetDisplay(800, 600, false, false, false, false));
+    EXPECT_EQ(asset->mReleased, 1);
+    EXPECT_EQ(asset->mRestored, 1);
+
+    // A lost surface at present, after a few good frames: released and rebuilt once more.
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(handler->BeginDraw(false));
+        handler->EndDraw(true);
+    }
+    handler->mData->mDxContext->InjectFault(TFrameStep::kPresent, sys::kErrSurfaceLost);
+    ASSERT_TRUE(handler->BeginDraw(false));
+    handler->EndDraw(true);
+    EXPECT_EQ(asset->mReleased, 2);
+    EXPECT_EQ(asset->mRestored, 2);
+
+    GetAssetRegistry()->Unregister("counting:test");
+    mPlatform->SetDisplayHandler(nullptr);
+    SetDisplayOutput(nullptr);
 }
 
 TEST_F(ServicesTest, ErrorDescriptionsAndTheErrorLine)

@@ -114,7 +114,9 @@ TEST_F(PlatformTest, StartUpSetsFoldersVersionAndLog)
     std::string log = Log();
     EXPECT_NE(log.find(std::string(QF_PRODUCT_NAME) + ", version " + QF_PRODUCT_VERSION + "."), std::string::npos);
     EXPECT_NE(log.find("User data dir: " + expected), std::string::npos);
-    EXPECT_NE(log.find("Started thread and set thread priority (15)"), std::string::npos);
+    // The cursor thread runs at the priority it was given, and the log says so.
+    EXPECT_NE(log.find("Started thread; thread priority not raised to 15"), std::string::npos);
+    EXPECT_EQ(log.find("set thread priority"), std::string::npos);
     EXPECT_EQ(GetPlatform(), mPlatform);
     EXPECT_NE(mPlatform->GetWindowManager()->GetScript(), nullptr);
     EXPECT_TRUE(mPlatform->IsEmbedded());

@@ -1,5 +1,2 @@
-# The script tests run the built-in library's compiled chunk.
-if(TARGET qflib_script_chunks)
-  add_dependencies(${QF_TEST_TARGET} qflib_script_chunks)
-  target_compile_definitions(${QF_TEST_TARGET} PRIVATE QF_ASSETS_DIR="${QF_ASSETS_DIR}")
-endif()
+# The window-script tests run in the built assets tree (fonts and images found as given).
+target_compile_definitions(${QF_TEST_TARGET} PRIVATE QF_ASSETS_DIR="${QF_ASSETS_DIR}")

@@ -4,10 +4,10 @@
 
 #include <string>
 
+#include "core/script/builtinchunks.h"
 #include "lauxlib.h"
 #include "script.h"
 #include "scriptfixture.h"
-#include "sys/file.h"
 
 namespace {
 
@@ -36,8 +36,7 @@ protected:
     {
         ScriptLogTest::SetUp();
         L = mScript.GetState();
-        std::string chunk;
-        ASSERT_TRUE(sys::ReadBinaryFile(QF_ASSETS_DIR "/scripts/screeninit.luac", chunk));
+        const std::string_view chunk = ScreenInitChunk();
         ASSERT_EQ(lua_dobuffer(L, chunk.data(), chunk.size(), "gScreenInit"), 0);
         ASSERT_EQ(lua_dostring(L, kStandIns), 0);
     }

@@ -73,7 +73,8 @@ TEST_F(ScriptTest, DoLuaStringLogsParseAndRunErrors)
     EXPECT_TRUE(Logged("DoLuaString Error: "));
     EXPECT_TRUE(Logged("when parsing x = "));
     mScript.DoLuaString("error('late')");
-    EXPECT_TRUE(Logged("when running error('late')"));
+    // The line names the error itself, not only its code.
+    EXPECT_TRUE(Logged(":1: late\n\twhen running error('late')")) << Log();
     mScript.DoLuaString("y = 7");
     EXPECT_EQ(Global(mScript.GetState(), "y"), "7");
 }

@@ -91,8 +91,26 @@ TEST_F(WindowCreateTest, RegisteredTypesAreCreatedAndTold)
     EXPECT_NE(made->FindChild("inside", 1), nullptr);
     EXPECT_EQ(CountingWindow::sCalls, "create;post;");
     EXPECT_EQ(mScript->GetCurrentWindow(), mRoot);
-    Run("GenericCreate({typename = 'Unknown'})");
-    EXPECT_EQ(mScript->GetCurrentWindow(), mRoot);
+}
+
+TEST_F(WindowCreateTest, AMissingWindowKeepsTheStackBalanced)
+{
+    // No creator under the name, or a creator that makes nothing: the table's children go
+    // nowhere and the next sibling still lands in the same parent.
+    mManager->RegisterWindowType("Nothing", [](void) -> TWindow* { return nullptr; });
+    for (const char* table : {"Window{create = GenericCreate, typename = 'Nope',", "Nothing{"}) {
+        TWindow* parent = Parent(100, 100);
+        Run(std::string("Bitmap{ name = 'outer', w = 50, h = 50,") + table +
+            " name = 'missing', Bitmap { name = 'orphan', w = 5, h = 5 } },"
+            " Bitmap { name = 'sibling', w = 5, h = 5 } }()");
+        TWindow* outer = parent->FindChild("outer", 1);
+        ASSERT_NE(outer, nullptr) << table;
+        EXPECT_NE(outer->FindChild("sibling", 1), nullptr) << table;
+        EXPECT_EQ(parent->FindChild("sibling", -1), outer->FindChild("sibling", 1)) << table;
+        EXPECT_EQ(mRoot->FindChild("orphan", -1), nullptr) << table;
+        EXPECT_EQ(mScript->GetCurrentWindow(), parent) << table;
+        mScript->PopWindow();
+    }
 }
 
 TEST_F(WindowCreateTest, ARefusedWindowKeepsTheStackBalanced)

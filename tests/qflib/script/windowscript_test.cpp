@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "bitmap.h"
@@ -16,6 +18,23 @@ TEST_F(WindowScriptTest, TheLibraryRunsAtCreation)
     EXPECT_EQ(Eval("kMax"), "160000");
     EXPECT_EQ(Eval("type(DoModal)"), "function");
     EXPECT_EQ(mScript->GetCurrentWindow(), mRoot);
+}
+
+TEST_F(WindowScriptTest, TheLibraryIsPartOfTheProgram)
+{
+    // A damaged chunk where the assets tree once held the library changes nothing.
+    const std::filesystem::path folder = mHome / "damaged";
+    std::filesystem::create_directories(folder / "scripts");
+    std::ofstream(folder / "scripts" / "screeninit.luac") << "not a chunk";
+    std::filesystem::current_path(folder);
+    TWindowScript script;
+    lua_State* state = script.GetState();
+    const char* const probe = "return type(Window) .. kCenter";
+    ASSERT_EQ(luaL_loadbuffer(state, probe, std::strlen(probe), "probe"), 0);
+    ASSERT_EQ(lua_pcall(state, 0, 1, 0), 0);
+    EXPECT_STREQ(lua_tostring(state, -1), "function80000");
+    lua_pop(state, 1);
+    EXPECT_FALSE(Logged("ASSERT"));
 }
 
 TEST_F(WindowScriptTest, MessagesReachOnlyACoroutineWaitingForThem)

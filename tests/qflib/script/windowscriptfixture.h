@@ -1,5 +1,5 @@
 // A platform on the in-memory window system with a stub display, the window script it makes
-// (running the built-in library from the assets tree) and a modal root of 800 x 600.
+// (running the built-in library the program carries) and a modal root of 800 x 600.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -35,7 +35,7 @@ protected:
         sys::SetWindowSystem(&mWindows);
         TPlatformData* data = CreatePlatformData(nullptr, nullptr, "", 1, true);
         mOldFolder = std::filesystem::current_path();
-        // The library chunk is found as given, relative to the assets tree.
+        // Files the scripts name are found as given, relative to the assets tree.
         std::filesystem::current_path(QF_ASSETS_DIR);
         mPlatform = new TPlatform(data);
         mPlatform->SetDisplayHandler(new TStubDisplayHandler());

@@ -140,6 +140,20 @@ TEST_F(TextDrawTest, ItalicLeadInCursorAndUnderline)
     EXPECT_EQ(painter.columns[0].top, 0);
     EXPECT_EQ(painter.columns[0].bottom, 4 * kUnitSize);
 
+    // Tags between <i> and the text make an empty italic run that carries the lead-in; right
+    // aligned, the last glyph still ends at the edge the layout measured.
+    for (const char* text : {"a<i><b>b</b></i>", "a<i><u><b>b</b></u></i>"}) {
+        painter = TRecordingPainter();
+        Draw(text);
+        ASSERT_EQ(painter.glyphs.size(), 2u) << text;
+        EXPECT_EQ(painter.glyphs[1].x, kCharQuarters + 2 * kUnitSize) << text;
+        painter = TRecordingPainter();
+        Draw(text, {0, 0, 400, 200}, 1.0f, TTextLine::kHAlignRight);
+        ASSERT_EQ(painter.glyphs.size(), 2u) << text;
+        // (the line's width is counted in whole pixels)
+        EXPECT_NEAR(painter.begins.back().x + (painter.glyphs[1].x + kCharQuarters) / 4.0f, 400.0f, 1.0f) << text;
+    }
+
     painter = TRecordingPainter();
     Draw("<u>ab</u>");
     ASSERT_EQ(painter.spans.size(), 4u);

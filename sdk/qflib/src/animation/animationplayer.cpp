@@ -7,14 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "core/script/builtinchunks.h"
 #include "debug.h"
 #include "lauxlib.h"
 #include "lua.h"
 #include "enginehub.h"
-#include "platform/display/displayenv.h"
 #include "script.h"
 #include "scriptbinding.h"
-#include "sys/file.h"
 #include "task.h"
 
 namespace {
@@ -38,22 +37,6 @@ void RemoveScriptTask(TTask* task)
         gTaskListOverride->Remove(task);
     else if (TEngineHub* platform = GetHub())
         platform->RemoveTask(task);
-}
-
-// The library chunk's bytes, read once from the assets tree.
-const std::string* LibraryChunk()
-{
-    static std::string bytes;
-    static bool loaded = false;
-    if (loaded)
-        return &bytes;
-    const TString path = DisplayEnvironment().FindFile(kAnimationLibraryFile);
-    if (path.IsEmpty() || !sys::ReadBinaryFile(path.CStr(), bytes)) {
-        DebugLog("Animation library %s not found", kAnimationLibraryFile);
-        return nullptr;
-    }
-    loaded = true;
-    return &bytes;
 }
 
 } // namespace
@@ -222,8 +205,8 @@ void TAnimationPlayer::CreateScript()
     AddScriptTask(script);
     mData->script = script;
     lua_State* L = script->GetState();
-    if (const std::string* chunk = LibraryChunk())
-        lua_dobuffer(L, chunk->data(), chunk->size(), kLibraryChunkName);
+    const std::string_view library = AnimationLibraryChunk();
+    lua_dobuffer(L, library.data(), library.size(), kLibraryChunkName);
     LuaBindMember(L, "SetCurrentFrame", this, &TAnimationPlayer::SetCurrentFrame);
     LuaBindMember(L, "Spin", this, &TAnimationPlayer::Spin);
     LuaBindMember(L, "WaitLuaNextFrame", this, &TAnimationPlayer::WaitLuaNextFrame);
@@ -344,7 +327,8 @@ int TAnimationPlayer::WaitLuaNextFrame(lua_State* state)
 {
     // After Done the running coroutine belongs to no player script: it just stays suspended.
     if (TAnimationScript* script = mData->script) {
-        if (lua_type(state, 1) == LUA_TNUMBER)
+        // One argument of any type is a delay, converted as numbers are ("20" is 20, nil is 0).
+        if (lua_gettop(state) >= 1)
             script->Schedule(LuaNumberToInt(lua_tonumber(state, 1)), false, false, false);
         else
             script->Unschedule();

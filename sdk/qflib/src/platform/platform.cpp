@@ -98,8 +98,8 @@ TPlatform::TPlatform(TPlatformData* data) : mData(data)
 
     StartCursorThread(data);
     // Raising the thread's priority needs privileges a game does not have; the poll interval
-    // alone keeps the cursor smooth.
-    DebugLog("Started thread and set thread priority (%d)", kCursorThreadPriority);
+    // alone keeps the cursor smooth, and the line says the priority stayed as it was.
+    DebugLog("Started thread; thread priority not raised to %d (left as the system gave it)", kCursorThreadPriority);
     DebugLog("User data dir: %s", data->mUserDataFolder);
     DebugLog("Common data dir: %s", data->mCommonDataFolder);
 }

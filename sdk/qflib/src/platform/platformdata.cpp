@@ -25,13 +25,7 @@ constexpr uint32_t kSeedModulus = 104729;
 constexpr const char* kDataFolderName = "Quillfen/";
 constexpr size_t kMaxLockNameLength = 160; // keeps the lock file's name well inside NAME_MAX
 
-// The registry and the string table live until the process ends (textures and labels made
-// during shutdown still reach them).
-std::vector<std::unique_ptr<TAssetRegistry>>& KeptRegistries()
-{
-    static std::vector<std::unique_ptr<TAssetRegistry>> kept;
-    return kept;
-}
+// The string table lives until the process ends (labels made during shutdown still reach it).
 std::vector<std::unique_ptr<TStringTable>>& KeptStringTables()
 {
     static std::vector<std::unique_ptr<TStringTable>> kept;
@@ -86,8 +80,8 @@ TPlatformData::TPlatformData(void* instance, void* previousInstance, const char*
 {
     (void)previousInstance;
     mWindowManager = new TWindowManager();
-    KeptRegistries().push_back(std::make_unique<TAssetRegistry>());
-    mAssetRegistry = KeptRegistries().back().get();
+    // The one registry every asset joins, so the display's release and restore reach them all.
+    mAssetRegistry = GetAssetRegistry();
     KeptStringTables().push_back(std::make_unique<TStringTable>());
     mStringTable = KeptStringTables().back().get();
 

@@ -23,7 +23,9 @@ int AlertFunction(lua_State* L)
 {
     DebugLog("Lua error: %s", TextOrEmpty(lua_tostring(L, 1)));
     ASSERT(0);
-    return 0;
+    // The message stays the error value, so the caller of the protected call can name it.
+    lua_settop(L, 1);
+    return 1;
 }
 
 void DebugOutFunction(const TString& text) { DebugLog("Lua: %s", text.CStr()); }
@@ -186,8 +188,9 @@ void TScript::DoLuaString(const char* text)
     }
     const int result = RunFunction(0, 1);
     if (result != 0) {
-        const TString code = TString::FormatString("error %d", result);
-        DebugLog("DoLuaString Error: %s\n\twhen %s %s", code.CStr(), "running", text);
+        const TString message =
+            mLastError.IsEmpty() ? TString::FormatString("error %d", result) : mLastError;
+        DebugLog("DoLuaString Error: %s\n\twhen %s %s", message.CStr(), "running", text);
     }
 }
 
@@ -199,6 +202,7 @@ int TScript::ProtectedCall(int argCount, int resultCount)
     lua_insert(mState, function);
     const int result = lua_pcall(mState, argCount, resultCount, function);
     lua_remove(mState, function);
+    if (result != 0) mLastError = TString(TextOrEmpty(lua_tostring(mState, -1)));
     return result;
 }
 

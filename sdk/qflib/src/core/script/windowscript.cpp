@@ -5,6 +5,7 @@
 
 #include "bitmap.h"
 #include "button.h"
+#include "core/script/builtinchunks.h"
 #include "debug.h"
 #include "flashhost.h"
 #include "layeredwindow.h"
@@ -14,8 +15,6 @@
 #include "enginehub.h"
 #include "scriptbinding.h"
 #include "stringtable.h"
-#include "sys/file.h"
-#include "sys/path.h"
 #include "text.h"
 #include "windowmanager.h"
 
@@ -138,19 +137,8 @@ void TWindowScript::RegisterGlobals()
 
 void TWindowScript::RunLibrary()
 {
-    TString path;
-    if (TEngineHub* platform = GetHub()) {
-        path = platform->FindFile(kLibraryChunk);
-    } else {
-        path = TString(sys::NativePath(kLibraryChunk).c_str());
-    }
-    std::string chunk;
-    const bool read = !path.IsEmpty() && sys::ReadBinaryFile(path.CStr(), chunk);
-    ASSERT(read);
-    if (!read) {
-        DebugLog("Missing the user-interface library %s", kLibraryChunk);
-        return;
-    }
+    // The library is part of the program, so every window script has its vocabulary.
+    const std::string_view chunk = ScreenInitChunk();
     TLuaStackGuard guard(GetState());
     const int result = lua_dobuffer(GetState(), chunk.data(), chunk.size(), kLibraryChunkName);
     ASSERT(result == 0);

@@ -287,9 +287,13 @@ int TWindowScript::GenericCreate(lua_State* L)
 
     const TString typeName = GetStringField("typename", TString(""));
     WindowCreator creator = mWindowTypes[typeName];
-    if (creator == nullptr) return 0;
-    TWindow* window = TWindow::CreateWindow(creator);
-    if (window == nullptr) return 0;
+    TWindow* window = creator != nullptr ? TWindow::CreateWindow(creator) : nullptr;
+    // Like a refused window, a missing one takes its place on the stack: the library pops
+    // once for every window table, and the table's children go nowhere.
+    if (window == nullptr) {
+        PushWindow(nullptr);
+        return 0;
+    }
     if (!PlaceOrDiscard(window)) return 0;
     window->OnCreate();
     return 0;

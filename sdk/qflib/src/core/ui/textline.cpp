@@ -240,7 +240,8 @@ void TTextLine::Layout()
             run.first = position;
             run.startX = Round(pen) / kQuartersPerPixel;
             if (ItalicLeadIn(run, line->runs.empty() ? nullptr : &line->runs.back()))
-                pen += kItalicLeadIn * static_cast<float>(run.size);
+                run.leadIn = kItalicLeadIn * static_cast<float>(run.size);
+            pen += run.leadIn;
             bool visible = false;
             bool fontMissingLogged = false;
 
@@ -442,23 +443,25 @@ void TTextLine::DrawWith(TTextPainter& painter, const TRect& rect, float scale, 
     for (size_t index = static_cast<size_t>(mFirstLine); index < mLines.size(); ++index) {
         const TLine& line = *mLines[index];
         float pen = 0.0f;
-        const TRun* previous = nullptr;
         for (const TRun& run : line.runs) {
             const float bottom = scale * static_cast<float>(run.size) + y;
             if (bottom < 0.0f || bottom > rectHeight)
                 break;
-            DrawRun(painter, line, run, previous, pen, rect, y, scale);
-            previous = &run;
+            DrawRun(painter, line, run, pen, rect, y, scale);
         }
         y += static_cast<float>(line.height + extraLineSpacing) * scale;
     }
 }
 
-void TTextLine::DrawRun(TTextPainter& painter, const TLine& line, const TRun& run, const TRun* previous, float& pen,
-                        const TRect& rect, float y, float scale) const
+void TTextLine::DrawRun(TTextPainter& painter, const TLine& line, const TRun& run, float& pen, const TRect& rect,
+                        float y, float scale) const
 {
-    if (run.font == nullptr || (run.first >= run.end && !run.cursor))
+    // The lead-in moves the pen as in the layout, even for a run that shows nothing.
+    const float leadIn = scale * run.leadIn;
+    if (run.font == nullptr || (run.first >= run.end && !run.cursor)) {
+        pen += leadIn;
         return;  // nothing to show (tags alone make empty runs)
+    }
     struct TPass {
         TColor colour;
         int shift;
@@ -491,9 +494,7 @@ void TTextLine::DrawRun(TTextPainter& painter, const TLine& line, const TRun& ru
     const float startPen = pen;
     float endPen = pen;
     for (int p = 0; p < passCount; ++p) {
-        float passPen = startPen;
-        if (ItalicLeadIn(run, previous))
-            passPen += scale * size * kItalicLeadIn;
+        float passPen = startPen + leadIn;
         const bool drawing = painter.Begin(originX, originY, passes[p].shift);
         if (drawing)
             painter.SetColour(passes[p].colour);

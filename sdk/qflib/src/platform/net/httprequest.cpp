@@ -134,8 +134,10 @@ void THttpRequest::AddParam(const char* name, const char* value)
     pair += TString("=");
     pair += UrlEncode(value);
     TString& target = mPost ? mBody : mAddress;
+    // An address that already carries a query goes on with it.
+    const bool opensQuery = mFirstParam && mAddress.FindChar('?') < 0;
     if (!mPost || !mFirstParam)
-        target += TString(mFirstParam ? "?" : "&");
+        target += TString(opensQuery ? "?" : "&");
     target += pair;
     mFirstParam = false;
 }
