@@ -98,18 +98,29 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     }
-    // A client whose player has an account remembered from an earlier submit, and a new score.
-    std::unique_ptr<THiscoreClient> ClientWithAccount(THiscoreService& service)
+    // A client of the service on its "webeasy" table, with an unsubmitted score of 4321; with an
+    // account, the player's account is remembered from an earlier submit.
+    std::unique_ptr<THiscoreClient> ClientWithScore(THiscoreService& service, bool account = false)
     {
         std::unique_ptr<THiscoreClient> client = ClientFor(service.Address());
         client->SetProperty(kHiscorePropertyCategory, "webeasy");
-        client->AddLocalScore(100, "web");
-        EXPECT_TRUE(client->SubmitScore("chef", "secret", true));
-        char message[kHiscoreMessageSize] = {};
-        for (int i = 0; i < 500 && client->Poll(message, sizeof message, nullptr) == kHiscorePollPending; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (account) {
+            client->AddLocalScore(100, "web");
+            EXPECT_TRUE(client->SubmitScore("chef", "secret", true));
+            char message[kHiscoreMessageSize] = {};
+            for (int i = 0; i < 500 && client->Poll(message, sizeof message, nullptr) == kHiscorePollPending; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         client->AddLocalScore(4321, "web");
         return client;
+    }
+    // The screen following the client.
+    HiscoreWindow* OpenFor(THiscoreClient* client)
+    {
+        HiscoreWindow* window = Open();
+        window->SetClient(client);
+        window->Refresh();
+        return window;
     }
 };
 
@@ -219,12 +230,8 @@ TEST_F(HiscoreTest, OnlineViewScrollsWithinTheTableAndTablesWrap)
 TEST_F(HiscoreTest, SubmittedScoreOpensTheOnlineViewWithTheResult)
 {
     THiscoreService service("key");
-    std::unique_ptr<THiscoreClient> client = ClientFor(service.Address());
-    client->SetProperty(kHiscorePropertyCategory, "webeasy");
-    client->AddLocalScore(4321, "web");
-    HiscoreWindow* window = Open();
-    window->SetClient(client.get());
-    window->Refresh();
+    std::unique_ptr<THiscoreClient> client = ClientWithScore(service);
+    HiscoreWindow* window = OpenFor(client.get());
     EXPECT_TRUE(Shows(window, "submit"));
     EXPECT_TRUE(Shows(window, "eligible"));
 
@@ -322,12 +329,8 @@ TEST_F(HiscoreTest, OnlineViewStepsThroughTheModesAndRequestsTheTableAgain)
 TEST_F(HiscoreTest, RefusedSubmitShowsTheErrorAndOkGoesBackToTheForm)
 {
     THiscoreService service("key");
-    std::unique_ptr<THiscoreClient> client = ClientFor(service.Address());
-    client->SetProperty(kHiscorePropertyCategory, "webeasy");
-    client->AddLocalScore(4321, "web");
-    HiscoreWindow* window = Open();
-    window->SetClient(client.get());
-    window->Refresh();
+    std::unique_ptr<THiscoreClient> client = ClientWithScore(service);
+    HiscoreWindow* window = OpenFor(client.get());
     HiscoreSubmitDialog* dialog = OpenSubmit(window, "Ada");
     const int modals = mManager->GetModalCount();
 
@@ -375,10 +378,8 @@ TEST_F(HiscoreTest, AnonymousScoresModeSubmitsWithoutAnAccount)
     ASSERT_EQ(app->GetHiscoreMode(), 1);
     THiscoreService service("key");
     service.AddRow("webeasy", "someone", 9000, std::string(32, 'b'));
-    std::unique_ptr<THiscoreClient> client = ClientWithAccount(service);
-    HiscoreWindow* window = Open();
-    window->SetClient(client.get());
-    window->Refresh();
+    std::unique_ptr<THiscoreClient> client = ClientWithScore(service, true);
+    HiscoreWindow* window = OpenFor(client.get());
     for (const char* name : {"view", "submit", "info", "eligible", "rightpanel", "local"})
         EXPECT_TRUE(Shows(window, name)) << name;
     EXPECT_FALSE(Shows(window, "moreinfo"));
