@@ -6,13 +6,14 @@
 class TWindowTaskTie : public TWindow {
 public:
     explicit TWindowTaskTie(TWindowTask* task) : mTask(task) { SetVisible(false); }
-    // The window is dying (or dropped its children): the task ends with it.
+    // The window is dying (or dropped its children): the task ends with it. Only a task list
+    // owns its tasks; a task held elsewhere just loses its window.
     ~TWindowTaskTie() override
     {
         if (mTask == nullptr) return;
         mTask->mTie = nullptr;
         mTask->mWindow = nullptr;
-        delete mTask;  // its list lets go of it
+        if (mTask->GetList() != nullptr) delete mTask;  // its list lets go of it
     }
     void Release() { mTask = nullptr; }
 

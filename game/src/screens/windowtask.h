@@ -16,8 +16,8 @@ public:
 protected:
     // Tied to the window from now on; a null window gives a task without one.
     explicit TWindowTask(TWindow* window);
-    // The window the task drives, or null when it was made without one; a task whose window
-    // died was deleted with it, so it never sees a dead one.
+    // The window the task drives, or null when it was made without one. A task in a list is
+    // deleted with its window, so it never sees a dead one; one held elsewhere sees null.
     TWindow* GetWindow() const { return mWindow; }
 
 private:

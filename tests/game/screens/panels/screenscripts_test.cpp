@@ -658,10 +658,18 @@ TEST_F(ScreenScriptTest, APanelDestroyedBeforeItsModalWindowEndsItsTasks)
     EXPECT_FALSE(Logged("Lua error")) << Log();
 }
 
-// A task that ends, or whose modal window goes first, takes nothing of its window with it.
+// A task that ends, or whose modal window goes first, takes nothing of its window with it; one
+// held outside any task list outlives its window without it.
 TEST_F(ScreenScriptTest, ScreenTasksLeaveTheirWindowAsTheyFoundIt)
 {
     TModalWindow* modal = Build("scripts/levelintro.lua");
+    auto* picker = new UpgradePicker();
+    modal->AddChild(picker, false);
+    TUpgradePickerTask held(picker);
+    modal->RemoveChild(picker);
+    delete picker;
+    EXPECT_FALSE(held.Step());
+
     TWindow* background = modal->FindChild("introbackground", -1);
     ASSERT_NE(background, nullptr);
     const size_t children = background->GetChildren().size();
