@@ -20,6 +20,13 @@ const char* const kAccountWindows[] = {"yourqfaccount", "nametext", "passtext", 
                                        "remember"};
 constexpr int kNormalHiscores = 0;
 
+// Accounts belong to the normal high-score mode; with "-anon 1" a score goes under the typed name.
+bool AccountsOffered()
+{
+    TGameApp* app = TGameApp::Get();
+    return app == nullptr || app->GetHiscoreMode() == kNormalHiscores;
+}
+
 TString FieldText(TWindow* parent, const char* name)
 {
     TText* field = FindNamedText(parent, name);
@@ -63,7 +70,9 @@ void HiscoreSubmitDialog::Fill()
     SetNamedText(this, "nameedit", app != nullptr ? app->GetCurrentUserName() : TString());
     char account[kAccountFieldSize] = {};
     char password[kAccountFieldSize] = {};
-    if (mClient != nullptr && mClient->GetAccount(account, sizeof account, password, sizeof password)) {
+    // A remembered account stays out of hidden fields: it would be sent without the player seeing it.
+    if (AccountsOffered() && mClient != nullptr &&
+        mClient->GetAccount(account, sizeof account, password, sizeof password)) {
         SetNamedText(this, "accountedit", TString(account));
         SetNamedText(this, "passedit", TString(password));
         if (TButton* remember = FindNamedButton(this, "remember")) remember->SetChecked(true);
@@ -85,8 +94,7 @@ bool HiscoreSubmitDialog::FieldsHoldText()
 
 void HiscoreSubmitDialog::ShowFormWindows(bool visible)
 {
-    TGameApp* app = TGameApp::Get();
-    bool accounts = app == nullptr || app->GetHiscoreMode() == kNormalHiscores;
+    bool accounts = AccountsOffered();
     for (const char* name : kFormWindows)
         ShowNamed(this, name, visible);
     for (const char* name : kAccountWindows)

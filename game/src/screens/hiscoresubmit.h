@@ -36,7 +36,8 @@ public:
     // The keyboard goes to the name field.
     void OnSetFocus(TWindow* previousFocus) override;
 
-    // Puts the player's name, remembered account and eligible score into the fields.
+    // Puts the player's name, remembered account (where accounts are offered) and eligible score
+    // into the fields.
     void Fill();
     // The form: the fields and its buttons, without the connecting notice.
     void ShowForm();

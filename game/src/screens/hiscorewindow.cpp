@@ -42,14 +42,16 @@ int Wrap(int value, int count)
 
 }  // namespace
 
-THiscorePollTask::THiscorePollTask(HiscoreWindow* window) : mWindow(window)
+THiscorePollTask::THiscorePollTask(HiscoreWindow* window) : TWindowTask(window)
 {
     Schedule(kHiscorePollPeriodMs, false, false, false);
 }
 
 bool THiscorePollTask::Step()
 {
-    mWindow->Poll();
+    auto* window = static_cast<HiscoreWindow*>(GetWindow());
+    if (window == nullptr) return false;
+    window->Poll();
     Schedule(kHiscorePollPeriodMs, false, false, false);
     return true;
 }

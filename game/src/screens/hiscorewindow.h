@@ -1,25 +1,22 @@
 // The high-score screen: the player's local scores and the service's tables, switched between
 // game modes, difficulties and tables; it drives the high-score client by polling every 20 ms.
 #pragma once
-#include "task.h"
 #include "tstring.h"
 #include "window.h"
 
 #include "screens/hiscorepoll.h"
+#include "screens/windowtask.h"
 
 class HiscoreWindow;
 class TBitmap;
 class THiscoreClient;
 class TText;
 
-// Polls the window's request every 20 ms for as long as the modal window that holds it lives.
-class THiscorePollTask : public TTimedTask {
+// Polls the window's request every 20 ms for as long as the window and its modal window live.
+class THiscorePollTask : public TWindowTask {
 public:
     explicit THiscorePollTask(HiscoreWindow* window);
     bool Step() override;
-
-private:
-    HiscoreWindow* mWindow;
 };
 
 class HiscoreWindow : public TWindow {

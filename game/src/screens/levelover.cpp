@@ -11,15 +11,17 @@
 #include "screens/fullscreenwindow.h"
 #include "screens/screenwindows.h"
 
-TLevelOverTask::TLevelOverTask(LevelOver* panel) : mPanel(panel)
+TLevelOverTask::TLevelOverTask(LevelOver* panel) : TWindowTask(panel)
 {
     Schedule(kPeriodMs, true, true, true);
 }
 
 bool TLevelOverTask::Step()
 {
-    mPanel->Step(kStepSeconds);
-    return mPanel->GetState() < LevelOver::kFinished;
+    auto* panel = static_cast<LevelOver*>(GetWindow());
+    if (panel == nullptr) return false;
+    panel->Step(kStepSeconds);
+    return panel->GetState() < LevelOver::kFinished;
 }
 
 LevelOver::LevelOver()

@@ -1,23 +1,20 @@
 // The panel shown after a level: the counts fly in one after another, the expert stamp fades
 // in, then the buttons that fit the result appear.
 #pragma once
-#include "task.h"
+#include "screens/windowtask.h"
 #include "tstring.h"
 #include "window.h"
 
 class LevelOver;
 
-// Drives the result animation every 16 ms until it has finished.
-class TLevelOverTask : public TTimedTask {
+// Drives the result animation every 16 ms until it has finished; ends with the panel.
+class TLevelOverTask : public TWindowTask {
 public:
     static constexpr int32_t kPeriodMs = 16;
     static constexpr float kStepSeconds = 0.016f;
 
     explicit TLevelOverTask(LevelOver* panel);
     bool Step() override;
-
-private:
-    LevelOver* mPanel;
 };
 
 class LevelOver : public TWindow {

@@ -135,8 +135,10 @@ void PreLoader::FreeAll()
 
 bool TPreLoaderTask::Step()
 {
-    if (mPreLoader->LoadNext()) {
-        mPreLoader->Invalidate();
+    auto* preloader = static_cast<PreLoader*>(GetWindow());
+    if (preloader == nullptr) return false;
+    if (preloader->LoadNext()) {
+        preloader->Invalidate();
         return true;
     }
     TPlatform* platform = GetPlatform();

@@ -2,7 +2,7 @@
 // and keeps them loaded for the rest of the run.
 #pragma once
 #include "animation.h"
-#include "task.h"
+#include "screens/windowtask.h"
 #include "window.h"
 
 constexpr int kPreloadCount = 30;        // entries of the preload table
@@ -44,12 +44,10 @@ private:
     int mCount = kPreloadCount;
 };
 
-class TPreLoaderTask : public TTimedTask {
+// Ends with the loading screen.
+class TPreLoaderTask : public TWindowTask {
 public:
-    explicit TPreLoaderTask(PreLoader* preloader) : mPreLoader(preloader) {}
+    explicit TPreLoaderTask(PreLoader* preloader) : TWindowTask(preloader) {}
     // Loads one entry; when none is left closes the loading screen and ends.
     bool Step() override;
-
-private:
-    PreLoader* mPreLoader;
 };

@@ -32,14 +32,14 @@ void ReplaceText(TWindow* parent, const char* name, const TString& text)
 
 }  // namespace
 
-TUpgradePickerTask::TUpgradePickerTask(UpgradePicker* picker) : mPicker(picker)
+TUpgradePickerTask::TUpgradePickerTask(UpgradePicker* picker) : TWindowTask(picker)
 {
     Schedule(kDelayMs, true, true, false);
 }
 
 bool TUpgradePickerTask::Step()
 {
-    mPicker->FinishChoice();
+    if (auto* picker = static_cast<UpgradePicker*>(GetWindow())) picker->FinishChoice();
     return false;
 }
 

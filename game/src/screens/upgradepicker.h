@@ -3,7 +3,7 @@
 #pragma once
 #include <memory>
 
-#include "task.h"
+#include "screens/windowtask.h"
 #include "tstring.h"
 #include "window.h"
 
@@ -11,15 +11,12 @@ class TTexture;
 class TUpgradeOwner;
 class UpgradePicker;
 
-// Ends the picker's one-second pause after a choice.
-class TUpgradePickerTask : public TTimedTask {
+// Ends the picker's one-second pause after a choice; ends with the picker.
+class TUpgradePickerTask : public TWindowTask {
 public:
     static constexpr int32_t kDelayMs = 1000;
     explicit TUpgradePickerTask(UpgradePicker* picker);
     bool Step() override;
-
-private:
-    UpgradePicker* mPicker;
 };
 
 class UpgradePicker : public TWindow {

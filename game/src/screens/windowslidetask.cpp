@@ -4,34 +4,35 @@
 #include "window.h"
 #include "windowmanager.h"
 
-TWindowSlideTask::TWindowSlideTask(TWindow* window, int direction) : mWindow(window), mDirection(direction)
+TWindowSlideTask::TWindowSlideTask(TWindow* window, int direction) : TWindowTask(window), mDirection(direction)
 {
     Schedule(kPeriodMs, true, true, true);
-    if (mWindow == nullptr) return;
+    if (window == nullptr) return;
     TRect rect;
-    mWindow->GetScreenRect(&rect);
-    TRect local = mWindow->GetRect();
+    window->GetScreenRect(&rect);
+    TRect local = window->GetRect();
     int hiddenTop = rect.top - rect.bottom;
     if (mDirection == kSlideOut) {
         mTargetTop = hiddenTop;
         return;
     }
     mTargetTop = rect.top;
-    mWindow->SetPosition(local.left, hiddenTop);
+    window->SetPosition(local.left, hiddenTop);
 }
 
 bool TWindowSlideTask::Step()
 {
-    if (mWindow == nullptr) {
+    TWindow* window = GetWindow();
+    if (window == nullptr) {
         // A panel the script never built: a slide-out still closes its modal window.
         if (mDirection == kSlideOut) TheWindowManager()->PopModal();
         return false;
     }
-    TRect rect = mWindow->GetRect();
+    TRect rect = window->GetRect();
     int top = rect.top + mDirection * kStepPixels;
     bool done = mDirection > 0 ? top >= mTargetTop : top <= mTargetTop;
     if (done) top = mTargetTop;
-    mWindow->SetPosition(rect.left, top);
+    window->SetPosition(rect.left, top);
     if (!done) return true;
     if (mDirection == kSlideOut) TheWindowManager()->PopModal();
     return false;

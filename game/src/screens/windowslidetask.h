@@ -1,25 +1,23 @@
 // Moves a panel down into place from above its parent's top edge, or back up out of sight; the
 // end of a slide-out pops the top modal window (the panel's own).
 #pragma once
-#include "task.h"
+#include "screens/windowtask.h"
 
-class TWindow;
-
-class TWindowSlideTask : public TTimedTask {
+class TWindowSlideTask : public TWindowTask {
 public:
     static constexpr int kSlideIn = 1;
     static constexpr int kSlideOut = -1;
     static constexpr int kStepPixels = 20;
     static constexpr int32_t kPeriodMs = 16;
 
-    // Reads the window's place; a slide-in first moves it just above the top. Scheduled at once.
+    // Reads the window's place; a slide-in first moves it just above the top. Scheduled at once;
+    // ends with the window.
     TWindowSlideTask(TWindow* window, int direction);
     // One move of 20 pixels; false once the target is reached (a slide-out then pops the top modal).
     bool Step() override;
     int GetTargetTop() const { return mTargetTop; }
 
 private:
-    TWindow* mWindow;
     int mDirection;
     int mTargetTop = 0;
 };

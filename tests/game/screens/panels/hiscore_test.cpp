@@ -1,17 +1,20 @@
 // The high-score screen built by its shipped script: what it shows by high-score mode and state,
-// its mode switching, and a failed request to the service.
+// its mode switching, failed requests and submits to the service.
 #include "screens/hiscorewindow.h"
 
 #include "screens/hiscoresubmit.h"
 
 #include "hiscoreclient.h"
 #include "net/hiscoreservice.h"
+#include "stringtable.h"
 #include "script/windowscriptfixture.h"
 #include "text.h"
 
 #include "app/gameapp.h"
+#include "app/portalbuild.h"
 
 #include <chrono>
+#include <map>
 #include <thread>
 
 namespace {
@@ -26,6 +29,7 @@ protected:
     }
     void TearDown() override
     {
+        SetGameCommandLine(nullptr);
         TGameApp::Destroy();
         WindowScriptTest::TearDown();
     }
@@ -68,12 +72,62 @@ protected:
         TText* text = CastToText(window->FindChild(name, -1));
         return text != nullptr && text->IsVisible() ? text->GetText().CStr() : "<hidden>";
     }
-    bool Press(HiscoreWindow* window, const char* button)
+    static bool Press(TWindow* window, const char* button)
     {
         TMessage message(kButtonPress, TString(button));
         return window->OnMessage(&message);
     }
+    // Opens the submit dialog over the window and types the name into its form.
+    HiscoreSubmitDialog* OpenSubmit(HiscoreWindow* window, const char* name)
+    {
+        int modals = mManager->GetModalCount();
+        Press(window, "submit");
+        EXPECT_EQ(mManager->GetModalCount(), modals + 1);
+        auto* dialog = static_cast<HiscoreSubmitDialog*>(mManager->GetTopModal());
+        CastToText(dialog->FindChild("nameedit", -1))->SetText(TString(name));
+        TMessage changed(kTextChanged, TString("nameedit"));
+        dialog->OnMessage(&changed);
+        return dialog;
+    }
+    // Runs frames (the dialog's poll task among the top modal's tasks) until the submit is done
+    // or refused.
+    void AwaitSubmit(HiscoreSubmitDialog* dialog)
+    {
+        for (int i = 0; i < 500 && mManager->GetTopModal() == dialog && !Shows(dialog, "submiterror"); ++i) {
+            Frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    // A client of the service on its "webeasy" table, with an unsubmitted score of 4321; with an
+    // account, the player's account is remembered from an earlier submit.
+    std::unique_ptr<THiscoreClient> ClientWithScore(THiscoreService& service, bool account = false)
+    {
+        std::unique_ptr<THiscoreClient> client = ClientFor(service.Address());
+        client->SetProperty(kHiscorePropertyCategory, "webeasy");
+        if (account) {
+            client->AddLocalScore(100, "web");
+            EXPECT_TRUE(client->SubmitScore("chef", "secret", true));
+            char message[kHiscoreMessageSize] = {};
+            for (int i = 0; i < 500 && client->Poll(message, sizeof message, nullptr) == kHiscorePollPending; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        client->AddLocalScore(4321, "web");
+        return client;
+    }
+    // The screen following the client.
+    HiscoreWindow* OpenFor(THiscoreClient* client)
+    {
+        HiscoreWindow* window = Open();
+        window->SetClient(client);
+        window->Refresh();
+        return window;
+    }
 };
+
+const char* const kFormWindows[] = {"header", "playertext", "yourscore", "eligiblescore", "nameeditbox",
+                                    "submittoserver", "submitcancel"};
+const char* const kAccountWindows[] = {"yourqfaccount", "nametext", "passtext", "accounteditbox", "passeditbox",
+                                       "remember"};
 
 TEST_F(HiscoreTest, OpensOnWebEndlessInTheLocalView)
 {
@@ -176,12 +230,8 @@ TEST_F(HiscoreTest, OnlineViewScrollsWithinTheTableAndTablesWrap)
 TEST_F(HiscoreTest, SubmittedScoreOpensTheOnlineViewWithTheResult)
 {
     THiscoreService service("key");
-    std::unique_ptr<THiscoreClient> client = ClientFor(service.Address());
-    client->SetProperty(kHiscorePropertyCategory, "webeasy");
-    client->AddLocalScore(4321, "web");
-    HiscoreWindow* window = Open();
-    window->SetClient(client.get());
-    window->Refresh();
+    std::unique_ptr<THiscoreClient> client = ClientWithScore(service);
+    HiscoreWindow* window = OpenFor(client.get());
     EXPECT_TRUE(Shows(window, "submit"));
     EXPECT_TRUE(Shows(window, "eligible"));
 
@@ -210,6 +260,154 @@ TEST_F(HiscoreTest, SubmittedScoreOpensTheOnlineViewWithTheResult)
     EXPECT_EQ(window->GetState(), HiscoreWindow::kOnlineView);
     EXPECT_TRUE(Shows(window, "congratulations"));
     EXPECT_FALSE(Shows(window, "yourrankglobalinfo"));
+    window->SetClient(nullptr);
+}
+
+// The on-line view steps through every game mode and difficulty in both directions, asks the
+// service for the table again under the new mode, and drops the last submit's result.
+TEST_F(HiscoreTest, OnlineViewStepsThroughTheModesAndRequestsTheTableAgain)
+{
+    const char* const labels[] = {"gamemode1",        "endlesswebeasy", "endlesswebmedium", "endlesswebhard",
+                                  "endlesseasy",      "endlessmedium",  "endlesshard"};
+    for (const char* label : labels)
+        mPlatform->GetStringTable()->SetEntry(TString(label), TString("mode ") + label);
+    THiscoreService service("key");
+    std::unique_ptr<THiscoreClient> client = ClientFor(service.Address());
+    client->SetProperty(kHiscorePropertyCategory, "webeasy");
+    HiscoreWindow* window = Open();
+    window->SetClient(client.get());
+    TGameApp* app = TGameApp::Get();
+    app->SetCurrentDifficulty(0);
+    window->OnSubmitted(true);
+    AwaitAnswer(window);
+    ASSERT_EQ(window->GetState(), HiscoreWindow::kOnlineView);
+    ASSERT_TRUE(Shows(window, "congratulations"));
+
+    struct Step {
+        const char* button;
+        int mode;
+        int difficulty;
+        const char* label;
+    };
+    const Step steps[] = {
+        {"gamemoderight", kGameModeWebEndless, 1, "endlesswebmedium"},
+        {"gamemoderight", kGameModeWebEndless, 2, "endlesswebhard"},
+        {"gamemoderight", kGameModeDownloadEndless, 0, "endlesseasy"},
+        {"gamemoderight", kGameModeDownloadEndless, 1, "endlessmedium"},
+        {"gamemoderight", kGameModeDownloadEndless, 2, "endlesshard"},
+        {"gamemoderight", kGameModeCareer, 0, "gamemode1"},
+        {"gamemoderight", kGameModeWebEndless, 0, "endlesswebeasy"},
+        {"gamemodeleft", kGameModeCareer, 2, "gamemode1"},
+        {"gamemodeleft", kGameModeDownloadEndless, 2, "endlesshard"},
+        {"gamemodeleft", kGameModeDownloadEndless, 1, "endlessmedium"},
+        {"gamemodeleft", kGameModeDownloadEndless, 0, "endlesseasy"},
+        {"gamemodeleft", kGameModeWebEndless, 2, "endlesswebhard"},
+        {"gamemodeleft", kGameModeWebEndless, 1, "endlesswebmedium"},
+        {"gamemodeleft", kGameModeWebEndless, 0, "endlesswebeasy"},
+    };
+    for (const Step& step : steps) {
+        const size_t requests = service.Requests().size();
+        EXPECT_TRUE(Press(window, step.button));
+        EXPECT_EQ(window->GetState(), HiscoreWindow::kRequestingTable) << step.label;
+        EXPECT_TRUE(Press(window, step.button)) << "ignored while the table is on its way";
+        EXPECT_EQ(app->GetCurrentGameMode(), step.mode) << step.label;
+        EXPECT_EQ(app->GetCurrentDifficulty(), step.difficulty) << step.label;
+        EXPECT_STREQ(app->GetHiscoreCategory().CStr(), HiscoreCategoryFor(step.mode, step.difficulty)) << step.label;
+        EXPECT_EQ(Shown(window, "gamemode"), std::string("mode ") + step.label);
+        AwaitAnswer(window);
+        EXPECT_EQ(window->GetState(), HiscoreWindow::kOnlineView) << step.label;
+        EXPECT_EQ(service.Requests().size(), requests + 1) << step.label;
+        EXPECT_EQ(window->GetResult(), HiscoreWindow::kResultNone);
+        EXPECT_FALSE(Shows(window, "congratulations")) << step.label;
+        EXPECT_TRUE(Shows(window, "categoryright")) << step.label;
+    }
+    window->SetClient(nullptr);
+}
+
+// A refused submit shows the service's words as they are; "submiterrorok" brings the form back
+// with what was typed, and a second try goes through.
+TEST_F(HiscoreTest, RefusedSubmitShowsTheErrorAndOkGoesBackToTheForm)
+{
+    THiscoreService service("key");
+    std::unique_ptr<THiscoreClient> client = ClientWithScore(service);
+    HiscoreWindow* window = OpenFor(client.get());
+    HiscoreSubmitDialog* dialog = OpenSubmit(window, "Ada");
+    const int modals = mManager->GetModalCount();
+
+    service.SetFault(THiscoreService::Fault::kMessage, "That name is taken");
+    const int tasks = dialog->GetTaskCount();
+    EXPECT_TRUE(Press(dialog, "submittoserver"));
+    EXPECT_EQ(dialog->GetTaskCount(), tasks + 1);
+    EXPECT_TRUE(Shows(dialog, "submitconnect"));
+    AwaitSubmit(dialog);
+    ASSERT_EQ(mManager->GetTopModal(), dialog) << "a refused submit keeps the dialog open";
+    EXPECT_EQ(dialog->GetTaskCount(), tasks) << "polling ended";
+    EXPECT_EQ(Shown(dialog, "submiterror"), "That name is taken");
+    EXPECT_TRUE(Shows(dialog, "submiterrorok"));
+    EXPECT_FALSE(Shows(dialog, "submitconnect"));
+    for (const char* name : kFormWindows)
+        EXPECT_FALSE(Shows(dialog, name)) << name;
+    EXPECT_EQ(window->GetState(), HiscoreWindow::kLocalView);
+
+    EXPECT_TRUE(Press(dialog, "submiterrorok"));
+    EXPECT_FALSE(Shows(dialog, "submiterror"));
+    EXPECT_FALSE(Shows(dialog, "submiterrorok"));
+    EXPECT_FALSE(Shows(dialog, "submitconnect"));
+    for (const char* name : kFormWindows)
+        EXPECT_TRUE(Shows(dialog, name)) << name;
+    for (const char* name : kAccountWindows)
+        EXPECT_TRUE(Shows(dialog, name)) << name;
+    EXPECT_EQ(Shown(dialog, "nameedit"), "Ada");
+
+    service.SetFault(THiscoreService::Fault::kNone);
+    EXPECT_TRUE(Press(dialog, "submittoserver"));
+    AwaitSubmit(dialog);
+    EXPECT_EQ(mManager->GetModalCount(), modals - 1) << "the second try closed the dialog";
+    EXPECT_EQ(window->GetState(), HiscoreWindow::kRequestingTables);
+    EXPECT_EQ(window->GetResult(), HiscoreWindow::kResultMadeTable);
+    window->SetClient(nullptr);
+}
+
+// "-anon 1" keeps the service but no accounts: no "moreinfo", no markers on players' rows, and a
+// submit goes under the typed name only, even for a player with an account remembered earlier.
+TEST_F(HiscoreTest, AnonymousScoresModeSubmitsWithoutAnAccount)
+{
+    SetGameCommandLine("-anon 1");
+    TGameApp* app = TGameApp::Get();
+    app->SetHiscoreMode(HiscoreModeFromCommandLine(0));
+    ASSERT_EQ(app->GetHiscoreMode(), 1);
+    THiscoreService service("key");
+    service.AddRow("webeasy", "someone", 9000, std::string(32, 'b'));
+    std::unique_ptr<THiscoreClient> client = ClientWithScore(service, true);
+    HiscoreWindow* window = OpenFor(client.get());
+    for (const char* name : {"view", "submit", "info", "eligible", "rightpanel", "local"})
+        EXPECT_TRUE(Shows(window, name)) << name;
+    EXPECT_FALSE(Shows(window, "moreinfo"));
+
+    HiscoreSubmitDialog* dialog = OpenSubmit(window, "Ada");
+    for (const char* name : kFormWindows)
+        EXPECT_TRUE(Shows(dialog, name)) << name;
+    for (const char* name : kAccountWindows)
+        EXPECT_FALSE(Shows(dialog, name)) << name;
+    const size_t submits = service.Submits().size();
+    EXPECT_TRUE(Press(dialog, "submittoserver"));
+    AwaitSubmit(dialog);
+    const std::vector<THiscoreService::TSubmit> sent = service.Submits();
+    ASSERT_EQ(sent.size(), submits + 1);
+    std::map<std::string, std::string> record;
+    for (const auto& [name, value] : sent.back().attributes)
+        record[name] = value;
+    EXPECT_EQ(record["name"], "Ada");
+    EXPECT_EQ(record.count("password"), 0u) << "no hidden account's password goes out";
+
+    AwaitAnswer(window);
+    ASSERT_EQ(window->GetState(), HiscoreWindow::kOnlineView);
+    EXPECT_EQ(Shown(window, "name1"), "someone");
+    EXPECT_FALSE(Shows(window, "p1_1")) << "no player markers without accounts";
+    EXPECT_FALSE(Shows(window, "moreinfo"));
+    app->SetHiscoreMode(0);
+    window->Refresh();
+    EXPECT_TRUE(Shows(window, "p1_1")) << "the same row marked with accounts";
     window->SetClient(nullptr);
 }
 

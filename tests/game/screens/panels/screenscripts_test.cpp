@@ -14,6 +14,7 @@
 #include "screens/preloader.h"
 #include "screens/screenfade.h"
 #include "screens/upgradepicker.h"
+#include "screens/windowslidetask.h"
 #include "sim/level.h"
 #include "sim/powerups.h"
 #include "sim/restaurant.h"
@@ -36,6 +37,7 @@
 #include "app/portalbuild.h"
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include <sys/socket.h>
@@ -597,4 +599,93 @@ TEST_F(PictureLayoutTest, PicturesAreNotClipped)
     ASSERT_NE(background, nullptr);
     EXPECT_GT(background->GetWidth(), 0);
     EXPECT_FALSE(Logged("Lua error"));
+}
+
+// Every screen task drives a window of its screen. A panel destroyed before its modal window
+// takes its tasks with it; the frames that follow would step the dead panel otherwise (the
+// sanitizer build stops there).
+TEST_F(ScreenScriptTest, APanelDestroyedBeforeItsModalWindowEndsItsTasks)
+{
+    mManager->RegisterWindowType("PreLoader", &PreLoader::CreateInstance);
+    struct Case {
+        const char* what;
+        const char* panel;  // the window destroyed
+        int tasks;          // the tasks that drive it or its children
+        std::function<TModalWindow*()> open;
+    };
+    const Case cases[] = {
+        {"level over and its slide", "leveloverwin", 2,
+         [this] {
+             GameWindow* game = BuildLevelScreen();
+             if (game == nullptr) return static_cast<TModalWindow*>(nullptr);
+             game->LevelComplete();
+             return mManager->GetTopModal();
+         }},
+        {"intro slide", "introbackground", 1,
+         [this] {
+             TModalWindow* modal = Build("scripts/levelintro.lua");
+             StartWindowSlide(modal->FindChild("introbackground", -1), TWindowSlideTask::kSlideIn);
+             return modal;
+         }},
+        {"pre-loader", "preloader", 1, [this] { return Build("scripts/loading.lua"); }},
+        // The pause a bought offer starts (the stub display draws no offer a click could hit).
+        {"upgrade picker's pause", "upgradepicker", 1,
+         [this] {
+             TModalWindow* modal = Build("scripts/upgradepicker.lua");
+             auto* picker = dynamic_cast<UpgradePicker*>(modal->FindChild("upgradepicker", -1));
+             if (picker != nullptr) modal->AddTask(new TUpgradePickerTask(picker));
+             return modal;
+         }},
+        {"high-score poll", "hiscorewindow", 1, [this] { return Build("scripts/highscores.lua"); }},
+    };
+    for (const Case& c : cases) {
+        TModalWindow* modal = c.open();
+        ASSERT_NE(modal, nullptr) << c.what;
+        ASSERT_EQ(mManager->GetTopModal(), modal) << c.what;
+        TWindow* panel = modal->FindChild(c.panel, -1);
+        ASSERT_NE(panel, nullptr) << c.what;
+        const int tasks = modal->GetTaskCount();
+        ASSERT_GE(tasks, c.tasks) << c.what;
+        const int modals = mManager->GetModalCount();
+
+        panel->GetParent()->RemoveChild(panel);
+        delete panel;
+        EXPECT_EQ(modal->GetTaskCount(), tasks - c.tasks) << c.what;
+        Frame(100);
+        EXPECT_EQ(mManager->GetModalCount(), modals) << c.what << ": a cancelled task closes nothing";
+        CloseAll();
+    }
+    EXPECT_FALSE(Logged("Lua error")) << Log();
+}
+
+// A task that ends, or whose modal window goes first, takes nothing of its window with it; one
+// held outside any task list outlives its window without it.
+TEST_F(ScreenScriptTest, ScreenTasksLeaveTheirWindowAsTheyFoundIt)
+{
+    TModalWindow* modal = Build("scripts/levelintro.lua");
+    auto* picker = new UpgradePicker();
+    modal->AddChild(picker, false);
+    TUpgradePickerTask held(picker);
+    modal->RemoveChild(picker);
+    delete picker;
+    EXPECT_FALSE(held.Step());
+
+    TWindow* background = modal->FindChild("introbackground", -1);
+    ASSERT_NE(background, nullptr);
+    const size_t children = background->GetChildren().size();
+    const TRect place = background->GetRect();
+    StartWindowSlide(background, TWindowSlideTask::kSlideIn);
+    const int tasks = modal->GetTaskCount();
+    Frame(40);
+    EXPECT_EQ(modal->GetTaskCount(), tasks - 1) << "the slide ended";
+    EXPECT_EQ(background->GetChildren().size(), children);
+    EXPECT_EQ(background->GetRect().top, place.top);
+
+    // Popped halfway through a slide-out: the modal window deletes the task, then the panel.
+    StartWindowSlide(background, TWindowSlideTask::kSlideOut);
+    Frame(3);
+    mManager->PopModal();
+    Frame(3);
+    EXPECT_FALSE(Logged("Lua error")) << Log();
+    CloseAll();
 }
