@@ -127,7 +127,9 @@ void HiscoreSubmitDialog::Submit()
     TButton* rememberButton = FindNamedButton(this, "remember");
     bool remember = rememberButton != nullptr && rememberButton->IsChecked();
     if (mClient == nullptr) return;
-    if (account.IsEmpty()) {
+    if (!AccountsOffered()) {
+        mClient->SubmitNamedScore(name.CStr());
+    } else if (account.IsEmpty()) {
         mClient->SubmitScore(name.CStr(), nullptr, remember);
     } else {
         mClient->SubmitScore(account.CStr(), password.CStr(), remember);

@@ -68,6 +68,8 @@ public:
     void RequestScores(int tableIndex);
     // Submits the player's first unsubmitted local score of the category; false when there is none.
     bool SubmitScore(const char* name, const char* password, bool remember);
+    // The same under a typed name without an account, leaving the remembered account as it is.
+    bool SubmitNamedScore(const char* name);
     // kHiscorePollDone, ...Pending or ...Failed (message then holds the text to show). scoreEcho
     // (may be null) tells whether a submitted score made the table.
     int Poll(char* message, int size, bool* scoreEcho);
@@ -88,6 +90,9 @@ public:
     const char* GetServiceAddress() const;
 
 private:
+    // Sends the first unsubmitted score; false when there is none.
+    bool SendScore(const char* name, const char* password);
+
     std::unique_ptr<THiscoreClientData> mData;
 };
 

@@ -399,6 +399,10 @@ TEST_F(HiscoreTest, AnonymousScoresModeSubmitsWithoutAnAccount)
         record[name] = value;
     EXPECT_EQ(record["name"], "Ada");
     EXPECT_EQ(record.count("password"), 0u) << "no hidden account's password goes out";
+    char account[kHiscoreMessageSize] = {};
+    char password[kHiscoreMessageSize] = {};
+    ASSERT_TRUE(client->GetAccount(account, sizeof account, password, sizeof password));
+    EXPECT_STREQ(account, "chef") << "the remembered account stays for the normal mode";
 
     AwaitAnswer(window);
     ASSERT_EQ(window->GetState(), HiscoreWindow::kOnlineView);

@@ -201,6 +201,23 @@ void THiscoreClient::RequestScores(int tableIndex)
 
 bool THiscoreClient::SubmitScore(const char* name, const char* password, bool remember)
 {
+    if (!SendScore(name, password))
+        return false;
+    THiscoreClientData& d = *mData;
+    if (remember)
+        d.mAccounts[d.mPlayerName] = THiscoreAccount{TString(name ? name : ""), TString(password ? password : "")};
+    else
+        d.mAccounts.erase(d.mPlayerName);
+    return true;
+}
+
+bool THiscoreClient::SubmitNamedScore(const char* name)
+{
+    return SendScore(name, nullptr);
+}
+
+bool THiscoreClient::SendScore(const char* name, const char* password)
+{
     THiscoreClientData& d = *mData;
     const THiscoreEntry* entry = d.FirstUnsubmitted();
     if (!entry)
@@ -241,11 +258,6 @@ bool THiscoreClient::SubmitScore(const char* name, const char* password, bool re
     d.mSubmitCategory = d.mCategory;
     d.mSubmitGuid = entry->mGuid;
     d.mRequestKind = kHiscoreRequestSubmit;
-
-    if (remember)
-        d.mAccounts[d.mPlayerName] = THiscoreAccount{userName, TString(password ? password : "")};
-    else
-        d.mAccounts.erase(d.mPlayerName);
     return true;
 }
 
