@@ -134,7 +134,8 @@ protected:
 
 }  // namespace
 
-TEST_F(ScreensTool, TakesAWholePictureOfEveryScreenAndLevelState)
+// One run of the tool serves every check (it takes a few seconds, far more under the sanitizers).
+TEST_F(ScreensTool, PicturesAreWholeCoveredByTheirScreenAndCutNothingOff)
 {
     ASSERT_EQ(gExit, 0);
     const std::vector<std::string> expected = ExpectedPictures();
@@ -145,11 +146,7 @@ TEST_F(ScreensTool, TakesAWholePictureOfEveryScreenAndLevelState)
     const std::set<std::string> known(expected.begin(), expected.end());
     for (const auto& [name, listed] : gListed)
         EXPECT_TRUE(known.count(name)) << name << " is a picture the test does not know";
-}
 
-TEST_F(ScreensTool, EachPictureIsCoveredByItsOwnScreen)
-{
-    ASSERT_FALSE(gListed.empty());
     for (const auto& [name, listed] : gListed) {
         const bool covered = listed.dimmed || listed.uncovered == 0;
         if (const TKnownFault* fault = KnownFault(name, "covered")) {
@@ -158,11 +155,6 @@ TEST_F(ScreensTool, EachPictureIsCoveredByItsOwnScreen)
         }
         EXPECT_TRUE(covered) << name << ": " << listed.uncovered << " pixels of an earlier screen show through";
     }
-}
-
-TEST_F(ScreensTool, NoPictureOrTextIsCutOff)
-{
-    ASSERT_FALSE(gListed.empty());
     for (const auto& [name, listed] : gListed) {
         if (const TKnownFault* fault = KnownFault(name, "clipped")) {
             std::printf("%s: %s\n", name.c_str(),
