@@ -2,6 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include "actorfixtures.h"
+#include "shippedplatform.h"
+#include "texture.h"
+
+#include "data/datafiles.h"
+#include "sim/foodplate.h"
+#include "sim/queueinput.h"
+#include "sim/restaurant.h"
+#include "sim/table.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
 namespace {
 
 // Feeds the current step's own event until the tutorial reaches the step (or stops).
@@ -127,4 +144,149 @@ TEST(Tutorial, InactiveAllowsEverythingAndIgnoresEvents)
     EXPECT_EQ(tutorial.GetCurrentStep(), 0);
     EXPECT_TRUE(tutorial.Allows(kTutorialClearTable, 0));
     EXPECT_TRUE(tutorial.CanDragGroups());
+}
+
+namespace {
+
+using fixtures::TShippedPlatform;
+
+constexpr float kArrowHalfLength = 29.0f;  // the arrow picture is 58 px long, pointing down unturned
+constexpr int kArrowReach = 120;           // an arrow names what lies this far beyond its tip
+// The HUD board behind the coin jar and the level, goal and score lines (game.lua).
+constexpr TRect kHudBoard{0, 0, 310, 100};
+// The bottom of the pick-up counter's front in the diner's background picture.
+constexpr int kCounterBottom = 180;
+// The queue's places an arrow shows: the first three groups, figures standing up to 100 px tall.
+constexpr int kQueueShownPlaces = 3;
+constexpr int kFigureHeight = 100;
+
+struct TTarget {
+    std::string name;
+    TRect rect;
+    int table = -1;  // the table's number, -1 for the other objects
+};
+
+// Level 1 as the player meets it: the career restaurant over the shipped data, art and layout,
+// with every object an arrow may point at.
+class TutorialOnLevelOne : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto level = std::make_unique<TLevel>(kLevelModeCareer, files);
+        level->Load(0, 0);
+        restaurant = std::make_unique<TRestaurant>(settings, std::move(level), files, host);
+        restaurant->StartLevel();
+        ASSERT_TRUE(restaurant->GetTutorial().IsActive());
+        ASSERT_EQ(restaurant->GetTables().size(), 2u) << "the tour serves tables 0 and 1";
+        for (const auto& table : restaurant->GetTables())
+            targets.push_back({"table " + std::to_string(table->GetNumber()), table->GetRect(), table->GetNumber()});
+        TTutorial idle;  // allows every station action
+        targets.push_back({"ticket station", HitRect(restaurant->GetTicketStation(), idle)});
+        targets.push_back({"dish cart", HitRect(restaurant->GetDishCart(), idle)});
+        // The pick-up counter at each of its places: a ready plate's tray and the counter below it.
+        std::set<int> places;
+        for (const auto& shipped : restaurant->GetPlates()) {
+            TIntPoint at;
+            shipped->GetPosition(at);
+            if (!places.insert(at.x).second)
+                continue;
+            TFoodPlate plate(0.0f, at.x, at.y);
+            plate.StartCooking(0);
+            plate.Update(0.1f, idle);
+            const TRect tray = HitRect(plate, idle);
+            targets.push_back({"counter at " + std::to_string(at.x), {tray.left, tray.top, tray.right, kCounterBottom}});
+        }
+        targets.push_back({"HUD", kHudBoard});
+        targets.push_back({"queue", {kQueueX - 30, kQueueFrontY - (kQueueShownPlaces - 1) * kQueueSpacing - kFigureHeight,
+                                     kQueueX + 30, kQueueFrontY + 40}});
+        box = TTexture::Get("ui/tutorialbox", 0);
+        ASSERT_NE(box, nullptr);
+    }
+
+    // The bounding rectangle of the screen points the station takes a click at.
+    static TRect HitRect(const TStation& station, const TTutorial& tutorial)
+    {
+        TRect rect{800, 600, 0, 0};
+        for (int y = 0; y < 600; ++y)
+            for (int x = 0; x < 800; ++x)
+                if (station.HitTest({x, y}, tutorial))
+                    rect = Union(rect, {x, y, x + 1, y + 1});
+        EXPECT_LT(rect.left, rect.right) << "the station takes no click";
+        return rect;
+    }
+    static TRect Union(const TRect& a, const TRect& b)
+    {
+        return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+    }
+    static bool Overlap(const TRect& a, const TRect& b)
+    {
+        return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    }
+    TRect BoxOf(const TTutorialStep& step) const
+    {
+        const int halfWidth = box->GetWidth() / 2;
+        const int halfHeight = box->GetHeight() / 2;
+        const int x = static_cast<int>(step.boxX);
+        const int y = static_cast<int>(step.boxY);
+        return {x - halfWidth, y - halfHeight, x + halfWidth, y + halfHeight};
+    }
+    // The first object on the arrow's line within its reach beyond the tip, or null. The arrow
+    // points down unturned; the angle turns it as the drawing does (pi / 2 points left).
+    const TTarget* PointedAt(const TTutorialArrow& arrow) const
+    {
+        const float dx = -std::sin(arrow.angle);
+        const float dy = std::cos(arrow.angle);
+        for (int distance = 0; distance <= kArrowReach; ++distance) {
+            const float along = kArrowHalfLength + static_cast<float>(distance);
+            const int x = static_cast<int>(std::lround(arrow.x + dx * along));
+            const int y = static_cast<int>(std::lround(arrow.y + dy * along));
+            for (const TTarget& target : targets) {
+                if (target.rect.Contains(x, y))
+                    return &target;
+            }
+        }
+        return nullptr;
+    }
+
+    TShippedPlatform shipped{"quorvel-tutorial"};  // declared first: it outlives the restaurant
+    TDataFiles files = TDataFiles::FromSettings(QF_RUNTIME_DIR "/", "");  // the shipped key
+    fixtures::TSettings settings{fixtures::kGlobalSettings};
+    TRestaurantHost host;
+    std::unique_ptr<TRestaurant> restaurant;
+    std::vector<TTarget> targets;
+    std::shared_ptr<TTexture> box;
+};
+
+} // namespace
+
+// Every step's box leaves its table and what its arrows point at in sight, and every arrow
+// points at a table, the counter, the ticket station, the cart, the HUD or the queue.
+TEST_F(TutorialOnLevelOne, BoxesLeaveInSightWhatTheStepIsAboutAndArrowsPointAtObjects)
+{
+    const TTutorial& tutorial = restaurant->GetTutorial();
+    for (int i = 0; i < kTutorialStepCount; ++i) {
+        const TTutorialStep& step = tutorial.GetStep(i);
+        if (step.boxX < 0.0f)
+            continue;
+        SCOPED_TRACE("step " + std::to_string(i));
+        const TRect stepBox = BoxOf(step);
+        for (const TTarget& target : targets) {
+            if (target.table >= 0 && target.table == step.key) {
+                EXPECT_FALSE(Overlap(stepBox, target.rect)) << "the box covers its " << target.name;
+            }
+        }
+        for (const TTutorialArrow& arrow : step.arrows) {
+            if (arrow.x < 0.0f)
+                continue;
+            const TTarget* target = PointedAt(arrow);
+            if (target == nullptr) {
+                ADD_FAILURE() << "the arrow at " << arrow.x << "," << arrow.y << " points at nothing";
+                continue;
+            }
+            EXPECT_FALSE(Overlap(stepBox, target->rect)) << "the box covers the " << target->name << " its arrow points at";
+            if (step.key >= 0 && target->table >= 0) {
+                EXPECT_EQ(target->table, step.key) << "the arrow points at another table than the step's";
+            }
+        }
+    }
 }
