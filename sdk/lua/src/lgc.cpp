@@ -384,10 +384,3 @@ void luaC_collectgarbage(lua_State* L) {
   G(L)->GCthreshold = 2 * G(L)->nblocks - deadmem;  // new threshold
   luaC_callGCTM(L);
 }
-
-void luaC_link(lua_State* L, GCObject* o, lu_byte tt) {
-  o->next = G(L)->rootgc;
-  G(L)->rootgc = o;
-  o->marked = 0;
-  o->tt = tt;
-}

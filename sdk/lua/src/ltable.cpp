@@ -240,13 +240,18 @@ Table* luaH_new(lua_State* L, int narray, int lnhash) {
   t->gclist = NULL;
   if (narray < 0 || narray > kMaxArraySize) luaG_runerror(L, "table overflow");
   setarrayvector(L, t, narray);
+  if (lnhash == 0) {  // the constructors' usual case: the shared empty node array, without the checks
+    t->node = G(L)->dummynode;
+    t->firstfree = t->node;
+    return t;
+  }
   setnodevector(L, t, lnhash);
   return t;
 }
 
 void luaH_free(lua_State* L, Table* t) {
   freenodes(L, t->node, t->lsizenode, t->nodepad);
-  luaM_freearray(L, t->array, t->sizearray, TObject);
+  if (t->array != NULL) luaM_freearray(L, t->array, t->sizearray, TObject);
   luaM_freelem(L, t);
 }
 
