@@ -425,7 +425,6 @@ static void Arith(lua_State* L, StkId ra, const TObject* rb, const TObject* rc, 
       base = L->base;                                                          \
       ra = RA(i);                                                              \
     }                                                                          \
-    if (GET_OPCODE(i) >= NUM_OPCODES) goto L_default;                          \
     goto* kHandlers[GET_OPCODE(i)];                                            \
   }
 #ifdef __OPTIMIZE__
@@ -492,11 +491,17 @@ reentry:  // entry point
   k = cl->p->k;
   // The main loop: each handler ends by fetching and jumping to the next (threaded dispatch,
   // one indirect jump per handler, which predicts better than one shared switch).
-  static const void* const kHandlers[NUM_OPCODES] = {
+  // Every value of the opcode field has an entry (unknown ones lead to L_default), so the
+  // dispatch needs no range check.
+#define QF_PAD8 &&L_default, &&L_default, &&L_default, &&L_default, &&L_default, &&L_default, &&L_default, &&L_default,
+  static const void* const kHandlers[] = {
 #define QF_OP_LABEL(name, mode, sa, b, bk, ck, k, t) &&L_OP_##name,
       QF_LUA_OPCODES(QF_OP_LABEL)
 #undef QF_OP_LABEL
+      QF_PAD8 QF_PAD8 QF_PAD8 QF_PAD8 QF_PAD8 QF_PAD8 QF_PAD8 QF_PAD8
   };
+#undef QF_PAD8
+  static_assert(sizeof(kHandlers) / sizeof(kHandlers[0]) >= (1u << SIZE_OP), "a handler for every opcode value");
   Instruction i;
   StkId ra;
 #ifndef __OPTIMIZE__
