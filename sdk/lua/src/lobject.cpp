@@ -24,15 +24,6 @@ int luaO_int2fb(unsigned int x) {
   return (m << 3) | static_cast<int>(x);
 }
 
-int luaO_log2(unsigned int x) {
-  int l = -1;
-  while (x) {
-    x >>= 1;
-    l++;
-  }
-  return l;
-}
-
 int luaO_rawequalObj(const TObject* t1, const TObject* t2) {
   if (ttype(t1) != ttype(t2)) return 0;
   switch (ttype(t1)) {

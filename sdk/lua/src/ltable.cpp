@@ -321,16 +321,18 @@ const TObject* luaH_get(Table* t, const TObject* key) {
   switch (ttype(key)) {
     case LUA_TSTRING: return luaH_getstr(t, tsvalue(key));
     case LUA_TWSTRING: return luaH_getwstr(t, twsvalue(key));
-    case LUA_TNUMBER: {
-      lua_Number n = nvalue(key);
-      if (n >= INT32_MIN && n <= INT32_MAX) {
-        int k = static_cast<int>(n);
-        if (static_cast<lua_Number>(k) == n) return luaH_getnum(t, k);
-      }
-      return luaH_getany(t, key);
-    }
+    case LUA_TNUMBER: return luaH_getnumber(t, key);
     default: return luaH_getany(t, key);
   }
+}
+
+const TObject* luaH_getnumber(Table* t, const TObject* key) {
+  lua_Number n = nvalue(key);
+  if (n >= INT32_MIN && n <= INT32_MAX) {
+    int k = static_cast<int>(n);
+    if (static_cast<lua_Number>(k) == n) return luaH_getnum(t, k);
+  }
+  return luaH_getany(t, key);
 }
 
 TObject* luaH_set(lua_State* L, Table* t, const TObject* key) {
