@@ -19,5 +19,8 @@ Udata* luaS_newboxedpointer(lua_State* L, void* p);
 void luaS_freeall(lua_State* L);
 TString* luaS_newlstr(lua_State* L, const char* str, size_t l);
 TWString* luaS_newlwstr(lua_State* L, const lua_WChar* str, size_t l);
+// The string of the n string values from first joined (total bytes), interned as luaS_newlstr
+// interns it, without joining them first: the one copy is into the new string.
+TString* luaS_newjoin(lua_State* L, const TObject* first, int n, size_t total);
 
 #endif

@@ -347,6 +347,25 @@ void luaV_concat(lua_State* L, int total, int last) {
     } else {
       // Numbers are formatted straight into the buffer: no interned string is made for each.
       while (n < total && isnarrow(top - n - 1)) n++;
+      bool allstrings = true;
+      for (int i = n; i > 0 && allstrings; i--) allstrings = ttisstring(top - i);
+      if (allstrings) {  // the shared buffer grows as below, but the pieces go straight into the string
+        size_t tl = 0;
+        size_t cap = luaZ_sizebuffer(&G(L)->buff);
+        for (int i = n; i > 0; i--) {
+          size_t l = tsvalue(top - i)->len;
+          if (tl + l > cap) {
+            if (tl + l >= kMaxBlockSize - sizeof(TString)) luaG_runerror(L, "string size overflow");
+            cap = (2 * cap > tl + l) ? 2 * cap : tl + l;
+            luaZ_openspace(L, &G(L)->buff, cap);
+          }
+          tl += l;
+        }
+        setsvalue2s(top - n, luaS_newjoin(L, top - n, n, tl));
+        total -= n - 1;
+        last -= n - 1;
+        continue;
+      }
       size_t tl = 0;
       size_t cap = luaZ_sizebuffer(&G(L)->buff);
       char* buffer = luaZ_buffer(&G(L)->buff);
