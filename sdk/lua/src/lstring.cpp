@@ -92,6 +92,34 @@ TWString* luaS_newlwstr(lua_State* L, const lua_WChar* str, size_t l) {
   return intern<TWString, lua_WChar, LUA_TWSTRING>(L, str, l);
 }
 
+TString* luaS_newblock(lua_State* L, size_t l) {
+  if (l + 1 > kMaxBlockSize - sizeof(TString)) luaG_runerror(L, "string size overflow");
+  TString* ts = static_cast<TString*>(luaM_malloc(L, sizestring(l)));
+  ts->len = l;
+  ts->marked = 0;
+  ts->tt = LUA_TSTRING;
+  ts->reserved = 0;
+  getstr(ts)[l] = '\0';
+  return ts;
+}
+
+TString* luaS_intern(lua_State* L, TString* ts) {
+  size_t l = ts->len;
+  const char* str = getstr(ts);
+  lu_hash h = hashunits(str, l);
+  for (GCObject* o = G(L)->strt.hash[lmod(h, G(L)->strt.size)]; o != NULL; o = o->next) {
+    if (o->tt != LUA_TSTRING) continue;
+    TString* old = static_cast<TString*>(o);
+    if (old->hash == h && old->len == l && memcmp(str, getstr(old), l) == 0) {
+      luaM_free(L, ts, sizestring(l));
+      return old;
+    }
+  }
+  ts->hash = h;
+  linkstring(L, ts, h);
+  return ts;
+}
+
 // Reads the joined text of string values backwards, one byte at a time, without joining it.
 class JoinedText {
  public:
