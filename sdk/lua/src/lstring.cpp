@@ -51,7 +51,7 @@ constexpr size_t kHashAllBytesLimit = 64;
 constexpr lu_hash kHashMul = 16777619u;
 
 template <typename Unit>
-static lu_hash hashunits(const Unit* str, size_t l) {
+[[gnu::always_inline]] static inline lu_hash hashunits(const Unit* str, size_t l) {
   typedef typename std::make_unsigned<Unit>::type UUnit;
   lu_hash h = static_cast<lu_hash>(l);
   if (l * sizeof(Unit) <= kHashAllBytesLimit) {
