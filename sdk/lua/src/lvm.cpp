@@ -765,10 +765,20 @@ L_dispatch:  // the unoptimised vmbreak's one target
   }
   vmcase(RETURN) {
     int b = GETARG_B(i);
-    if (b != 0) L->top = ra + b - 1;
     if (L->openupval && static_cast<UpVal*>(L->openupval)->v >= base) luaF_close(L, base);
-    L->ci->savedpc = pc;
-    int wanted = L->ci->nresults;
+    CallInfo* ci = L->ci;
+    ci->savedpc = pc;
+    int wanted = ci->nresults;
+    if (b == 2 && wanted == 1 && !(L->hookmask & LUA_MASKRET)) {  // one value for one wanted: luaD_poscall's moves
+      setobjs2s(ci->func, ra);
+      L->ci = ci - 1;
+      L->base = L->ci->base;
+      L->top = ci->func + 1;
+      if (--nexeccalls == 0) return;
+      L->top = L->ci->top;
+      goto reentry;
+    }
+    if (b != 0) L->top = ra + b - 1;
     luaD_poscall(L, ra);
     if (--nexeccalls == 0) return;  // was it called from native code?
     // continue the calling script function
