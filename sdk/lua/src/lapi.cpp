@@ -51,22 +51,9 @@ void luaA_pushobject(lua_State* L, const TObject* o) {
   api_incr_top(L);
 }
 
-int lua_checkstack(lua_State* L, int size) {
-  if (size < 0 || (L->top - L->base + size) > kMaxStackPerFrame) return 0;  // stack overflow
-  luaD_checkstack(L, size);
-  if (L->ci->top < L->top + size) L->ci->top = L->top + size;
-  return 1;
-}
+int lua_checkstack(lua_State* L, int size) { return luaA_checkstack(L, size); }
 
-void lua_xmove(lua_State* from, lua_State* to, int n) {
-  if (from == to || n <= 0) return;
-  luaD_checkstack(to, n);
-  from->top -= n;
-  for (int i = 0; i < n; i++) {
-    setobj2s(to->top, from->top + i);
-    to->top++;
-  }
-}
+void lua_xmove(lua_State* from, lua_State* to, int n) { luaA_xmove(from, to, n); }
 
 lua_CFunction lua_atpanic(lua_State* L, lua_CFunction panicf) {
   lua_CFunction old = G(L)->panic;

@@ -3,6 +3,7 @@
 #define QF_LAPI_H
 
 #include "lobject.h"
+#include "ldo.h"
 #include "lstate.h"
 
 // The slot behind a pseudo-index (registry, globals, upvalues), or NULL.
@@ -21,5 +22,22 @@ inline TObject* luaA_indexobject(lua_State* L, int idx) {
   return luaA_pseudoindex(L, idx);
 }
 void luaA_pushobject(lua_State* L, const TObject* o);
+
+// lua_checkstack and lua_xmove, inline for the libraries' resume and yield.
+inline int luaA_checkstack(lua_State* L, int size) {
+  if (size < 0 || (L->top - L->base + size) > kMaxStackPerFrame) return 0;  // stack overflow
+  luaD_checkstack(L, size);
+  if (L->ci->top < L->top + size) L->ci->top = L->top + size;
+  return 1;
+}
+inline void luaA_xmove(lua_State* from, lua_State* to, int n) {
+  if (from == to || n <= 0) return;
+  luaD_checkstack(to, n);
+  from->top -= n;
+  for (int i = 0; i < n; i++) {
+    setobj2s(to->top, from->top + i);
+    to->top++;
+  }
+}
 
 #endif

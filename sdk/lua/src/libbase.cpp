@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "lapi.h"
 #include "lauxlib.h"
 #include "libguard.h"
 #include "libsupport.h"
@@ -546,16 +547,16 @@ int BaseNewproxy(lua_State* L) {
 // Moves narg arguments into co and resumes it; returns the result count, or -1
 // with the error message on top of L.
 int AuxResume(lua_State* L, lua_State* co, int narg) {
-  if (!lua_checkstack(co, narg)) luaL_error(L, "too many arguments to resume");
-  lua_xmove(L, co, narg);
+  if (!luaA_checkstack(co, narg)) luaL_error(L, "too many arguments to resume");
+  luaA_xmove(L, co, narg);
   int status = lua_resume(co, narg);
   if (status == 0) {
-    int nres = lua_gettop(co);
-    if (!lua_checkstack(L, nres)) luaL_error(L, "too many results to resume");
-    lua_xmove(co, L, nres);
+    int nres = static_cast<int>(co->top - co->base);
+    if (!luaA_checkstack(L, nres)) luaL_error(L, "too many results to resume");
+    luaA_xmove(co, L, nres);
     return nres;
   }
-  lua_xmove(co, L, 1);
+  luaA_xmove(co, L, 1);
   return -1;
 }
 
