@@ -101,3 +101,17 @@ local made = {}
 for i = 1, 40 do made[table.concat({"k", i}, "-")] = i end
 eq(made["k-7"], 7, "short table.concat results are the interned strings")
 eq(made[table.concat({"k", 40}, "-")], 40, "the same table.concat twice gives the same key")
+
+-- case conversion of every byte, at every position of a word
+local bytes, uppers, lowers = {}, {}, {}
+for c = 0, 255 do
+  table.insert(bytes, string.char(c))
+  table.insert(uppers, string.char((c >= 97 and c <= 122) and c - 32 or c))
+  table.insert(lowers, string.char((c >= 65 and c <= 90) and c + 32 or c))
+end
+local all, allupper, alllower = table.concat(bytes), table.concat(uppers), table.concat(lowers)
+for shift = 0, 7 do
+  eq(string.upper(string.sub(all, shift + 1)), string.sub(allupper, shift + 1), "upper of every byte, from " .. shift)
+  eq(string.lower(string.sub(all, shift + 1)), string.sub(alllower, shift + 1), "lower of every byte, from " .. shift)
+end
+eq(string.upper(string.rep("aZ{`@\128", 60)), string.rep("AZ{`@\128", 60), "upper of a long text")
