@@ -575,8 +575,9 @@ int CoResume(lua_State* L) {
 }
 
 int CoWrapped(lua_State* L) {
-  lua_State* co = lua_tothread(L, lua_upvalueindex(1));
-  int r = AuxResume(L, co, lua_gettop(L));
+  const TObject* up = &curr_func(L)->c.upvalue[0];  // the thread, read as lua_tothread would
+  lua_State* co = ttisthread(up) ? thvalue(up) : NULL;
+  int r = AuxResume(L, co, static_cast<int>(L->top - L->base));
   if (r < 0) {
     int t = lua_type(L, -1);
     if (t == LUA_TSTRING || t == LUA_TNUMBER) {  // add the position to a text message
@@ -603,7 +604,7 @@ int CoWrap(lua_State* L) {
   return 1;
 }
 
-int CoYield(lua_State* L) { return lua_yield(L, lua_gettop(L)); }
+int CoYield(lua_State* L) { return lua_yield(L, static_cast<int>(L->top - L->base)); }
 
 int CoStatus(lua_State* L) {
   lua_State* co = lua_tothread(L, 1);
