@@ -769,11 +769,12 @@ L_dispatch:  // the unoptimised vmbreak's one target
     CallInfo* ci = L->ci;
     ci->savedpc = pc;
     int wanted = ci->nresults;
-    if (b == 2 && wanted == 1 && !(L->hookmask & LUA_MASKRET)) {  // one value for one wanted: luaD_poscall's moves
-      setobjs2s(ci->func, ra);
+    // No value or one, as many as wanted (the usual returns): luaD_poscall's moves, inline.
+    if (static_cast<unsigned int>(wanted) <= 1u && b - 1 == wanted && !(L->hookmask & LUA_MASKRET)) {
+      setobjs2s(ci->func, wanted ? ra : ci->func);  // (a copy onto itself when none is wanted)
       L->ci = ci - 1;
       L->base = L->ci->base;
-      L->top = ci->func + 1;
+      L->top = ci->func + wanted;
       if (--nexeccalls == 0) return;
       L->top = L->ci->top;
       goto reentry;
