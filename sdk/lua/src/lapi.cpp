@@ -22,24 +22,9 @@
   { if (L->top >= L->stack_last) luaD_growstack(L, 1); L->top++; }
 #define api_checknelems(L, n) ((void)0)
 
-// The slot behind an index, or NULL for an unacceptable one. Registry-slot indices read nil
-// (through the shared nil object) when the registry holds nothing under their key.
-static TObject* pseudo2adr(lua_State* L, int idx);
-
-// Stack indices, the common case, are resolved inline; pseudo-indices out of line.
-static inline TObject* index2adr(lua_State* L, int idx) {
-  if (idx > 0) {
-    TObject* o = L->base + (idx - 1);
-    return (o >= L->top) ? NULL : o;
-  }
-  if (idx > LUA_REGISTRYINDEX) {
-    if (-idx > L->top - L->base) return NULL;
-    return L->top + idx;
-  }
-  return pseudo2adr(L, idx);
-}
-
-static TObject* pseudo2adr(lua_State* L, int idx) {
+// Registry-slot indices read nil (through the shared nil object) when the registry holds nothing
+// under their key.
+TObject* luaA_pseudoindex(lua_State* L, int idx) {
   if (idx == LUA_REGISTRYINDEX) return registry(L);
   if (idx == LUA_GLOBALSINDEX) return gt(L);
   if (idx < LUA_REFINDEXBASE) {
@@ -54,11 +39,10 @@ static TObject* pseudo2adr(lua_State* L, int idx) {
   return &func->c.upvalue[up - 1];
 }
 
-TObject* luaA_indexobject(lua_State* L, int idx) { return index2adr(L, idx); }
 
-// As index2adr, but an unacceptable index reads as nil.
+// As luaA_indexobject, but an unacceptable index reads as nil.
 static TObject* luaA_index(lua_State* L, int idx) {
-  TObject* o = index2adr(L, idx);
+  TObject* o = luaA_indexobject(L, idx);
   return o ? o : const_cast<TObject*>(&luaO_nilobject);
 }
 
@@ -67,22 +51,9 @@ void luaA_pushobject(lua_State* L, const TObject* o) {
   api_incr_top(L);
 }
 
-int lua_checkstack(lua_State* L, int size) {
-  if (size < 0 || (L->top - L->base + size) > kMaxStackPerFrame) return 0;  // stack overflow
-  luaD_checkstack(L, size);
-  if (L->ci->top < L->top + size) L->ci->top = L->top + size;
-  return 1;
-}
+int lua_checkstack(lua_State* L, int size) { return luaA_checkstack(L, size); }
 
-void lua_xmove(lua_State* from, lua_State* to, int n) {
-  if (from == to || n <= 0) return;
-  luaD_checkstack(to, n);
-  from->top -= n;
-  for (int i = 0; i < n; i++) {
-    setobj2s(to->top, from->top + i);
-    to->top++;
-  }
-}
+void lua_xmove(lua_State* from, lua_State* to, int n) { luaA_xmove(from, to, n); }
 
 lua_CFunction lua_atpanic(lua_State* L, lua_CFunction panicf) {
   lua_CFunction old = G(L)->panic;
@@ -117,14 +88,14 @@ void lua_settop(lua_State* L, int idx) {
 }
 
 void lua_remove(lua_State* L, int idx) {
-  StkId p = index2adr(L, idx);
+  StkId p = luaA_indexobject(L, idx);
   if (p == NULL || p < L->base || p >= L->top) return;
   while (++p < L->top) setobjs2s(p - 1, p);
   L->top--;
 }
 
 void lua_insert(lua_State* L, int idx) {
-  StkId p = index2adr(L, idx);
+  StkId p = luaA_indexobject(L, idx);
   if (p == NULL || p < L->base || p >= L->top) return;
   for (StkId q = L->top; q > p; q--) setobjs2s(q, q - 1);
   setobjs2s(p, L->top);
@@ -132,13 +103,13 @@ void lua_insert(lua_State* L, int idx) {
 
 void lua_replace(lua_State* L, int idx) {
   if (idx < LUA_REFINDEXBASE) {
-    TObject* slot = index2adr(L, idx);
+    TObject* slot = luaA_indexobject(L, idx);
     if (ttisnil(slot)) luaG_runerror(L, "no value to replace in registry slot %d", LUA_REFINDEXBASE - idx);
     setobj(slot, L->top - 1);
     L->top--;
     return;
   }
-  TObject* o = index2adr(L, idx);
+  TObject* o = luaA_indexobject(L, idx);
   if (o == NULL) {
     L->top--;
     return;
@@ -154,7 +125,7 @@ void lua_pushvalue(lua_State* L, int idx) {
 
 // Access functions (stack -> native).
 int lua_type(lua_State* L, int idx) {
-  StkId o = index2adr(L, idx);
+  StkId o = luaA_indexobject(L, idx);
   return (o == NULL) ? LUA_TNONE : ttype(o);
 }
 
@@ -165,13 +136,13 @@ const char* lua_typename(lua_State* L, int t) {
 }
 
 int lua_iscfunction(lua_State* L, int idx) {
-  StkId o = index2adr(L, idx);
+  StkId o = luaA_indexobject(L, idx);
   return (o == NULL) ? 0 : iscfunction(o);
 }
 
 int lua_isnumber(lua_State* L, int idx) {
   TObject n;
-  const TObject* o = index2adr(L, idx);
+  const TObject* o = luaA_indexobject(L, idx);
   return (o != NULL && tonumber(o, &n));
 }
 
@@ -181,42 +152,42 @@ int lua_isstring(lua_State* L, int idx) {
 }
 
 int lua_isuserdata(lua_State* L, int idx) {
-  const TObject* o = index2adr(L, idx);
+  const TObject* o = luaA_indexobject(L, idx);
   return (o != NULL && (ttisuserdata(o) || ttislightuserdata(o)));
 }
 
 int lua_rawequal(lua_State* L, int index1, int index2) {
-  StkId o1 = index2adr(L, index1);
-  StkId o2 = index2adr(L, index2);
+  StkId o1 = luaA_indexobject(L, index1);
+  StkId o2 = luaA_indexobject(L, index2);
   return (o1 == NULL || o2 == NULL) ? 0 : luaO_rawequalObj(o1, o2);
 }
 
 int lua_equal(lua_State* L, int index1, int index2) {
-  StkId o1 = index2adr(L, index1);
-  StkId o2 = index2adr(L, index2);
+  StkId o1 = luaA_indexobject(L, index1);
+  StkId o2 = luaA_indexobject(L, index2);
   return (o1 == NULL || o2 == NULL) ? 0 : equalobj(L, o1, o2);
 }
 
 int lua_lessthan(lua_State* L, int index1, int index2) {
-  StkId o1 = index2adr(L, index1);
-  StkId o2 = index2adr(L, index2);
+  StkId o1 = luaA_indexobject(L, index1);
+  StkId o2 = luaA_indexobject(L, index2);
   return (o1 == NULL || o2 == NULL) ? 0 : luaV_lessthan(L, o1, o2);
 }
 
 lua_Number lua_tonumber(lua_State* L, int idx) {
   TObject n;
-  const TObject* o = index2adr(L, idx);
+  const TObject* o = luaA_indexobject(L, idx);
   if (o != NULL && tonumber(o, &n)) return nvalue(o);
   return 0;
 }
 
 int lua_toboolean(lua_State* L, int idx) {
-  const TObject* o = index2adr(L, idx);
+  const TObject* o = luaA_indexobject(L, idx);
   return (o != NULL) && !l_isfalse(o);
 }
 
 const char* lua_tostring(lua_State* L, int idx) {
-  StkId o = index2adr(L, idx);
+  StkId o = luaA_indexobject(L, idx);
   if (o == NULL) return NULL;
   if (ttisstring(o)) return svalue(o);
   if (!ttisnumber(o)) return NULL;
@@ -226,7 +197,7 @@ const char* lua_tostring(lua_State* L, int idx) {
 }
 
 const lua_WChar* lua_towstring(lua_State* L, int idx) {
-  StkId o = index2adr(L, idx);
+  StkId o = luaA_indexobject(L, idx);
   if (o == NULL) return NULL;
   if (ttiswstring(o)) return wsvalue(o);
   if (!ttisnumber(o)) return NULL;
@@ -236,7 +207,7 @@ const lua_WChar* lua_towstring(lua_State* L, int idx) {
 }
 
 size_t lua_strlen(lua_State* L, int idx) {
-  StkId o = index2adr(L, idx);
+  StkId o = luaA_indexobject(L, idx);
   if (o == NULL) return 0;
   if (ttisstring(o)) return tsvalue(o)->len;
   if (ttiswstring(o)) return twsvalue(o)->len;
@@ -247,7 +218,7 @@ size_t lua_strlen(lua_State* L, int idx) {
 }
 
 lua_CFunction lua_tocfunction(lua_State* L, int idx) {
-  StkId o = index2adr(L, idx);
+  StkId o = luaA_indexobject(L, idx);
   return (o == NULL || !iscfunction(o)) ? NULL : clvalue(o)->c.f;
 }
 
@@ -258,7 +229,7 @@ static void* userdatapointer(const TObject* o) {
 }
 
 void* lua_touserdata(lua_State* L, int idx) {
-  StkId o = index2adr(L, idx);
+  StkId o = luaA_indexobject(L, idx);
   if (o == NULL) return NULL;
   switch (ttype(o)) {
     case LUA_TUSERDATA: return userdatapointer(o);
@@ -268,12 +239,12 @@ void* lua_touserdata(lua_State* L, int idx) {
 }
 
 lua_State* lua_tothread(lua_State* L, int idx) {
-  StkId o = index2adr(L, idx);
+  StkId o = luaA_indexobject(L, idx);
   return (o == NULL || !ttisthread(o)) ? NULL : thvalue(o);
 }
 
 const void* lua_topointer(lua_State* L, int idx) {
-  StkId o = index2adr(L, idx);
+  StkId o = luaA_indexobject(L, idx);
   if (o == NULL) return NULL;
   switch (ttype(o)) {
     case LUA_TTABLE:
@@ -394,7 +365,7 @@ void lua_newtable(lua_State* L) {
 }
 
 int lua_getmetatable(lua_State* L, int objindex) {
-  const TObject* obj = index2adr(L, objindex);
+  const TObject* obj = luaA_indexobject(L, objindex);
   if (obj == NULL) return 0;
   Table* mt = luaT_getmetatable(L, obj);
   if (mt == NULL) return 0;
@@ -609,7 +580,7 @@ int lua_pushupvalues(lua_State* L) {
 }
 
 static const char* aux_upvalue(lua_State* L, int funcindex, int n, TObject** val) {
-  StkId fi = index2adr(L, funcindex);
+  StkId fi = luaA_indexobject(L, funcindex);
   if (fi == NULL || !ttisfunction(fi)) return NULL;
   Closure* f = clvalue(fi);
   if (f->c.isC) {

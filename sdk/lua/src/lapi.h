@@ -3,9 +3,41 @@
 #define QF_LAPI_H
 
 #include "lobject.h"
+#include "ldo.h"
+#include "lstate.h"
 
-// The slot behind an index, or NULL when the index is not acceptable.
-TObject* luaA_indexobject(lua_State* L, int idx);
+// The slot behind a pseudo-index (registry, globals, upvalues), or NULL.
+TObject* luaA_pseudoindex(lua_State* L, int idx);
+// The slot behind an index, or NULL when the index is not acceptable. Stack indices, the common
+// case, are resolved inline (here, for the libraries' argument checks too).
+inline TObject* luaA_indexobject(lua_State* L, int idx) {
+  if (idx > 0) {
+    TObject* o = L->base + (idx - 1);
+    return (o >= L->top) ? NULL : o;
+  }
+  if (idx > LUA_REGISTRYINDEX) {
+    if (-idx > L->top - L->base) return NULL;
+    return L->top + idx;
+  }
+  return luaA_pseudoindex(L, idx);
+}
 void luaA_pushobject(lua_State* L, const TObject* o);
+
+// lua_checkstack and lua_xmove, inline for the libraries' resume and yield.
+inline int luaA_checkstack(lua_State* L, int size) {
+  if (size < 0 || (L->top - L->base + size) > kMaxStackPerFrame) return 0;  // stack overflow
+  luaD_checkstack(L, size);
+  if (L->ci->top < L->top + size) L->ci->top = L->top + size;
+  return 1;
+}
+inline void luaA_xmove(lua_State* from, lua_State* to, int n) {
+  if (from == to || n <= 0) return;
+  luaD_checkstack(to, n);
+  from->top -= n;
+  for (int i = 0; i < n; i++) {
+    setobj2s(to->top, from->top + i);
+    to->top++;
+  }
+}
 
 #endif

@@ -115,16 +115,21 @@ void luaL_checkany(lua_State* L, int narg) {
   if (lua_type(L, narg) == LUA_TNONE) luaL_argerror(L, narg, "value expected");
 }
 
+// The conversions and errors of luaL_checklstring, out of line so that its usual case needs no frame.
+[[gnu::noinline]] static const char* checklstringslow(lua_State* L, int narg, size_t* len) {
+  const char* s = lua_tostring(L, narg);
+  if (!s) tag_error(L, narg, LUA_TSTRING);
+  if (len) *len = lua_strlen(L, narg);
+  return s;
+}
+
 const char* luaL_checklstring(lua_State* L, int narg, size_t* len) {
   const TObject* o = luaA_indexobject(L, narg);
   if (o != NULL && ttisstring(o)) {  // the usual case, read in one step
     if (len) *len = tsvalue(o)->len;
     return svalue(o);
   }
-  const char* s = lua_tostring(L, narg);
-  if (!s) tag_error(L, narg, LUA_TSTRING);
-  if (len) *len = lua_strlen(L, narg);
-  return s;
+  return checklstringslow(L, narg, len);
 }
 
 const char* luaL_optlstring(lua_State* L, int narg, const char* def, size_t* len) {
@@ -142,12 +147,17 @@ const lua_WChar* luaL_checklwstring(lua_State* L, int narg, size_t* len) {
   return s;
 }
 
-lua_Number luaL_checknumber(lua_State* L, int narg) {
-  const TObject* o = luaA_indexobject(L, narg);
-  if (o != NULL && ttisnumber(o)) return nvalue(o);  // the usual case, read in one step
+// The conversions and errors of luaL_checknumber, out of line as checklstringslow.
+[[gnu::noinline]] static lua_Number checknumberslow(lua_State* L, int narg) {
   lua_Number d = lua_tonumber(L, narg);
   if (d == 0 && !lua_isnumber(L, narg)) tag_error(L, narg, LUA_TNUMBER);  // avoid extra test when d is not 0
   return d;
+}
+
+lua_Number luaL_checknumber(lua_State* L, int narg) {
+  const TObject* o = luaA_indexobject(L, narg);
+  if (o != NULL && ttisnumber(o)) return nvalue(o);  // the usual case, read in one step
+  return checknumberslow(L, narg);
 }
 
 lua_Number luaL_optnumber(lua_State* L, int narg, lua_Number def) {

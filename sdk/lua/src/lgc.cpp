@@ -38,8 +38,20 @@ static inline void markobject(GCState* st, GCObject* o) {
   if (!isgcmarked(o)) reallymarkobject(st, o);
 }
 
+// Strings and tables, nearly every value marked, are taken inline.
 static inline void markvalue(GCState* st, const TObject* o) {
-  if (iscollectable(o) && !isgcmarked(gcvalue(o))) reallymarkobject(st, gcvalue(o));
+  if (!iscollectable(o)) return;
+  GCObject* g = gcvalue(o);
+  if (isgcmarked(g)) return;
+  if (ttisstring(o)) {
+    setbit(g->marked, markbit);
+  } else if (ttistable(o)) {
+    setbit(g->marked, markbit);
+    static_cast<Table*>(g)->gclist = st->tmark;
+    st->tmark = g;
+  } else {
+    reallymarkobject(st, g);
+  }
 }
 
 static void reallymarkobject(GCState* st, GCObject* o) {
@@ -120,6 +132,7 @@ static void traversetable(GCState* st, Table* h) {
   if (!weakvalue) {
     for (int i = h->sizearray; i--;) markvalue(st, &h->array[i]);
   }
+  if (h->node == st->g->dummynode) return;  // the shared empty node: nothing to mark
   for (int i = sizenode(h); i--;) {
     Node* n = gnode(h, i);
     if (!ttisnil(gval(n))) {
@@ -257,31 +270,32 @@ static void freeobj(lua_State* L, GCObject* o) {
   }
 }
 
-static int keepobject(GCObject* o, int all) {
-  if (o->marked & bitmask(FIXEDBIT)) return !all;
-  return !all && isgcmarked(o);
-}
+// The mark bits that keep an object through a sweep: fixed or marked, and none when all go.
+static lu_byte keepmask(int all) { return all ? 0 : static_cast<lu_byte>(bitmask(FIXEDBIT) | bitmask(markbit)); }
 
 static GCObject** sweeplist(lua_State* L, GCObject** p, int all) {
+  lu_byte keep = keepmask(all);
   GCObject* curr;
   while ((curr = *p) != NULL) {
-    if (keepobject(curr, all)) {
+    if (curr->marked & keep) {
       resetbit(curr->marked, markbit);
       p = &curr->next;
     } else {
       *p = curr->next;
-      freeobj(L, curr);
+      if (curr->tt == LUA_TTABLE) luaH_free(L, static_cast<Table*>(curr));  // the usual garbage
+      else freeobj(L, curr);
     }
   }
   return p;
 }
 
 static void sweepstrings(lua_State* L, int all) {
+  lu_byte keep = keepmask(all);
   for (int i = 0; i < G(L)->strt.size; i++) {  // for each list
     GCObject** p = &G(L)->strt.hash[i];
     GCObject* curr;
     while ((curr = *p) != NULL) {
-      if (keepobject(curr, all)) {
+      if (curr->marked & keep) {
         resetbit(curr->marked, markbit);
         p = &curr->next;
       } else {
@@ -383,11 +397,4 @@ void luaC_collectgarbage(lua_State* L) {
   checkSizes(L);
   G(L)->GCthreshold = 2 * G(L)->nblocks - deadmem;  // new threshold
   luaC_callGCTM(L);
-}
-
-void luaC_link(lua_State* L, GCObject* o, lu_byte tt) {
-  o->next = G(L)->rootgc;
-  G(L)->rootgc = o;
-  o->marked = 0;
-  o->tt = tt;
 }

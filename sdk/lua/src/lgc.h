@@ -3,6 +3,7 @@
 #define QF_LGC_H
 
 #include "lobject.h"
+#include "lstate.h"
 
 // Mark bits.
 #define bitmask(b) (1 << (b))
@@ -29,6 +30,12 @@ size_t luaC_separateudata(lua_State* L);
 void luaC_callGCTM(lua_State* L);
 void luaC_sweep(lua_State* L, int all);
 void luaC_collectgarbage(lua_State* L);
-void luaC_link(lua_State* L, GCObject* o, lu_byte tt);
+// Puts a new object of tag tt, unmarked, at the head of the list the sweep walks.
+inline void luaC_link(lua_State* L, GCObject* o, lu_byte tt) {
+  o->next = G(L)->rootgc;
+  G(L)->rootgc = o;
+  o->marked = 0;
+  o->tt = tt;
+}
 
 #endif

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "lapi.h"
 #include "lauxlib.h"
 #include "libguard.h"
 #include "libsupport.h"
@@ -546,16 +547,16 @@ int BaseNewproxy(lua_State* L) {
 // Moves narg arguments into co and resumes it; returns the result count, or -1
 // with the error message on top of L.
 int AuxResume(lua_State* L, lua_State* co, int narg) {
-  if (!lua_checkstack(co, narg)) luaL_error(L, "too many arguments to resume");
-  lua_xmove(L, co, narg);
+  if (!luaA_checkstack(co, narg)) luaL_error(L, "too many arguments to resume");
+  luaA_xmove(L, co, narg);
   int status = lua_resume(co, narg);
   if (status == 0) {
-    int nres = lua_gettop(co);
-    if (!lua_checkstack(L, nres)) luaL_error(L, "too many results to resume");
-    lua_xmove(co, L, nres);
+    int nres = static_cast<int>(co->top - co->base);
+    if (!luaA_checkstack(L, nres)) luaL_error(L, "too many results to resume");
+    luaA_xmove(co, L, nres);
     return nres;
   }
-  lua_xmove(co, L, 1);
+  luaA_xmove(co, L, 1);
   return -1;
 }
 
@@ -574,8 +575,9 @@ int CoResume(lua_State* L) {
 }
 
 int CoWrapped(lua_State* L) {
-  lua_State* co = lua_tothread(L, lua_upvalueindex(1));
-  int r = AuxResume(L, co, lua_gettop(L));
+  const TObject* up = &curr_func(L)->c.upvalue[0];  // the thread, read as lua_tothread would
+  lua_State* co = ttisthread(up) ? thvalue(up) : NULL;
+  int r = AuxResume(L, co, static_cast<int>(L->top - L->base));
   if (r < 0) {
     int t = lua_type(L, -1);
     if (t == LUA_TSTRING || t == LUA_TNUMBER) {  // add the position to a text message
@@ -602,7 +604,7 @@ int CoWrap(lua_State* L) {
   return 1;
 }
 
-int CoYield(lua_State* L) { return lua_yield(L, lua_gettop(L)); }
+int CoYield(lua_State* L) { return lua_yield(L, static_cast<int>(L->top - L->base)); }
 
 int CoStatus(lua_State* L) {
   lua_State* co = lua_tothread(L, 1);

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -60,7 +61,8 @@ int StrSub(lua_State* L) {
 // The byte maps of lower and upper: the C locale's, ASCII letters only, one load per byte.
 struct TCaseMap {
   unsigned char map[256];
-  constexpr explicit TCaseMap(bool upper) : map() {
+  unsigned char first, last;  // the letters that change: their 0x20 bit flips
+  constexpr explicit TCaseMap(bool upper) : map(), first(upper ? 'a' : 'A'), last(upper ? 'z' : 'Z') {
     for (int c = 0; c < 256; c++) {
       bool change = upper ? (c >= 'a' && c <= 'z') : (c >= 'A' && c <= 'Z');
       map[c] = static_cast<unsigned char>(change ? c ^ 0x20 : c);
@@ -70,6 +72,18 @@ struct TCaseMap {
 constexpr TCaseMap kLowerMap(false);
 constexpr TCaseMap kUpperMap(true);
 constexpr size_t kStackCaseText = 256;  // texts up to this long are converted on the stack
+
+// Eight bytes through a case map at once: the ASCII bytes from first to last flip their 0x20 bit
+// (each byte's test stays in its own byte: no sum passes 0xFF).
+inline uint64_t CaseWord(uint64_t x, unsigned char first, unsigned char last) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kHigh = 0x8080808080808080ull;
+  uint64_t low7 = x & ~kHigh;
+  uint64_t atleastfirst = low7 + kOnes * static_cast<uint64_t>(0x80 - first);
+  uint64_t pastlast = low7 + kOnes * static_cast<uint64_t>(0x7F - last);
+  uint64_t change = atleastfirst & ~pastlast & ~x & kHigh;
+  return x ^ (change >> 2);
+}
 
 template <const TCaseMap& Map>
 int StrCase(lua_State* L) {
@@ -82,7 +96,14 @@ int StrCase(lua_State* L) {
     large.resize(l);
     out = large.data();
   }
-  for (size_t i = 0; i < l; i++) out[i] = static_cast<char>(Map.map[static_cast<unsigned char>(s[i])]);
+  size_t i = 0;
+  for (; i + sizeof(uint64_t) <= l; i += sizeof(uint64_t)) {
+    uint64_t word;
+    memcpy(&word, s + i, sizeof word);
+    word = CaseWord(word, Map.first, Map.last);
+    memcpy(out + i, &word, sizeof word);
+  }
+  for (; i < l; i++) out[i] = static_cast<char>(Map.map[static_cast<unsigned char>(s[i])]);
   lua_pushlstring(L, out, l);
   return 1;
 }

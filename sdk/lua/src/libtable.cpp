@@ -10,6 +10,8 @@
 #include "libsupport.h"
 #include "lua.h"
 #include "lualib.h"
+#include "lstate.h"
+#include "lstring.h"
 #include "ltable.h"
 
 namespace qflua {
@@ -133,6 +135,26 @@ int TabConcat(lua_State* L) {
                   "table contains non-strings");
     total += len + (i != n ? lsep : 0);
   }
+  if (G(L)->nblocks < G(L)->GCthreshold && total < kMaxResultSize - sizeof(TString)) {
+    // no collection is due: the string is built in place
+    TString* ts = luaS_newblock(L, total);
+    char* out = getstr(ts);
+    for (int64_t i = first; i <= n; i++) {
+      ElementText(luaH_getnum(t, static_cast<int>(i)), numtext, &text, &len);
+      memcpy(out, text, len);
+      out += len;
+      if (i != n) {
+        memcpy(out, sep, lsep);
+        out += lsep;
+      }
+    }
+    TObject result;
+    setsvalue(&result, luaS_intern(L, ts));
+    luaA_pushobject(L, &result);
+    return 1;
+  }
+  // A collection may run first (and finalisers with it), as in lua_pushlstring: the text is
+  // taken before it.
   std::string out;
   out.reserve(total);
   for (int64_t i = first; i <= n; i++) {

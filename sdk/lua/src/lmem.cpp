@@ -23,7 +23,7 @@ void* luaM_growaux(lua_State* L, void* block, int* size, int size_elems, int lim
   return newblock;
 }
 
-void* luaM_realloc(lua_State* L, void* block, lu_mem oldsize, lu_mem size) {
+void* luaM_reallocslow(lua_State* L, void* block, lu_mem oldsize, lu_mem size) {
   global_State* g = G(L);
   if (size >= kMaxBlockSize) luaG_runerror(L, "memory allocation error: block too big");
   void* result;

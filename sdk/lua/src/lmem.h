@@ -3,11 +3,42 @@
 #define QF_LMEM_H
 
 #include "lobject.h"
+#include "lpool.h"
+#include "lstate.h"
 
 #define MEMERRMSG "not enough memory"
 constexpr size_t kMaxBlockSize = 0xFFFFFFFDu;  // largest block the allocator is asked for
 
-void* luaM_realloc(lua_State* L, void* oldblock, lu_mem oldsize, lu_mem size);
+// Every resize, allocation (block NULL) and free (size 0) of a state's blocks; the out-of-line
+// general case of luaM_realloc.
+void* luaM_reallocslow(lua_State* L, void* block, lu_mem oldsize, lu_mem size);
+
+// The state's allocator on block, counting the change in G(L)->nblocks; throws when memory is
+// short. New and freed small blocks of the default pool are taken inline: nearly every table,
+// closure and string is one.
+inline void* luaM_realloc(lua_State* L, void* block, lu_mem oldsize, lu_mem size) {
+  global_State* g = G(L);
+  if (g->allocator == luaM_poolalloc) {
+    SmallBlockPool* pool = static_cast<SmallBlockPool*>(g->allocdata);
+    if (block == NULL) {
+      if (luaM_pooled(size)) {
+        int c = luaM_poolclass(size);
+        FreeBlock* b = pool->freeblocks[c];
+        if (b != NULL) {
+          pool->freeblocks[c] = b->next;
+          g->nblocks -= oldsize;
+          g->nblocks += size;
+          return b;
+        }
+      }
+    } else if (size == 0 && luaM_pooled(oldsize)) {
+      luaM_poolput(pool, block, oldsize);
+      g->nblocks -= oldsize;
+      return NULL;
+    }
+  }
+  return luaM_reallocslow(L, block, oldsize, size);
+}
 void* luaM_growaux(lua_State* L, void* block, int* size, int size_elem, int limit, const char* errormsg);
 
 #define luaM_free(L, b, s) luaM_realloc(L, (b), (s), 0)

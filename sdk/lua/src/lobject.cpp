@@ -24,15 +24,6 @@ int luaO_int2fb(unsigned int x) {
   return (m << 3) | static_cast<int>(x);
 }
 
-int luaO_log2(unsigned int x) {
-  int l = -1;
-  while (x) {
-    x >>= 1;
-    l++;
-  }
-  return l;
-}
-
 int luaO_rawequalObj(const TObject* t1, const TObject* t2) {
   if (ttype(t1) != ttype(t2)) return 0;
   switch (ttype(t1)) {
@@ -145,31 +136,42 @@ static const char kDigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
+// Powers of ten for counting digits: kPow10[i] = 10^i.
+static const uint64_t kPow10[] = {1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull, 1000000ull, 10000000ull,
+                                  100000000ull, 1000000000ull, 10000000000ull, 100000000000ull,
+                                  1000000000000ull, 10000000000000ull, 100000000000000ull, 1000000000000000ull};
+
+// Writes the digits of u so that its last digit lands just before end.
+template <typename UInt>
+static inline void writedigits(char* end, UInt u) {
+  while (u >= 100) {
+    const char* pair = kDigitPairs + 2 * (u % 100);
+    u /= 100;
+    *--end = pair[1];
+    *--end = pair[0];
+  }
+  if (u >= 10) {
+    const char* pair = kDigitPairs + 2 * u;
+    *--end = pair[1];
+    *--end = pair[0];
+  } else {
+    *--end = static_cast<char>('0' + u);
+  }
+}
+
 int luaO_number2str(char* buf, lua_Number n) {
   if (n > -kPlainIntegerLimit && n < kPlainIntegerLimit && n == static_cast<lua_Number>(static_cast<int64_t>(n)) &&
       !(n == 0 && std::signbit(n))) {
     int64_t v = static_cast<int64_t>(n);
     uint64_t u = v < 0 ? static_cast<uint64_t>(-v) : static_cast<uint64_t>(v);
-    char digits[24];
-    char* end = digits + sizeof(digits);
-    char* p = end;
-    while (u >= 100) {
-      const char* pair = kDigitPairs + 2 * (u % 100);
-      u /= 100;
-      *--p = pair[1];
-      *--p = pair[0];
-    }
-    if (u >= 10) {
-      const char* pair = kDigitPairs + 2 * u;
-      *--p = pair[1];
-      *--p = pair[0];
-    } else {
-      *--p = static_cast<char>('0' + u);
-    }
-    if (v < 0) *--p = '-';
-    int len = static_cast<int>(end - p);
-    memcpy(buf, p, static_cast<size_t>(len));
+    // the digit count from the bit length (log10(2) ~ 1233 / 4096), corrected by one comparison
+    int approx = ((64 - __builtin_clzll(u | 1)) * 1233) >> 12;
+    int ndigits = u == 0 ? 1 : approx + 1 - (u < kPow10[approx]);
+    int len = ndigits + (v < 0);
     buf[len] = '\0';
+    if (u <= UINT32_MAX) writedigits(buf + len, static_cast<uint32_t>(u));
+    else writedigits(buf + len, u);
+    if (v < 0) buf[0] = '-';
     return len;
   }
   return snprintf(buf, 32, LUA_NUMBER_FMT, n);

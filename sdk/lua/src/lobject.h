@@ -239,7 +239,8 @@ struct Table : GCObject {
 
 extern const TObject luaO_nilobject;
 
-int luaO_log2(unsigned int x);
+// The floor of log2(x), -1 for 0.
+inline int luaO_log2(unsigned int x) { return x ? 31 - __builtin_clz(x) : -1; }
 int luaO_int2fb(unsigned int x);
 #define fb2int(x) (((x) & 7) << ((x) >> 3))
 int luaO_rawequalObj(const TObject* t1, const TObject* t2);

@@ -51,7 +51,7 @@ constexpr size_t kHashAllBytesLimit = 64;
 constexpr lu_hash kHashMul = 16777619u;
 
 template <typename Unit>
-static lu_hash hashunits(const Unit* str, size_t l) {
+[[gnu::always_inline]] static inline lu_hash hashunits(const Unit* str, size_t l) {
   typedef typename std::make_unsigned<Unit>::type UUnit;
   lu_hash h = static_cast<lu_hash>(l);
   if (l * sizeof(Unit) <= kHashAllBytesLimit) {
@@ -90,6 +90,102 @@ TString* luaS_newlstr(lua_State* L, const char* str, size_t l) { return intern<T
 
 TWString* luaS_newlwstr(lua_State* L, const lua_WChar* str, size_t l) {
   return intern<TWString, lua_WChar, LUA_TWSTRING>(L, str, l);
+}
+
+TString* luaS_newblock(lua_State* L, size_t l) {
+  if (l + 1 > kMaxBlockSize - sizeof(TString)) luaG_runerror(L, "string size overflow");
+  TString* ts = static_cast<TString*>(luaM_malloc(L, sizestring(l)));
+  ts->len = l;
+  ts->marked = 0;
+  ts->tt = LUA_TSTRING;
+  ts->reserved = 0;
+  getstr(ts)[l] = '\0';
+  return ts;
+}
+
+TString* luaS_intern(lua_State* L, TString* ts) {
+  size_t l = ts->len;
+  const char* str = getstr(ts);
+  lu_hash h = hashunits(str, l);
+  for (GCObject* o = G(L)->strt.hash[lmod(h, G(L)->strt.size)]; o != NULL; o = o->next) {
+    if (o->tt != LUA_TSTRING) continue;
+    TString* old = static_cast<TString*>(o);
+    if (old->hash == h && old->len == l && memcmp(str, getstr(old), l) == 0) {
+      luaM_free(L, ts, sizestring(l));
+      return old;
+    }
+  }
+  ts->hash = h;
+  linkstring(L, ts, h);
+  return ts;
+}
+
+// Reads the joined text of string values backwards, one byte at a time, without joining it.
+class JoinedText {
+ public:
+  JoinedText(const TObject* first, int n, size_t total) : mFirst(first), mPiece(n - 1), mStart(total) {
+    mStart -= tsvalue(first + mPiece)->len;
+  }
+  // The byte at position i; positions are asked for in decreasing order.
+  unsigned char at(size_t i) {
+    while (i < mStart) {
+      mPiece--;
+      mStart -= tsvalue(mFirst + mPiece)->len;
+    }
+    return static_cast<unsigned char>(svalue(mFirst + mPiece)[i - mStart]);
+  }
+
+ private:
+  const TObject* mFirst;
+  int mPiece;     // the piece holding the last position read
+  size_t mStart;  // its first position
+};
+
+static bool samejoin(const TString* ts, const TObject* first, int n) {
+  const char* text = getstr(ts);
+  for (int i = 0; i < n; i++) {
+    size_t l = tsvalue(first + i)->len;
+    if (memcmp(text, svalue(first + i), l) != 0) return false;
+    text += l;
+  }
+  return true;
+}
+
+TString* luaS_newjoin(lua_State* L, const TObject* first, int n, size_t total) {
+  if (total <= kHashAllBytesLimit) {  // hashed over every byte: join on the stack
+    char buf[kHashAllBytesLimit];
+    size_t pos = 0;
+    for (int i = 0; i < n; i++) {
+      memcpy(buf + pos, svalue(first + i), tsvalue(first + i)->len);
+      pos += tsvalue(first + i)->len;
+    }
+    return luaS_newlstr(L, buf, total);
+  }
+  // the sampled hash of hashunits, read through the pieces
+  lu_hash h = static_cast<lu_hash>(total);
+  size_t step = (total >> 5) + 1;
+  JoinedText text(first, n, total);
+  for (size_t l1 = total; l1 >= step; l1 -= step) h = h ^ ((h << 5) + (h >> 2) + text.at(l1 - 1));
+  for (GCObject* o = G(L)->strt.hash[lmod(h, G(L)->strt.size)]; o != NULL; o = o->next) {
+    if (o->tt != LUA_TSTRING) continue;
+    TString* ts = static_cast<TString*>(o);
+    if (ts->hash == h && ts->len == total && samejoin(ts, first, n)) return ts;
+  }
+  if (total + 1 > kMaxBlockSize - sizeof(TString)) luaG_runerror(L, "string size overflow");
+  TString* ts = static_cast<TString*>(luaM_malloc(L, sizestring(total)));
+  ts->len = total;
+  ts->hash = h;
+  ts->marked = 0;
+  ts->tt = LUA_TSTRING;
+  ts->reserved = 0;
+  char* out = getstr(ts);
+  for (int i = 0; i < n; i++) {
+    memcpy(out, svalue(first + i), tsvalue(first + i)->len);
+    out += tsvalue(first + i)->len;
+  }
+  *out = '\0';
+  linkstring(L, ts, h);
+  return ts;
 }
 
 static Udata* newudata(lua_State* L, size_t blocksize, size_t recorded) {

@@ -19,5 +19,14 @@ Udata* luaS_newboxedpointer(lua_State* L, void* p);
 void luaS_freeall(lua_State* L);
 TString* luaS_newlstr(lua_State* L, const char* str, size_t l);
 TWString* luaS_newlwstr(lua_State* L, const lua_WChar* str, size_t l);
+// A block for a string of l bytes for the caller to fill (the terminating zero is set), counted
+// but not yet a string: luaS_intern makes it one. Nothing may throw in between.
+TString* luaS_newblock(lua_State* L, size_t l);
+// The interned string with the text of block ts: ts itself, now linked, or an equal string that
+// is already there (ts is then freed).
+TString* luaS_intern(lua_State* L, TString* ts);
+// The string of the n string values from first joined (total bytes), interned as luaS_newlstr
+// interns it, without joining them first: the one copy is into the new string.
+TString* luaS_newjoin(lua_State* L, const TObject* first, int n, size_t total);
 
 #endif

@@ -240,13 +240,18 @@ Table* luaH_new(lua_State* L, int narray, int lnhash) {
   t->gclist = NULL;
   if (narray < 0 || narray > kMaxArraySize) luaG_runerror(L, "table overflow");
   setarrayvector(L, t, narray);
+  if (lnhash == 0) {  // the constructors' usual case: the shared empty node array, without the checks
+    t->node = G(L)->dummynode;
+    t->firstfree = t->node;
+    return t;
+  }
   setnodevector(L, t, lnhash);
   return t;
 }
 
 void luaH_free(lua_State* L, Table* t) {
   freenodes(L, t->node, t->lsizenode, t->nodepad);
-  luaM_freearray(L, t->array, t->sizearray, TObject);
+  if (t->array != NULL) luaM_freearray(L, t->array, t->sizearray, TObject);
   luaM_freelem(L, t);
 }
 
@@ -316,16 +321,18 @@ const TObject* luaH_get(Table* t, const TObject* key) {
   switch (ttype(key)) {
     case LUA_TSTRING: return luaH_getstr(t, tsvalue(key));
     case LUA_TWSTRING: return luaH_getwstr(t, twsvalue(key));
-    case LUA_TNUMBER: {
-      lua_Number n = nvalue(key);
-      if (n >= INT32_MIN && n <= INT32_MAX) {
-        int k = static_cast<int>(n);
-        if (static_cast<lua_Number>(k) == n) return luaH_getnum(t, k);
-      }
-      return luaH_getany(t, key);
-    }
+    case LUA_TNUMBER: return luaH_getnumber(t, key);
     default: return luaH_getany(t, key);
   }
+}
+
+const TObject* luaH_getnumber(Table* t, const TObject* key) {
+  lua_Number n = nvalue(key);
+  if (n >= INT32_MIN && n <= INT32_MAX) {
+    int k = static_cast<int>(n);
+    if (static_cast<lua_Number>(k) == n) return luaH_getnum(t, k);
+  }
+  return luaH_getany(t, key);
 }
 
 TObject* luaH_set(lua_State* L, Table* t, const TObject* key) {

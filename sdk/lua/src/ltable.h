@@ -34,6 +34,8 @@ inline const TObject* luaH_getstr(Table* t, TString* key) {
 }
 const TObject* luaH_getwstr(Table* t, TWString* key);
 const TObject* luaH_get(Table* t, const TObject* key);
+// luaH_get for a key that is a number.
+const TObject* luaH_getnumber(Table* t, const TObject* key);
 // luaH_get with string keys and indices of the array part answered inline.
 inline const TObject* luaH_fastget(Table* t, const TObject* key) {
   if (ttisstring(key)) return luaH_getstr(t, tsvalue(key));
@@ -43,6 +45,7 @@ inline const TObject* luaH_fastget(Table* t, const TObject* key) {
       int k = static_cast<int>(n);
       if (static_cast<lua_Number>(k) == n) return &t->array[k - 1];
     }
+    return luaH_getnumber(t, key);
   }
   return luaH_get(t, key);
 }

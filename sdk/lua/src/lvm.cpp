@@ -347,6 +347,25 @@ void luaV_concat(lua_State* L, int total, int last) {
     } else {
       // Numbers are formatted straight into the buffer: no interned string is made for each.
       while (n < total && isnarrow(top - n - 1)) n++;
+      bool allstrings = true;
+      for (int i = n; i > 0 && allstrings; i--) allstrings = ttisstring(top - i);
+      if (allstrings) {  // the shared buffer grows as below, but the pieces go straight into the string
+        size_t tl = 0;
+        size_t cap = luaZ_sizebuffer(&G(L)->buff);
+        for (int i = n; i > 0; i--) {
+          size_t l = tsvalue(top - i)->len;
+          if (tl + l > cap) {
+            if (tl + l >= kMaxBlockSize - sizeof(TString)) luaG_runerror(L, "string size overflow");
+            cap = (2 * cap > tl + l) ? 2 * cap : tl + l;
+            luaZ_openspace(L, &G(L)->buff, cap);
+          }
+          tl += l;
+        }
+        setsvalue2s(top - n, luaS_newjoin(L, top - n, n, tl));
+        total -= n - 1;
+        last -= n - 1;
+        continue;
+      }
       size_t tl = 0;
       size_t cap = luaZ_sizebuffer(&G(L)->buff);
       char* buffer = luaZ_buffer(&G(L)->buff);
@@ -425,7 +444,6 @@ static void Arith(lua_State* L, StkId ra, const TObject* rb, const TObject* rc, 
       base = L->base;                                                          \
       ra = RA(i);                                                              \
     }                                                                          \
-    if (GET_OPCODE(i) >= NUM_OPCODES) goto L_default;                          \
     goto* kHandlers[GET_OPCODE(i)];                                            \
   }
 #ifdef __OPTIMIZE__
@@ -492,11 +510,17 @@ reentry:  // entry point
   k = cl->p->k;
   // The main loop: each handler ends by fetching and jumping to the next (threaded dispatch,
   // one indirect jump per handler, which predicts better than one shared switch).
-  static const void* const kHandlers[NUM_OPCODES] = {
+  // Every value of the opcode field has an entry (unknown ones lead to L_default), so the
+  // dispatch needs no range check.
+#define QF_PAD8 &&L_default, &&L_default, &&L_default, &&L_default, &&L_default, &&L_default, &&L_default, &&L_default,
+  static const void* const kHandlers[] = {
 #define QF_OP_LABEL(name, mode, sa, b, bk, ck, k, t) &&L_OP_##name,
       QF_LUA_OPCODES(QF_OP_LABEL)
 #undef QF_OP_LABEL
+      QF_PAD8 QF_PAD8 QF_PAD8 QF_PAD8 QF_PAD8 QF_PAD8 QF_PAD8 QF_PAD8
   };
+#undef QF_PAD8
+  static_assert(sizeof(kHandlers) / sizeof(kHandlers[0]) >= (1u << SIZE_OP), "a handler for every opcode value");
   Instruction i;
   StkId ra;
 #ifndef __OPTIMIZE__
@@ -741,10 +765,21 @@ L_dispatch:  // the unoptimised vmbreak's one target
   }
   vmcase(RETURN) {
     int b = GETARG_B(i);
-    if (b != 0) L->top = ra + b - 1;
     if (L->openupval && static_cast<UpVal*>(L->openupval)->v >= base) luaF_close(L, base);
-    L->ci->savedpc = pc;
-    int wanted = L->ci->nresults;
+    CallInfo* ci = L->ci;
+    ci->savedpc = pc;
+    int wanted = ci->nresults;
+    // No value or one, as many as wanted (the usual returns): luaD_poscall's moves, inline.
+    if (static_cast<unsigned int>(wanted) <= 1u && b - 1 == wanted && !(L->hookmask & LUA_MASKRET)) {
+      setobjs2s(ci->func, wanted ? ra : ci->func);  // (a copy onto itself when none is wanted)
+      L->ci = ci - 1;
+      L->base = L->ci->base;
+      L->top = ci->func + wanted;
+      if (--nexeccalls == 0) return;
+      L->top = L->ci->top;
+      goto reentry;
+    }
+    if (b != 0) L->top = ra + b - 1;
     luaD_poscall(L, ra);
     if (--nexeccalls == 0) return;  // was it called from native code?
     // continue the calling script function

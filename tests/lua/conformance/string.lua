@@ -85,3 +85,33 @@ eqall(pack(string.gsub("abc", "b", function() return 7 end)), {"a7c", 1}, "a num
 fails(function() string.gsub("abc", "b", L"w") end, "string or function expected")
 fails(function() string.gsub("abc", "b") end, "string or function expected")
 fails(function() string.gsub("abc", "(b)", "%3") end, "invalid capture index")
+
+-- joined and built strings are interned: one text, one key
+local long = string.rep("x", 150)
+local keys = {}
+keys[long] = "rep"
+eq(keys[string.rep("x", 50) .. string.rep("x", 100)], "rep", "a long join finds the key of the same text")
+eq(keys[string.rep("x", 70) .. "" .. string.rep("x", 80) .. ""], "rep", "empty pieces in a long join")
+eq(keys[string.rep("x", 149) .. "y"], nil, "a long join of another text is another key")
+eq(keys[string.rep("x", 100) .. 12345], nil, "a long join with a number is another key")
+eq(string.rep("x", 100) .. 12345, string.rep("x", 100) .. "12345", "a number piece in a long join")
+eq(keys[table.concat({string.rep("x", 75), string.rep("x", 75)})], "rep", "table.concat finds the key of the same text")
+eq(keys[table.concat({string.rep("x", 75), string.rep("x", 74)}, "x")], "rep", "with a separator")
+local made = {}
+for i = 1, 40 do made[table.concat({"k", i}, "-")] = i end
+eq(made["k-7"], 7, "short table.concat results are the interned strings")
+eq(made[table.concat({"k", 40}, "-")], 40, "the same table.concat twice gives the same key")
+
+-- case conversion of every byte, at every position of a word
+local bytes, uppers, lowers = {}, {}, {}
+for c = 0, 255 do
+  table.insert(bytes, string.char(c))
+  table.insert(uppers, string.char((c >= 97 and c <= 122) and c - 32 or c))
+  table.insert(lowers, string.char((c >= 65 and c <= 90) and c + 32 or c))
+end
+local all, allupper, alllower = table.concat(bytes), table.concat(uppers), table.concat(lowers)
+for shift = 0, 7 do
+  eq(string.upper(string.sub(all, shift + 1)), string.sub(allupper, shift + 1), "upper of every byte, from " .. shift)
+  eq(string.lower(string.sub(all, shift + 1)), string.sub(alllower, shift + 1), "lower of every byte, from " .. shift)
+end
+eq(string.upper(string.rep("aZ{`@\128", 60)), string.rep("AZ{`@\128", 60), "upper of a long text")
