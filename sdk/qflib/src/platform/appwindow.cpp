@@ -1,11 +1,13 @@
 // The application window and its window procedure.
 #include <memory>
+#include <string>
 
 #include "debug.h"
 #include "hostlink.h"
 #include "platform.h"
 #include "soundmanager.h"
 #include "platform/platformdata.h"
+#include "qfbuildinfo.h"
 #include "sys/hostchannel.h"
 #include "sys/window.h"
 
@@ -13,6 +15,17 @@ namespace {
 
 constexpr int kInitialWindowSize = 100; // the display mode sets the real size
 constexpr const char* kWindowTitle = "Quillfen";
+
+// The desktop's name of the program: the product's, the same for every install (task-bar
+// grouping, window rules); the install itself is named by the class name, which a second start
+// looks for.
+std::string ResourceName()
+{
+    std::string name = QF_PRODUCT_NAME;
+    for (char& c : name)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return name;
+}
 
 // Hit-test codes that would let the mouse resize the window: the grow box (4), the maximise
 // button and every sizing border (9 to 18).
@@ -38,6 +51,8 @@ void TPlatform::CreateAppWindow()
     sys::TWindowSystem* windows = sys::GetWindowSystem();
     sys::TWindowParams params;
     params.className = WindowClassName().CStr();
+    params.resourceName = ResourceName();
+    params.resourceClass = QF_PRODUCT_NAME;
     params.title = kWindowTitle;
     params.width = kInitialWindowSize;
     params.height = kInitialWindowSize;
