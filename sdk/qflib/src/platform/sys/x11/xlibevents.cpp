@@ -163,6 +163,30 @@ void TXlibWindowSystem::QueueChar(::Window window, char32_t ch)
     QueueMessage(m);
 }
 
+// An embedded window is active while the focus is anywhere in its host's top-level window, as
+// a page's plug-in is while its browser window is: a click moving the focus into the game
+// inside it changes nothing, and the game draws again when the host is restored.
+void TXlibWindowSystem::WatchHostFocus(::Window window, ::Window parent)
+{
+    ::Window top = TopLevelOf(parent);
+    if (top == mRoot || top == 0) return;
+    mHostTops[top] = window;
+    XWindowAttributes a{};
+    if (Attributes(top, &a)) XSelectInput(mDisplay, top, a.your_event_mask | FocusChangeMask);
+}
+
+bool TXlibWindowSystem::HandleHostFocus(const XFocusChangeEvent& event)
+{
+    auto it = mHostTops.find(event.window);
+    if (it == mHostTops.end()) return false;
+    if (event.mode == NotifyGrab || event.mode == NotifyUngrab || event.detail == NotifyInferior ||
+        event.detail >= NotifyPointer) {
+        return true;
+    }
+    SendMessage(it->second, kWmActivateApp, event.type == FocusIn ? 1 : 0, 0);
+    return true;
+}
+
 // Window managers send the same place many times (and fight over it in full screen); the
 // procedure hears of a change only.
 void TXlibWindowSystem::ReportPlace(::Window window, const XConfigureEvent& event)
@@ -195,6 +219,7 @@ void TXlibWindowSystem::HandleEvent(XEvent& e)
     }
     if (e.type == SelectionClear) return;
     ::Window window = e.xany.window;
+    if ((e.type == FocusIn || e.type == FocusOut) && HandleHostFocus(e.xfocus)) return;
     if (!IsOwnWindow(window)) return;
     switch (e.type) {
         case KeyPress: HandleKey(e.xkey, true); break;
@@ -243,7 +268,7 @@ void TXlibWindowSystem::HandleEvent(XEvent& e)
                 }
             }
             SendMessage(window, in ? kWmSetFocus : kWmKillFocus, 0, 0);
-            SendMessage(window, kWmActivateApp, in ? 1 : 0, 0);
+            if (!IsChild(window)) SendMessage(window, kWmActivateApp, in ? 1 : 0, 0);
             break;
         }
         case MapNotify:

@@ -93,6 +93,8 @@ private:
     void MakeInputContext(::Window window);
     void ReportPlace(::Window window, const XConfigureEvent& event);
     void QueueChar(::Window window, char32_t ch);
+    void WatchHostFocus(::Window window, ::Window parent);
+    bool HandleHostFocus(const XFocusChangeEvent& event);
     void QueuePointer(::Window window, uint32_t message, int x, int y, unsigned state);
     void HandleEvent(XEvent& e);
 
@@ -108,6 +110,7 @@ private:
     std::map<WindowHandle, XIC> mInputContexts;
     std::map<WindowHandle, TWindowPos> mReportedPlace; // the last place told to the procedure
     std::set<WindowHandle> mShown;                     // top-level windows mapped once
+    std::map<::Window, WindowHandle> mHostTops;        // a host's top-level window: our window inside
     std::string mClipboardText;
     std::map<WindowHandle, TWindowBox> mFullscreen; // with the place to return to
     std::set<WindowHandle> mGone;

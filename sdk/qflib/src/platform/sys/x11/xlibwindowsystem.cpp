@@ -210,6 +210,7 @@ bool TXlibWindowSystem::SetParentWindow(WindowHandle window, WindowHandle parent
     }
     // Out of the host, the window is withdrawn and shown again (ShowNormal) as a top-level
     // window that a window manager takes over whole; into the host, it leaves the manager's frame.
+    std::erase_if(mHostTops, [window](const auto& entry) { return entry.second == window; });
     XUnmapWindow(mDisplay, window);
     XReparentWindow(mDisplay, window, child ? static_cast<::Window>(parent) : mRoot, 0, 0);
     mShown.erase(window);
@@ -219,6 +220,7 @@ bool TXlibWindowSystem::SetParentWindow(WindowHandle window, WindowHandle parent
         if (Attributes(window, &own)) FixSize(window, own.width, own.height);
     } else {
         XMapWindow(mDisplay, window);
+        WatchHostFocus(window, static_cast<::Window>(parent));
     }
     XSync(mDisplay, False);
     return true;
@@ -288,7 +290,10 @@ WindowHandle TXlibWindowSystem::CreateNativeWindow(const TWindowParams& params)
     MakeInputContext(window);
     // A top-level window is shown (ShowNormal) once it has its real size and place, so a
     // window manager places it whole.
-    if (params.child) XMapWindow(mDisplay, window);
+    if (params.child) {
+        XMapWindow(mDisplay, window);
+        WatchHostFocus(window, parent);
+    }
     XSync(mDisplay, False);
     return window;
 }
@@ -298,6 +303,7 @@ void TXlibWindowSystem::DestroyNativeWindow(WindowHandle window)
     mFullscreen.erase(window);
     mShown.erase(window);
     mReportedPlace.erase(window);
+    std::erase_if(mHostTops, [window](const auto& entry) { return entry.second == window; });
     auto context = mInputContexts.find(window);
     if (context != mInputContexts.end()) {
         XDestroyIC(context->second);
