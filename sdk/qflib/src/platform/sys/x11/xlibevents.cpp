@@ -218,6 +218,10 @@ void TXlibWindowSystem::HandleEvent(XEvent& e)
         return;
     }
     if (e.type == SelectionClear) return;
+    if (e.type == MappingNotify) { // another keyboard layout: keys are read with the new one
+        XRefreshKeyboardMapping(&e.xmapping);
+        return;
+    }
     ::Window window = e.xany.window;
     if ((e.type == FocusIn || e.type == FocusOut) && HandleHostFocus(e.xfocus)) return;
     if (!IsOwnWindow(window)) return;
