@@ -37,10 +37,11 @@ namespace fs = std::filesystem;
 
 constexpr uint32_t kWaitMs = 5000; // generous: the server may be busy with other tests
 
-// A running eventprobe whose output lines the test reads.
+// A running program (the eventprobe unless told) whose output lines the test reads.
 class TProbe {
 public:
-    TProbe(const std::vector<std::string>& args, const std::string& home, int hostFd = -1)
+    TProbe(const std::vector<std::string>& args, const std::string& home, int hostFd = -1,
+           const std::string& program = QF_EVENTPROBE)
     {
         int out[2];
         EXPECT_EQ(pipe(out), 0);
@@ -67,13 +68,13 @@ public:
         for (std::string& e : env)
             envp.push_back(e.data());
         envp.push_back(nullptr);
-        std::vector<std::string> argStore = {QF_EVENTPROBE};
+        std::vector<std::string> argStore = {program};
         argStore.insert(argStore.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (std::string& a : argStore)
             argv.push_back(a.data());
         argv.push_back(nullptr);
-        EXPECT_EQ(posix_spawn(&mPid, QF_EVENTPROBE, &actions, nullptr, argv.data(), envp.data()), 0);
+        EXPECT_EQ(posix_spawn(&mPid, program.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
         posix_spawn_file_actions_destroy(&actions);
         close(out[1]);
         mOut = out[0];
@@ -146,6 +147,10 @@ private:
     std::string mBuffer;
 };
 
+// The window manager that every test's server runs (the window manager suite sets it); none
+// when null.
+inline const char* gWindowManager = nullptr;
+
 class X11Test : public ::testing::Test {
 protected:
     void SetUp() override
@@ -161,9 +166,14 @@ protected:
         fs::permissions(mHome + "/run", fs::perms::owner_all);
         mWindows = sys::CreateXlibWindowSystem();
         ASSERT_NE(mWindows, nullptr);
+        if (gWindowManager) StartWindowManager();
     }
     void TearDown() override
     {
+        if (mManager > 0) {
+            kill(mManager, SIGTERM);
+            waitpid(mManager, nullptr, 0);
+        }
         mWindows.reset();
         if (mDisplay) XCloseDisplay(mDisplay);
         if (!mHome.empty()) fs::remove_all(mHome);
@@ -211,10 +221,70 @@ protected:
 
     pid_t mServer = -1;
 
-    // The probe's top-level window, found by its class as a second instance would.
-    Window FindProbeWindow()
+    void StartWindowManager()
     {
-        std::string className = std::string(DeriveInstanceName(QF_EVENTPROBE).CStr()) + "_WNDCLASS";
+        fs::create_directories(mHome + "/wm");
+        std::vector<std::string> args = {gWindowManager};
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const char* path = std::getenv("PATH");
+        std::vector<std::string> env = {"DISPLAY=" + std::string(std::getenv("DISPLAY")), "HOME=" + mHome + "/wm",
+                                        "PATH=" + std::string(path ? path : "")};
+        std::vector<char*> envp;
+        for (std::string& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        ASSERT_EQ(posix_spawnp(&mManager, gWindowManager, &actions, nullptr, argv.data(), envp.data()), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        Atom check = XInternAtom(mDisplay, "_NET_SUPPORTING_WM_CHECK", False);
+        for (uint32_t start = sys::TimeMs(); sys::TimeMs() - start < kWaitMs; sys::SleepMs(20)) {
+            Atom type;
+            int format;
+            unsigned long count, after;
+            unsigned char* data = nullptr;
+            bool found = XGetWindowProperty(mDisplay, DefaultRootWindow(mDisplay), check, 0, 1, False, AnyPropertyType,
+                                            &type, &format, &count, &after, &data) == Success &&
+                         count == 1;
+            if (data) XFree(data);
+            if (found) return AwaitManaging();
+        }
+        FAIL() << gWindowManager << " did not start";
+    }
+    // The window manager announces itself before it runs: ready once it frames a window (mapped
+    // again now and then, in case it came before the manager looked).
+    void AwaitManaging()
+    {
+        Window probe = XCreateSimpleWindow(mDisplay, DefaultRootWindow(mDisplay), 0, 0, 10, 10, 0, 0, 0);
+        bool framed = false;
+        for (uint32_t start = sys::TimeMs(); !framed && sys::TimeMs() - start < kWaitMs;) {
+            XUnmapWindow(mDisplay, probe);
+            XMapWindow(mDisplay, probe);
+            XSync(mDisplay, False);
+            for (int i = 0; i < 10 && !framed; ++i) {
+                sys::SleepMs(20);
+                Window rootReturn, parent = 0, *children = nullptr;
+                unsigned count = 0;
+                XQueryTree(mDisplay, probe, &rootReturn, &parent, &children, &count);
+                if (children) XFree(children);
+                framed = parent != 0 && parent != DefaultRootWindow(mDisplay);
+            }
+        }
+        XDestroyWindow(mDisplay, probe);
+        XSync(mDisplay, False);
+        if (!framed) FAIL() << gWindowManager << " frames no window";
+    }
+    pid_t mManager = -1;
+
+    // The program's window, found by its class as a second instance would.
+    Window FindProbeWindow(const char* program = QF_EVENTPROBE)
+    {
+        std::string className = std::string(DeriveInstanceName(program).CStr()) + "_WNDCLASS";
         uint32_t start = sys::TimeMs();
         while (sys::TimeMs() - start < kWaitMs) {
             if (sys::WindowHandle found = mWindows->FindWindowByClass(className)) return static_cast<Window>(found);

@@ -147,14 +147,30 @@ TWindowBox TXlibWindowSystem::FrameBox(::Window window)
     return box;
 }
 
-// After the first map: when the window manager placed the frame partly outside the work area,
-// it is moved inside (the top-left corner wins when the frame is larger than the area).
+// After the first map: a window manager that took the window with the size it had before it
+// was placed and sized (requests before the map may reach it late) is asked again; when it
+// placed the frame partly outside the work area, the window is moved inside (the top-left
+// corner wins when the frame is larger than the area).
 void TXlibWindowSystem::KeepInsideWorkArea(::Window window)
 {
     WaitUntil([&] {
         XWindowAttributes a{};
         return Attributes(window, &a) && a.map_state == IsViewable && TopLevelOf(window) != window;
     });
+    auto requested = mRequested.find(window);
+    XWindowAttributes a{};
+    if (requested != mRequested.end() && Attributes(window, &a)) {
+        const TWindowBox& box = requested->second;
+        const int width = box.right - box.left, height = box.bottom - box.top;
+        if (a.width != width || a.height != height) {
+            XMoveResizeWindow(mDisplay, window, box.left, box.top, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height));
+            WaitUntil([&] {
+                XWindowAttributes now{};
+                return Attributes(window, &now) && now.width == width && now.height == height;
+            });
+        }
+    }
     const TWindowBox area = GetWorkArea();
     const TWindowBox frame = FrameBox(window);
     const TWindowBox client = GetScreenBox(window);

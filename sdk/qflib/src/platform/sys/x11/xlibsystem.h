@@ -110,6 +110,7 @@ private:
     std::map<WindowHandle, XIC> mInputContexts;
     std::map<WindowHandle, TWindowPos> mReportedPlace; // the last place told to the procedure
     std::set<WindowHandle> mShown;                     // top-level windows mapped once
+    std::map<WindowHandle, TWindowBox> mRequested;     // the last place asked for (MoveWindow)
     std::map<::Window, WindowHandle> mHostTops;        // a host's top-level window: our window inside
     std::string mClipboardText;
     std::map<WindowHandle, TWindowBox> mFullscreen; // with the place to return to

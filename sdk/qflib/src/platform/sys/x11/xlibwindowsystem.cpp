@@ -128,6 +128,7 @@ void TXlibWindowSystem::MoveWindow(WindowHandle window, int x, int y, int width,
         return;
     }
     FixSize(window, width, height);
+    mRequested[window] = TWindowBox{x, y, x + width, y + height};
     XMoveResizeWindow(mDisplay, window, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height));
     XFlush(mDisplay);
 }
@@ -303,6 +304,7 @@ void TXlibWindowSystem::DestroyNativeWindow(WindowHandle window)
     mFullscreen.erase(window);
     mShown.erase(window);
     mReportedPlace.erase(window);
+    mRequested.erase(window);
     std::erase_if(mHostTops, [window](const auto& entry) { return entry.second == window; });
     auto context = mInputContexts.find(window);
     if (context != mInputContexts.end()) {
