@@ -29,6 +29,11 @@ void TXlibWindowSystem::SetFullscreen(WindowHandle window, bool fullscreen)
     if (!IsOwnWindow(window) || IsChild(window)) return;
     if (fullscreen == (mFullscreen.count(window) != 0)) return;
     TWindowBox restore = fullscreen ? GetScreenBox(window) : mFullscreen[window];
+    // Put in full screen by the window manager already (its key): the window returns to the
+    // place it was last given, not to the screen it covers now.
+    auto requested = mRequested.find(window);
+    if (fullscreen && requested != mRequested.end() && HasWindowManager() && HasWmFullscreenState(window))
+        restore = requested->second;
     if (fullscreen) {
         mFullscreen[window] = restore;
     } else {
