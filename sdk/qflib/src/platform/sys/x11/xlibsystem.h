@@ -73,6 +73,8 @@ private:
     void SetFullscreenBare(::Window window, bool fullscreen, const TWindowBox& restore);
     void SetIdentity(::Window window, const TWindowParams& params);
     void SendActivate(::Window window, long source);
+    // The window manager's active window; None when it names none.
+    ::Window ActiveWindow();
     ::Window TopLevelOf(::Window window);
     WindowHandle FindInstanceBelow(::Window parent, const std::string& instance, int depth);
     // An 8-bit property of any window, left in place.

@@ -173,7 +173,10 @@ bool TXlibWindowSystem::SetForegroundWindow(WindowHandle window)
     XWindowAttributes a{};
     if (!Attributes(window, &a) || a.map_state != IsViewable) return true; // shown later, active then
     if (HasWindowManager() && !IsChild(window)) {
-        // The window manager decides on focus and stacking; this asks it.
+        // The window manager decides on focus and stacking; this asks it, unless the user is
+        // in another program's window (never taken from there).
+        ::Window active = ActiveWindow();
+        if (active != None && active != window && TopLevelOf(active) != TopLevelOf(window)) return false;
         SendActivate(window, kSourceApplication);
         XFlush(mDisplay);
         return true;
@@ -423,6 +426,22 @@ void TXlibWindowSystem::SetIcon(WindowHandle window, int width, int height, cons
     XChangeProperty(mDisplay, window, mNetWmIcon, XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(data.data()), static_cast<int>(data.size()));
     XFlush(mDisplay);
+}
+
+::Window TXlibWindowSystem::ActiveWindow()
+{
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    ::Window active = None;
+    if (XGetWindowProperty(mDisplay, mRoot, mNetActiveWindow, 0, 1, False, XA_WINDOW, &type, &format, &count, &after,
+                           &data) == Success &&
+        data != nullptr && format == 32 && count == 1) {
+        active = static_cast<::Window>(*reinterpret_cast<const long*>(data));
+    }
+    if (data) XFree(data);
+    return active;
 }
 
 void TXlibWindowSystem::SendActivate(::Window window, long source)
