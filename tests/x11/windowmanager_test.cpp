@@ -110,10 +110,10 @@ protected:
         XGetInputFocus(mDisplay, &focus, &revert);
         return focus;
     }
-    // Starts the game and waits until the window manager shows its window.
-    Window StartGame(std::unique_ptr<TProbe>* game)
+    // Starts the game and waits until the window manager shows its window; 0 when it does not.
+    Window StartGame()
     {
-        *game = std::make_unique<TProbe>(std::vector<std::string>{}, mHome, -1, QF_GAME);
+        mGame = std::make_unique<TProbe>(std::vector<std::string>{}, mHome, -1, QF_GAME);
         Window window = FindProbeWindow(QF_GAME);
         if (window == 0) return 0;
         bool shown = Eventually([&] {
@@ -123,6 +123,12 @@ protected:
         EXPECT_TRUE(shown) << "viewable " << Viewable(window) << ", at " << ClientBox(window) << ", frame "
                            << Cardinals(window, "_NET_FRAME_EXTENTS", 4).size();
         return shown ? window : 0;
+    }
+    // Closes the window as its close button does: the game ends cleanly.
+    void EndGame(Window window)
+    {
+        Close(window);
+        EXPECT_EQ(mGame->Wait(), 0);
     }
     void AltEnter()
     {
@@ -145,6 +151,8 @@ protected:
         std::ifstream in(mHome + "/data/Quillfen/" QF_PRODUCT "/logfile.txt");
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
+
+    std::unique_ptr<TProbe> mGame;
 };
 
 size_t Count(const std::string& text, const std::string& what)
@@ -159,8 +167,7 @@ size_t Count(const std::string& text, const std::string& what)
 
 TEST_F(WindowManagerTest, OpensWholeInsideTheWorkAreaAndFullScreenCoversTheScreenAndReturns)
 {
-    std::unique_ptr<TProbe> game;
-    Window window = StartGame(&game);
+    Window window = StartGame();
     ASSERT_NE(window, 0u);
     const TBox area = WorkArea();
     const TBox frame = FrameBox(window);
@@ -191,14 +198,12 @@ TEST_F(WindowManagerTest, OpensWholeInsideTheWorkAreaAndFullScreenCoversTheScree
     EXPECT_EQ(Count(log, "Forcing foreground"), 0u);
     EXPECT_EQ(Count(log, "SetWindowPos"), 0u);
     EXPECT_LT(Count(log, "WM_WINDOWPOSCHANGING"), 20u); // changes only, not every event
-    Close(window);
-    EXPECT_EQ(game->Wait(), 0);
+    EndGame(window);
 }
 
 TEST_F(WindowManagerTest, AnotherWindowKeepsTheFocusItTookWhileTheGameIsInFullScreen)
 {
-    std::unique_ptr<TProbe> game;
-    Window window = StartGame(&game);
+    Window window = StartGame();
     ASSERT_NE(window, 0u);
     ASSERT_TRUE(Eventually([&] { return Focus() == window; }));
     AltEnter();
@@ -223,14 +228,12 @@ TEST_F(WindowManagerTest, AnotherWindowKeepsTheFocusItTookWhileTheGameIsInFullSc
     EXPECT_EQ(ClientBox(window), Screen_()); // and the game is still in full screen behind it
     EXPECT_EQ(Count(GameLog(), "Forcing foreground"), 0u);
     XDestroyWindow(mDisplay, other);
-    Close(window);
-    EXPECT_EQ(game->Wait(), 0);
+    EndGame(window);
 }
 
 TEST_F(WindowManagerTest, SecondStartBringsTheMinimisedFirstWindowBack)
 {
-    std::unique_ptr<TProbe> game;
-    Window window = StartGame(&game);
+    Window window = StartGame();
     ASSERT_NE(window, 0u);
     // Frames put the window more than two levels below the root; it is found all the same.
     XIconifyWindow(mDisplay, window, DefaultScreen(mDisplay));
@@ -240,14 +243,12 @@ TEST_F(WindowManagerTest, SecondStartBringsTheMinimisedFirstWindowBack)
     EXPECT_EQ(second.Wait(), 0);
     EXPECT_TRUE(Eventually([&] { return Viewable(window); }));
     EXPECT_TRUE(Eventually([&] { return Focus() == window; }));
-    Close(window);
-    EXPECT_EQ(game->Wait(), 0);
+    EndGame(window);
 }
 
 TEST_F(WindowManagerTest, TheDesktopSeesOneStableNameAndTheGamesOwner)
 {
-    std::unique_ptr<TProbe> game;
-    Window window = StartGame(&game);
+    Window window = StartGame();
     ASSERT_NE(window, 0u);
     XClassHint hint{};
     ASSERT_TRUE(XGetClassHint(mDisplay, window, &hint));
@@ -264,8 +265,7 @@ TEST_F(WindowManagerTest, TheDesktopSeesOneStableNameAndTheGamesOwner)
     XTextProperty machine{};
     EXPECT_TRUE(XGetWMClientMachine(mDisplay, window, &machine));
     if (machine.value) XFree(machine.value);
-    Close(window);
-    EXPECT_EQ(game->Wait(), 0);
+    EndGame(window);
 }
 
 } // namespace x11test

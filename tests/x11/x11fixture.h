@@ -193,17 +193,7 @@ protected:
             if (fs::exists(socket) || fs::exists(lock)) continue;
             std::string name = ":" + std::to_string(n);
             std::vector<std::string> args = {"Xvfb", name, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
-            std::vector<char*> argv;
-            for (std::string& a : args)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            posix_spawn_file_actions_t actions;
-            posix_spawn_file_actions_init(&actions);
-            posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-            posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-            int spawned = posix_spawnp(&mServer, "Xvfb", &actions, nullptr, argv.data(), environ);
-            posix_spawn_file_actions_destroy(&actions);
-            if (spawned != 0) {
+            if (SpawnQuiet(args, {}, &mServer) != 0) {
                 mServer = -1;
                 return;
             }
@@ -221,18 +211,13 @@ protected:
 
     pid_t mServer = -1;
 
-    void StartWindowManager()
+    // Starts a program found on PATH with its output dropped; env empty: this process's.
+    static int SpawnQuiet(std::vector<std::string> args, std::vector<std::string> env, pid_t* pid)
     {
-        fs::create_directories(mHome + "/wm");
-        std::vector<std::string> args = {gWindowManager};
-        std::vector<char*> argv;
+        std::vector<char*> argv, envp;
         for (std::string& a : args)
             argv.push_back(a.data());
         argv.push_back(nullptr);
-        const char* path = std::getenv("PATH");
-        std::vector<std::string> env = {"DISPLAY=" + std::string(std::getenv("DISPLAY")), "HOME=" + mHome + "/wm",
-                                        "PATH=" + std::string(path ? path : "")};
-        std::vector<char*> envp;
         for (std::string& e : env)
             envp.push_back(e.data());
         envp.push_back(nullptr);
@@ -240,8 +225,18 @@ protected:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        ASSERT_EQ(posix_spawnp(&mManager, gWindowManager, &actions, nullptr, argv.data(), envp.data()), 0);
+        int spawned = posix_spawnp(pid, argv[0], &actions, nullptr, argv.data(), env.empty() ? environ : envp.data());
         posix_spawn_file_actions_destroy(&actions);
+        return spawned;
+    }
+
+    void StartWindowManager()
+    {
+        fs::create_directories(mHome + "/wm");
+        const char* path = std::getenv("PATH");
+        std::vector<std::string> env = {"DISPLAY=" + std::string(std::getenv("DISPLAY")), "HOME=" + mHome + "/wm",
+                                        "PATH=" + std::string(path ? path : "")};
+        ASSERT_EQ(SpawnQuiet({gWindowManager}, env, &mManager), 0);
         Atom check = XInternAtom(mDisplay, "_NET_SUPPORTING_WM_CHECK", False);
         for (uint32_t start = sys::TimeMs(); sys::TimeMs() - start < kWaitMs; sys::SleepMs(20)) {
             Atom type;

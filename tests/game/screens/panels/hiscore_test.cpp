@@ -53,6 +53,21 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     }
+    // A client of the service with a local web score of 4321 that the service would take.
+    std::unique_ptr<THiscoreClient> EligibleClientFor(THiscoreService& service)
+    {
+        std::unique_ptr<THiscoreClient> client = ClientFor(service.Address());
+        client->SetProperty(kHiscorePropertyCategory, "webeasy");
+        client->AddLocalScore(4321, "web");
+        return client;
+    }
+    HiscoreWindow* OpenWith(THiscoreClient* client)
+    {
+        HiscoreWindow* window = Open();
+        window->SetClient(client);
+        window->Refresh();
+        return window;
+    }
     // A client of the service at address, in a folder of its own.
     std::unique_ptr<THiscoreClient> ClientFor(const std::string& address)
     {
@@ -176,12 +191,8 @@ TEST_F(HiscoreTest, OnlineViewScrollsWithinTheTableAndTablesWrap)
 TEST_F(HiscoreTest, TheLongestNameOfTheWidestLettersStaysOnOneLine)
 {
     THiscoreService service("key");
-    std::unique_ptr<THiscoreClient> client = ClientFor(service.Address());
-    client->SetProperty(kHiscorePropertyCategory, "webeasy");
-    client->AddLocalScore(4321, "web");
-    HiscoreWindow* window = Open();
-    window->SetClient(client.get());
-    window->Refresh();
+    std::unique_ptr<THiscoreClient> client = EligibleClientFor(service);
+    HiscoreWindow* window = OpenWith(client.get());
     Press(window, "submit");
     TText* edit = CastToText(mManager->GetTopModal()->FindChild("nameedit", -1));
     ASSERT_NE(edit, nullptr);
@@ -198,12 +209,8 @@ TEST_F(HiscoreTest, TheLongestNameOfTheWidestLettersStaysOnOneLine)
 TEST_F(HiscoreTest, SubmittedScoreOpensTheOnlineViewWithTheResult)
 {
     THiscoreService service("key");
-    std::unique_ptr<THiscoreClient> client = ClientFor(service.Address());
-    client->SetProperty(kHiscorePropertyCategory, "webeasy");
-    client->AddLocalScore(4321, "web");
-    HiscoreWindow* window = Open();
-    window->SetClient(client.get());
-    window->Refresh();
+    std::unique_ptr<THiscoreClient> client = EligibleClientFor(service);
+    HiscoreWindow* window = OpenWith(client.get());
     EXPECT_TRUE(Shows(window, "submit"));
     EXPECT_TRUE(Shows(window, "eligible"));
 
