@@ -1,12 +1,14 @@
 // The real game under a real window manager (openbox), each test on an X server of its own:
 // where the window opens, full screen and back, another window taking the focus in full screen,
-// and a second start. Without the window manager the suite is skipped (exit code 77).
+// and a second start. Without the window manager the suite is skipped (exit code 77). Another
+// window manager can be tried with QF_WINDOW_MANAGER (a command line, e.g. "dbus-run-session xfwm4").
 #include "x11fixture.h"
 
 #include <X11/Xatom.h>
 
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 namespace x11test {
 
@@ -272,11 +274,14 @@ TEST_F(WindowManagerTest, TheDesktopSeesOneStableNameAndTheGamesOwner)
 
 int main(int argc, char** argv)
 {
-    if (!x11test::OnPath(x11test::kWindowManager)) {
-        std::printf("%s is not installed: skipped\n", x11test::kWindowManager);
+    const char* chosen = std::getenv("QF_WINDOW_MANAGER");
+    std::istringstream words(chosen && *chosen ? chosen : x11test::kWindowManager);
+    for (std::string word; words >> word;)
+        x11test::gWindowManager.push_back(word);
+    if (!x11test::OnPath(x11test::gWindowManager.back())) {
+        std::printf("%s is not installed: skipped\n", x11test::gWindowManager.back().c_str());
         return 77;
     }
-    x11test::gWindowManager = x11test::kWindowManager;
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

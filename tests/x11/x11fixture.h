@@ -147,9 +147,9 @@ private:
     std::string mBuffer;
 };
 
-// The window manager that every test's server runs (the window manager suite sets it); none
-// when null.
-inline const char* gWindowManager = nullptr;
+// The window manager that every test's server runs, a command line of words (the window
+// manager suite sets it); none when empty.
+inline std::vector<std::string> gWindowManager;
 
 class X11Test : public ::testing::Test {
 protected:
@@ -166,12 +166,12 @@ protected:
         fs::permissions(mHome + "/run", fs::perms::owner_all);
         mWindows = sys::CreateXlibWindowSystem();
         ASSERT_NE(mWindows, nullptr);
-        if (gWindowManager) StartWindowManager();
+        if (!gWindowManager.empty()) StartWindowManager();
     }
     void TearDown() override
     {
         if (mManager > 0) {
-            kill(mManager, SIGTERM);
+            kill(mManager, SIGKILL); // some window managers linger on a polite request
             waitpid(mManager, nullptr, 0);
         }
         mWindows.reset();
@@ -236,7 +236,7 @@ protected:
         const char* path = std::getenv("PATH");
         std::vector<std::string> env = {"DISPLAY=" + std::string(std::getenv("DISPLAY")), "HOME=" + mHome + "/wm",
                                         "PATH=" + std::string(path ? path : "")};
-        ASSERT_EQ(SpawnQuiet({gWindowManager}, env, &mManager), 0);
+        ASSERT_EQ(SpawnQuiet(gWindowManager, env, &mManager), 0);
         Atom check = XInternAtom(mDisplay, "_NET_SUPPORTING_WM_CHECK", False);
         for (uint32_t start = sys::TimeMs(); sys::TimeMs() - start < kWaitMs; sys::SleepMs(20)) {
             Atom type;
@@ -249,7 +249,7 @@ protected:
             if (data) XFree(data);
             if (found) return AwaitManaging();
         }
-        FAIL() << gWindowManager << " did not start";
+        FAIL() << gWindowManager.back() << " did not start";
     }
     // The window manager announces itself before it runs: ready once it frames a window (mapped
     // again now and then, in case it came before the manager looked).
@@ -272,7 +272,7 @@ protected:
         }
         XDestroyWindow(mDisplay, probe);
         XSync(mDisplay, False);
-        if (!framed) FAIL() << gWindowManager << " frames no window";
+        if (!framed) FAIL() << gWindowManager.back() << " frames no window";
     }
     pid_t mManager = -1;
 

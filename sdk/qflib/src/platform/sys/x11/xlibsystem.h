@@ -113,6 +113,7 @@ private:
     std::map<WindowHandle, TWindowPos> mReportedPlace; // the last place told to the procedure
     std::set<WindowHandle> mShown;                     // top-level windows mapped once
     std::map<WindowHandle, TWindowBox> mRequested;     // the last place asked for (MoveWindow)
+    std::set<WindowHandle> mActivated;                 // asked the window manager for the focus once
     std::map<::Window, WindowHandle> mHostTops;        // a host's top-level window: our window inside
     std::string mClipboardText;
     std::map<WindowHandle, TWindowBox> mFullscreen; // with the place to return to

@@ -145,9 +145,13 @@ void TXlibWindowSystem::ShowNormal(WindowHandle window)
 {
     if (!IsOwnWindow(window)) return;
     bool first = mShown.insert(window).second;
+    XWindowAttributes a{};
+    bool managed = !IsChild(window) && HasWindowManager();
+    // Shown already: a raise would be taken as a wish for the focus by some window managers.
+    if (!first && managed && Attributes(window, &a) && a.map_state == IsViewable) return;
     XMapRaised(mDisplay, window);
     XSync(mDisplay, False);
-    if (first && !IsChild(window) && HasWindowManager()) KeepInsideWorkArea(window);
+    if (first && managed) KeepInsideWorkArea(window);
 }
 
 bool TXlibWindowSystem::IsTopOfZOrder(WindowHandle window)
@@ -173,8 +177,11 @@ bool TXlibWindowSystem::SetForegroundWindow(WindowHandle window)
     XWindowAttributes a{};
     if (!Attributes(window, &a) || a.map_state != IsViewable) return true; // shown later, active then
     if (HasWindowManager() && !IsChild(window)) {
-        // The window manager decides on focus and stacking; this asks it, unless the user is
-        // in another program's window (never taken from there).
+        // The window manager decides on focus and stacking. It is asked once, when the window
+        // is first shown, and not even then when another program's window is active: the focus
+        // is never taken from a window the user chose (a request made while full screen is set
+        // up would arrive after the user's click elsewhere).
+        if (!mActivated.insert(window).second) return false;
         ::Window active = ActiveWindow();
         if (active != None && active != window && TopLevelOf(active) != TopLevelOf(window)) return false;
         SendActivate(window, kSourceApplication);
@@ -308,6 +315,7 @@ void TXlibWindowSystem::DestroyNativeWindow(WindowHandle window)
     mShown.erase(window);
     mReportedPlace.erase(window);
     mRequested.erase(window);
+    mActivated.erase(window);
     std::erase_if(mHostTops, [window](const auto& entry) { return entry.second == window; });
     auto context = mInputContexts.find(window);
     if (context != mInputContexts.end()) {
