@@ -37,10 +37,11 @@ namespace fs = std::filesystem;
 
 constexpr uint32_t kWaitMs = 5000; // generous: the server may be busy with other tests
 
-// A running eventprobe whose output lines the test reads.
+// A running program (the eventprobe unless told) whose output lines the test reads.
 class TProbe {
 public:
-    TProbe(const std::vector<std::string>& args, const std::string& home, int hostFd = -1)
+    TProbe(const std::vector<std::string>& args, const std::string& home, int hostFd = -1,
+           const std::string& program = QF_EVENTPROBE)
     {
         int out[2];
         EXPECT_EQ(pipe(out), 0);
@@ -67,13 +68,13 @@ public:
         for (std::string& e : env)
             envp.push_back(e.data());
         envp.push_back(nullptr);
-        std::vector<std::string> argStore = {QF_EVENTPROBE};
+        std::vector<std::string> argStore = {program};
         argStore.insert(argStore.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (std::string& a : argStore)
             argv.push_back(a.data());
         argv.push_back(nullptr);
-        EXPECT_EQ(posix_spawn(&mPid, QF_EVENTPROBE, &actions, nullptr, argv.data(), envp.data()), 0);
+        EXPECT_EQ(posix_spawn(&mPid, program.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
         posix_spawn_file_actions_destroy(&actions);
         close(out[1]);
         mOut = out[0];
@@ -146,6 +147,10 @@ private:
     std::string mBuffer;
 };
 
+// The window manager that every test's server runs, a command line of words (the window
+// manager suite sets it); none when empty.
+inline std::vector<std::string> gWindowManager;
+
 class X11Test : public ::testing::Test {
 protected:
     void SetUp() override
@@ -161,9 +166,14 @@ protected:
         fs::permissions(mHome + "/run", fs::perms::owner_all);
         mWindows = sys::CreateXlibWindowSystem();
         ASSERT_NE(mWindows, nullptr);
+        if (!gWindowManager.empty()) StartWindowManager();
     }
     void TearDown() override
     {
+        if (mManager > 0) {
+            kill(mManager, SIGKILL); // some window managers linger on a polite request
+            waitpid(mManager, nullptr, 0);
+        }
         mWindows.reset();
         if (mDisplay) XCloseDisplay(mDisplay);
         if (!mHome.empty()) fs::remove_all(mHome);
@@ -183,17 +193,7 @@ protected:
             if (fs::exists(socket) || fs::exists(lock)) continue;
             std::string name = ":" + std::to_string(n);
             std::vector<std::string> args = {"Xvfb", name, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
-            std::vector<char*> argv;
-            for (std::string& a : args)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            posix_spawn_file_actions_t actions;
-            posix_spawn_file_actions_init(&actions);
-            posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-            posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-            int spawned = posix_spawnp(&mServer, "Xvfb", &actions, nullptr, argv.data(), environ);
-            posix_spawn_file_actions_destroy(&actions);
-            if (spawned != 0) {
+            if (SpawnQuiet(args, {}, &mServer) != 0) {
                 mServer = -1;
                 return;
             }
@@ -211,10 +211,75 @@ protected:
 
     pid_t mServer = -1;
 
-    // The probe's top-level window, found by its class as a second instance would.
-    Window FindProbeWindow()
+    // Starts a program found on PATH with its output dropped; env empty: this process's.
+    static int SpawnQuiet(std::vector<std::string> args, std::vector<std::string> env, pid_t* pid)
     {
-        std::string className = std::string(DeriveInstanceName(QF_EVENTPROBE).CStr()) + "_WNDCLASS";
+        std::vector<char*> argv, envp;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        for (std::string& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        int spawned = posix_spawnp(pid, argv[0], &actions, nullptr, argv.data(), env.empty() ? environ : envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        return spawned;
+    }
+
+    void StartWindowManager()
+    {
+        fs::create_directories(mHome + "/wm");
+        const char* path = std::getenv("PATH");
+        std::vector<std::string> env = {"DISPLAY=" + std::string(std::getenv("DISPLAY")), "HOME=" + mHome + "/wm",
+                                        "PATH=" + std::string(path ? path : "")};
+        ASSERT_EQ(SpawnQuiet(gWindowManager, env, &mManager), 0);
+        Atom check = XInternAtom(mDisplay, "_NET_SUPPORTING_WM_CHECK", False);
+        for (uint32_t start = sys::TimeMs(); sys::TimeMs() - start < kWaitMs; sys::SleepMs(20)) {
+            Atom type;
+            int format;
+            unsigned long count, after;
+            unsigned char* data = nullptr;
+            bool found = XGetWindowProperty(mDisplay, DefaultRootWindow(mDisplay), check, 0, 1, False, AnyPropertyType,
+                                            &type, &format, &count, &after, &data) == Success &&
+                         count == 1;
+            if (data) XFree(data);
+            if (found) return AwaitManaging();
+        }
+        FAIL() << gWindowManager.back() << " did not start";
+    }
+    // The window manager announces itself before it runs: ready once it frames a window (mapped
+    // again now and then, in case it came before the manager looked).
+    void AwaitManaging()
+    {
+        Window probe = XCreateSimpleWindow(mDisplay, DefaultRootWindow(mDisplay), 0, 0, 10, 10, 0, 0, 0);
+        bool framed = false;
+        for (uint32_t start = sys::TimeMs(); !framed && sys::TimeMs() - start < kWaitMs;) {
+            XUnmapWindow(mDisplay, probe);
+            XMapWindow(mDisplay, probe);
+            XSync(mDisplay, False);
+            for (int i = 0; i < 10 && !framed; ++i) {
+                sys::SleepMs(20);
+                Window rootReturn, parent = 0, *children = nullptr;
+                unsigned count = 0;
+                XQueryTree(mDisplay, probe, &rootReturn, &parent, &children, &count);
+                if (children) XFree(children);
+                framed = parent != 0 && parent != DefaultRootWindow(mDisplay);
+            }
+        }
+        XDestroyWindow(mDisplay, probe);
+        XSync(mDisplay, False);
+        if (!framed) FAIL() << gWindowManager.back() << " frames no window";
+    }
+    pid_t mManager = -1;
+
+    // The program's window, found by its class as a second instance would.
+    Window FindProbeWindow(const char* program = QF_EVENTPROBE)
+    {
+        std::string className = std::string(DeriveInstanceName(program).CStr()) + "_WNDCLASS";
         uint32_t start = sys::TimeMs();
         while (sys::TimeMs() - start < kWaitMs) {
             if (sys::WindowHandle found = mWindows->FindWindowByClass(className)) return static_cast<Window>(found);

@@ -150,6 +150,7 @@ def screens(out):
     for name, (w, h) in {"sidepanel": (250, 420), "sidepanelsmall": (250, 240)}.items():
         out.picture(f"ui/screens/{name}", w, h, ui.panel(w, h, title_band=False))
     out.picture("ui/screens/editbox", 220, 30, ui.entry_box(220, 30))
+    out.picture("ui/screens/nameeditbox", 404, 30, ui.entry_box(404, 30))
     out.picture("ui/screens/mabowin", 120, 150, ui.waitress_portrait(True))
     out.picture("ui/screens/mabolose", 120, 150, ui.waitress_portrait(False))
     out.picture("ui/screens/expert", 120, 120, ui.expert_stamp())

@@ -3,6 +3,9 @@
 local kFont = { "fonts/komikaaxis.mvec", 18, Color(72, 40, 16) }
 local kTitleFont = { "fonts/komikaaxis.mvec", 26, Color(150, 30, 20) }
 local kEditFont = { "fonts/arial.mvec", 18, Color(0, 0, 0) }
+-- The name field takes 24 characters; 24 of the font's widest letters (Æ, Œ: one em each) fit
+-- its own row at this size, so its text never wraps.
+local kNameFont = { "fonts/arial.mvec", 16, Color(0, 0, 0) }
 local kSmallGraphics = { "ui/buttons/small_normal", "ui/buttons/small_down", "ui/buttons/small_hover" }
 local kCheckGraphics = { "ui/buttons/check_off", "ui/buttons/check_on", "ui/buttons/check_off", "ui/buttons/check_on" }
 local kLeft = kHAlignLeft + kVAlignCenter
@@ -33,11 +36,13 @@ MakeDialog {
 		Text { name = "header", label = "submitheader", font = kTitleFont, x = 20, y = 38, w = 420, h = 32, flags = kCentered },
 		Label("yourscore", 40, 70, 200),
 		Text { name = "eligiblescore", font = kFont, x = 240, y = 70, w = 180, h = 28, flags = kLeft },
-		Label("playertext", 40, 110, 160),
-		Field("nameeditbox", "nameedit", 200, 108, false),
-		Label("yourqfaccount", 40, 155, 380),
-		Label("nametext", 40, 190, 160),
-		Field("accounteditbox", "accountedit", 200, 188, false),
+		Label("playertext", 40, 96, 160),
+		Bitmap { name = "nameeditbox", image = "ui/screens/nameeditbox", x = 28, y = 124,
+			TextEdit { name = "nameedit", font = kNameFont, x = 6, y = 3, w = 392, h = 24, length = 24, flags = kLeft },
+		},
+		Label("yourqfaccount", 40, 160, 380),
+		Label("nametext", 40, 192, 160),
+		Field("accounteditbox", "accountedit", 200, 190, false),
 		Label("passtext", 40, 228, 160),
 		Field("passeditbox", "passedit", 200, 226, true),
 		Button { name = "remember", label = "remember", font = kFont, graphics = kCheckGraphics, type = kToggle,

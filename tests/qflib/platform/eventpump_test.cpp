@@ -240,13 +240,36 @@ TEST_F(PlatformTest, IdleTurnInFullScreenTakesTheForegroundAndTheTop)
     EXPECT_TRUE(mWindows.IsTopOfZOrder(mWindow));
     std::string log = Log();
     EXPECT_NE(log.find("Forcing foreground. Previous foreground window: 1a2b"), std::string::npos);
-    EXPECT_NE(log.find("SetWindowPos 800, 600"), std::string::npos);
+    // Placed as the full-screen window it is: the whole screen, not the 800 x 600 viewport.
+    const sys::TWindowBox screen = mWindows.GetScreenSize();
+    EXPECT_NE(log.find("SetWindowPos " + std::to_string(screen.right) + ", " + std::to_string(screen.bottom)),
+              std::string::npos);
 
     // Inactive (minimised): the window is left where it is.
     mWindows.SetForeground(kHostWindow);
     mData->mActive = false;
     EXPECT_EQ(Next().type, kEventIdle);
     EXPECT_EQ(mWindows.GetForegroundWindow(), kHostWindow);
+}
+
+TEST_F(PlatformTest, UnderAWindowManagerFullScreenLeavesTheFocusToTheWindowTheUserChose)
+{
+    StandAlone();
+    mWindows.SetWindowManager(true);
+    mDisplay->SetDisplay(800, 600, true, false, false, false);
+    NextReal(); // the display reset
+    mWindows.SetForeground(kHostWindow);
+    mWindows.SetTopOfZOrder(kHostWindow);
+    const sys::TWindowBox before = mWindows.GetScreenBox(mWindow);
+    for (int turn = 0; turn < 3; ++turn)
+        EXPECT_EQ(Next().type, kEventIdle);
+    EXPECT_EQ(mWindows.GetForegroundWindow(), kHostWindow);
+    const sys::TWindowBox after = mWindows.GetScreenBox(mWindow);
+    EXPECT_EQ(after.right - after.left, before.right - before.left);
+    EXPECT_EQ(after.bottom - after.top, before.bottom - before.top);
+    std::string log = Log();
+    EXPECT_EQ(log.find("Forcing foreground"), std::string::npos);
+    EXPECT_EQ(log.find("SetWindowPos"), std::string::npos);
 }
 
 } // namespace

@@ -25,6 +25,8 @@ public:
     void AddForeignWindow(WindowHandle window, const std::string& className);
     void SetForeground(WindowHandle window);
     void SetTopOfZOrder(WindowHandle window);
+    // A window manager that keeps a full-screen window in front itself.
+    void SetWindowManager(bool present) { mWindowManager = present; }
 
     // --- inspection ---
     struct TFakeWindow {
@@ -67,6 +69,7 @@ public:
     void RaiseForeignWindow(WindowHandle window) override;
     // Records the box; nobody waits in memory.
     void ShowMessageBox(WindowHandle owner, const std::string& title, const std::string& text) override;
+    bool DesktopKeepsFullscreenInFront() override { return mWindowManager; }
 
 protected:
     WindowHandle CreateNativeWindow(const TWindowParams& params) override;
@@ -85,6 +88,7 @@ private:
     int mPointerY = 0;
     std::string mClipboard;
     bool mClipboardAvailable = true;
+    bool mWindowManager = false;
     std::string mLastMessageBox;
 };
 

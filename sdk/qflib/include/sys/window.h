@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace sys {
 
@@ -101,7 +102,9 @@ struct TWindowBox {
 using WindowProc = int64_t (*)(WindowHandle window, uint32_t message, uint64_t wParam, int64_t lParam);
 
 struct TWindowParams {
-    std::string className; // found again by FindWindowByClass
+    std::string className;     // names this install's instance; found again by FindWindowByClass
+    std::string resourceName;  // the desktop's stable name of the program (task bar, window rules)
+    std::string resourceClass; // and its class
     std::string title;
     int x = 0;
     int y = 0;
@@ -184,23 +187,26 @@ public:
     // Client size and the screen rectangle of the window.
     virtual TWindowBox GetClientBox(WindowHandle window) = 0;
     virtual TWindowBox GetScreenBox(WindowHandle window) = 0;
-    // Places and sizes the window (client area); a child is placed inside its parent.
+    // Places and sizes the window (client area, screen coordinates of the client's corner); a
+    // child is placed inside its parent. In full screen the size is kept for the return.
     virtual void MoveWindow(WindowHandle window, int x, int y, int width, int height) = 0;
     // Raises the window to the top of the stack and places it.
     virtual bool SetWindowPosTop(WindowHandle window, int x, int y, int width, int height) = 0;
+    // Shows the window; a window manager's frame is kept inside the work area.
     virtual void ShowNormal(WindowHandle window) = 0;
     virtual bool IsTopmost(WindowHandle window) = 0;
     virtual bool IsTopOfZOrder(WindowHandle window) = 0;
     virtual bool SetForegroundWindow(WindowHandle window) = 0;
     virtual WindowHandle GetForegroundWindow() = 0;
     virtual void SetActiveWindow(WindowHandle window) = 0;
-    // Full screen: a borderless window covering the screen.
+    // Full screen: a borderless window covering the screen (the window manager's state when there
+    // is one); leaving it returns the window to its place and size.
     virtual void SetFullscreen(WindowHandle window, bool fullscreen) = 0;
     virtual TWindowBox GetScreenSize() = 0;
     // The part of the screen that windows may cover (without panels); the screen when unknown.
     virtual TWindowBox GetWorkArea() = 0;
-    // Moves the window into another window (of any program) at (0, 0), or back to the desktop
-    // for kNoWindow; false when the new parent does not exist.
+    // Moves the window into another window (of any program) at (0, 0), shown, or back to the
+    // desktop for kNoWindow, hidden until ShowNormal; false when the new parent does not exist.
     virtual bool SetParentWindow(WindowHandle window, WindowHandle parent) = 0;
     // Pointer position in the window's client coordinates.
     virtual void GetPointerPosition(WindowHandle window, int* x, int* y) = 0;
@@ -208,13 +214,22 @@ public:
     virtual void SetPointerHidden(WindowHandle window, bool hidden) = 0;
     virtual bool SetClipboardText(WindowHandle owner, const std::string& text) = 0;
     virtual bool GetClipboardText(std::string* text) = 0;
-    // A top-level window of any program whose class name matches; kNoWindow when none.
+    // A window of any program made with this class name (at any depth below the desktop);
+    // kNoWindow when none.
     virtual WindowHandle FindWindowByClass(const std::string& className) = 0;
     // Brings a window of any program to the front and shows it.
     virtual void RaiseForeignWindow(WindowHandle window) = 0;
     // Shows the text with the title in a window of its own and waits until the user closes
     // it (a click, a key, or the window's close button).
     virtual void ShowMessageBox(WindowHandle owner, const std::string& title, const std::string& text) = 0;
+    // True when the desktop (a window manager) stacks and focuses a full-screen window itself;
+    // the engine must then not force it to the front.
+    virtual bool DesktopKeepsFullscreenInFront() { return false; }
+    // The window's icon: width x height pixels, ARGB, rows top down.
+    virtual void SetIcon(WindowHandle window, int width, int height, const std::vector<uint32_t>& argb)
+    {
+        (void)window, (void)width, (void)height, (void)argb;
+    }
 
 protected:
     // The back end makes and removes the real window.

@@ -1,6 +1,6 @@
 // The presenter that shows pictures in an X11 window, through shared memory when the server
-// offers it, else by sending the pixels. In full screen the picture is scaled to fit the
-// window, keeping its shape, with black bars at the sides.
+// offers it, else by sending the pixels. In full screen, and in a window of another size than the
+// picture, the picture is scaled to fit the window, keeping its shape, with black bars at the sides.
 #pragma once
 #include <cstdint>
 #include <memory>

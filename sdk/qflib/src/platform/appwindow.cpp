@@ -1,11 +1,16 @@
 // The application window and its window procedure.
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "debug.h"
 #include "hostlink.h"
 #include "platform.h"
 #include "soundmanager.h"
+#include "platform/display/imageload.h"
 #include "platform/platformdata.h"
+#include "qfbuildinfo.h"
 #include "sys/hostchannel.h"
 #include "sys/window.h"
 
@@ -14,11 +19,62 @@ namespace {
 constexpr int kInitialWindowSize = 100; // the display mode sets the real size
 constexpr const char* kWindowTitle = "Quillfen";
 
+// The desktop's name of the program: the product's, the same for every install (task-bar
+// grouping, window rules); the install itself is named by the class name, which a second start
+// looks for.
+std::string ResourceName()
+{
+    std::string name = QF_PRODUCT_NAME;
+    for (char& c : name)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return name;
+}
+
 // Hit-test codes that would let the mouse resize the window: the grow box (4), the maximise
 // button and every sizing border (9 to 18).
 bool IsSizingHit(int64_t code)
 {
     return code == 4 || (code >= 9 && code <= 18);
+}
+
+constexpr const char* kIconImage = "ui/screens/mabowin.png"; // the waitress's portrait
+constexpr int kIconSide = 64;                                   // a size panels and switchers scale well
+
+// The picture fitted into a square icon (kept in shape, centred, transparent around it), each
+// icon pixel the average of the picture pixels it covers.
+std::vector<uint32_t> MakeIcon(const TDecodedImage& image, int side)
+{
+    std::vector<uint32_t> icon(static_cast<size_t>(side) * side, 0);
+    const int longest = std::max(image.width, image.height);
+    const int width = std::max(1, image.width * side / longest), height = std::max(1, image.height * side / longest);
+    const int left = (side - width) / 2, top = (side - height) / 2;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const int x0 = x * image.width / width, x1 = std::max(x0 + 1, (x + 1) * image.width / width);
+            const int y0 = y * image.height / height, y1 = std::max(y0 + 1, (y + 1) * image.height / height);
+            uint32_t sum[4] = {0, 0, 0, 0};
+            for (int sy = y0; sy < y1; ++sy)
+                for (int sx = x0; sx < x1; ++sx)
+                    for (int c = 0; c < 4; ++c)
+                        sum[c] += (image.pixels[static_cast<size_t>(sy) * image.side + sx] >> (8 * c)) & 0xFF;
+            const uint32_t count = static_cast<uint32_t>((x1 - x0) * (y1 - y0));
+            uint32_t pixel = 0;
+            for (int c = 0; c < 4; ++c)
+                pixel |= (sum[c] / count) << (8 * c);
+            icon[static_cast<size_t>(top + y) * side + left + x] = pixel;
+        }
+    }
+    return icon;
+}
+
+void SetWindowIcon(sys::WindowHandle window, const char* assetsFolder)
+{
+    TDecodedImage image;
+    if (!LoadPngFile(std::string(assetsFolder) + kIconImage, image) || image.width <= 0 || image.height <= 0) {
+        DebugLog("CreateAppWindow: no icon (%s)", kIconImage);
+        return;
+    }
+    sys::GetWindowSystem()->SetIcon(window, kIconSide, kIconSide, MakeIcon(image, kIconSide));
 }
 
 TPlatform* PlatformOf(uint64_t window)
@@ -38,6 +94,8 @@ void TPlatform::CreateAppWindow()
     sys::TWindowSystem* windows = sys::GetWindowSystem();
     sys::TWindowParams params;
     params.className = WindowClassName().CStr();
+    params.resourceName = ResourceName();
+    params.resourceClass = QF_PRODUCT_NAME;
     params.title = kWindowTitle;
     params.width = kInitialWindowSize;
     params.height = kInitialWindowSize;
@@ -61,6 +119,7 @@ void TPlatform::CreateAppWindow()
     }
     mData->mOwnWindow = window;
     windows->SetWindowData(window, this);
+    if (!mData->mEmbedded) SetWindowIcon(window, mData->mAssetsFolder);
     if (std::unique_ptr<sys::THostChannel> channel = sys::THostChannel::FromEnvironment()) {
         DebugLog("CreateAppWindow: host channel on descriptor %d", channel->Descriptor());
         windows->AttachHostChannel(std::move(channel), mData->mParentWindow, window);

@@ -50,12 +50,14 @@ void TranslateAndDispatch(sys::TWindowSystem* windows, const sys::TMessage& mess
     windows->DispatchMessage(message);
 }
 
-// In full screen the window stays the foreground window and first in the z-order.
+// In full screen the window stays the foreground window and first in the z-order. A window
+// manager does that for a full-screen window itself, and a window the user chose keeps the
+// focus; only on a bare X server does the engine hold the window in front.
 void KeepInFront(TPlatformData* data)
 {
     sys::TWindowSystem* windows = sys::GetWindowSystem();
     sys::WindowHandle own = data->mOwnWindow;
-    if (own == 0) return;
+    if (own == 0 || windows->DesktopKeepsFullscreenInFront()) return;
     if (!windows->IsTopmost(own)) DebugLog("Window does NOT have topmost style");
     sys::WindowHandle foreground = windows->GetForegroundWindow();
     if (foreground != own) {
@@ -67,10 +69,10 @@ void KeepInFront(TPlatformData* data)
     sys::TWindowBox box = windows->GetScreenBox(own);
     if (box.left != 0 || box.top != 0) windows->ShowNormal(own);
     if (!windows->IsTopOfZOrder(own)) {
-        int left = 0, top = 0, right = 0, bottom = 0;
-        if (data->mDisplayHandler) data->mDisplayHandler->GetViewport(&left, &top, &right, &bottom);
-        DebugLog("SetWindowPos %d, %d", right - left, bottom - top);
-        if (!windows->SetWindowPosTop(own, 0, 0, right - left, bottom - top)) {
+        // Full screen is a desktop-size window showing the scaled picture, not the viewport's size.
+        sys::TWindowBox screen = windows->GetScreenSize();
+        DebugLog("SetWindowPos %d, %d", screen.right - screen.left, screen.bottom - screen.top);
+        if (!windows->SetWindowPosTop(own, 0, 0, screen.right - screen.left, screen.bottom - screen.top)) {
             DebugLog("Error using BringWindowToTop: %x", static_cast<unsigned>(errno));
         }
     }

@@ -227,6 +227,24 @@ TEST_F(HiscoreTest, OnlineViewScrollsWithinTheTableAndTablesWrap)
     window->SetClient(nullptr);
 }
 
+TEST_F(HiscoreTest, TheLongestNameOfTheWidestLettersStaysOnOneLine)
+{
+    THiscoreService service("key");
+    std::unique_ptr<THiscoreClient> client = ClientWithScore(service);
+    HiscoreWindow* window = OpenFor(client.get());
+    Press(window, "submit");
+    TText* edit = CastToText(mManager->GetTopModal()->FindChild("nameedit", -1));
+    ASSERT_NE(edit, nullptr);
+    for (const char* widest : {"W", "M", "\xC3\x86", "\xC5\x92"}) { // W, M, Æ, Œ
+        std::string name;
+        for (int i = 0; i < 24; ++i)
+            name += widest;
+        edit->SetText(TString(name.c_str()));
+        EXPECT_EQ(edit->GetTextLine()->GetLines().size(), 1u) << widest;
+    }
+    window->SetClient(nullptr);
+}
+
 TEST_F(HiscoreTest, SubmittedScoreOpensTheOnlineViewWithTheResult)
 {
     THiscoreService service("key");

@@ -79,11 +79,22 @@ public:
     }
     void AttachToHost(bool attach) override
     {
-        // The window was made inside the host and stays there; attached, it fills the host.
-        if (!attach)
+        // Full screen leaves the host for the desktop; attached again, the window fills the host.
+        sys::TWindowSystem* ws = sys::GetWindowSystem();
+        const uint64_t window = GetAppWindow();
+        if (!attach) {
+            if (!mDetached && ws->SetParentWindow(window, sys::kNoWindow))
+                mDetached = true;
             return;
-        const sys::TWindowBox host = sys::GetWindowSystem()->GetClientBox(GetHostWindow());
-        sys::GetWindowSystem()->MoveWindow(GetAppWindow(), 0, 0, host.right - host.left, host.bottom - host.top);
+        }
+        if (mDetached) {
+            ws->SetFullscreen(window, false);
+            if (!ws->SetParentWindow(window, GetHostWindow()))
+                return;
+            mDetached = false;
+        }
+        const sys::TWindowBox host = ws->GetClientBox(GetHostWindow());
+        ws->MoveWindow(window, 0, 0, host.right - host.left, host.bottom - host.top);
     }
     void SetWindowMode(bool fullscreen, bool child, int width, int height) override
     {
@@ -93,8 +104,10 @@ public:
         if (child)
             return;
         ws->SetFullscreen(window, fullscreen);
-        if (fullscreen)
+        if (fullscreen) {
+            ws->ShowNormal(window);
             return;
+        }
         // Kept where it is, but never left of or above the screen.
         const sys::TWindowBox box = ws->GetScreenBox(window);
         ws->MoveWindow(window, std::max(0, box.left), std::max(0, box.top), width, height);
@@ -105,10 +118,13 @@ public:
         const uint64_t window = GetAppWindow();
         const sys::TWindowBox box = ws->GetScreenBox(window);
         if (centre && box.left == 0 && box.top == 0) {
-            const sys::TWindowBox screen = ws->GetScreenSize();
+            // Centred in the part of the screen that panels leave, never above or left of it.
+            const sys::TWindowBox area = ws->GetWorkArea();
             const int width = box.right - box.left;
             const int height = box.bottom - box.top;
-            ws->MoveWindow(window, (screen.right - width) / 2, (screen.bottom - height) / 2, width, height);
+            const int left = std::max(area.left, area.left + (area.right - area.left - width) / 2);
+            const int top = std::max(area.top, area.top + (area.bottom - area.top - height) / 2);
+            ws->MoveWindow(window, left, top, width, height);
         }
         ws->ShowNormal(window);
         if (activate)
@@ -117,7 +133,10 @@ public:
     TRect GetPictureScreenRect() override
     {
         const sys::TWindowBox box = sys::GetWindowSystem()->GetScreenBox(GetAppWindow());
-        if (!mFullscreen || mPictureWidth <= 0)
+        // The picture fills a window of its own size; in any other (full screen, or a size the
+        // window manager chose) it is scaled and letter-boxed as the presenter shows it.
+        const bool ownSize = box.right - box.left == mPictureWidth && box.bottom - box.top == mPictureHeight;
+        if (ownSize || mPictureWidth <= 0 || mPictureHeight <= 0)
             return {box.left, box.top, box.right, box.bottom};
         const sys::TIntRect fit =
             sys::FitPicture(mPictureWidth, mPictureHeight, box.right - box.left, box.bottom - box.top);
@@ -171,6 +190,7 @@ public:
 
 private:
     bool mFullscreen = false;
+    bool mDetached = false;  // embedded, but out on the desktop for full screen
     int mPictureWidth = 0;
     int mPictureHeight = 0;
 };

@@ -1,6 +1,7 @@
 #include "stubdisplayhandler.h"
 
 #include "enginehub.h"
+#include "platform/display/displayoutput.h"
 #include "sys/window.h"
 
 std::atomic<bool> TStubDisplayHandler::sDeleted{false};
@@ -26,6 +27,7 @@ bool TStubDisplayHandler::SetDisplay(int width, int height, bool fullscreen, boo
     float scale = platform->GetDisplayScale();
     windows->MoveWindow(platform->GetWindow(), 0, 0, static_cast<int>(width * scale), static_cast<int>(height * scale));
     windows->SetFullscreen(platform->GetWindow(), fullscreen);
+    if (!childWindow) DisplayOutput().ShowAppWindow(!fullscreen, fullscreen);
     platform->SetDisplayResetPending();
     return true;
 }

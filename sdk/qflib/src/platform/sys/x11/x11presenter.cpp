@@ -58,7 +58,12 @@ public:
     DisplayResult Open()
     {
         XWindowAttributes attributes{};
-        bool ok = Trapped(mDisplay, [&] { XGetWindowAttributes(mDisplay, mWindow, &attributes); });
+        // The window's size is followed through its configure events on this connection (asked
+        // for first, so no change between the two goes unseen), and a present needs no round trip.
+        bool ok = Trapped(mDisplay, [&] {
+            XSelectInput(mDisplay, mWindow, StructureNotifyMask);
+            XGetWindowAttributes(mDisplay, mWindow, &attributes);
+        });
         if (!ok || attributes.depth < kTrueColorDepth || !attributes.visual || attributes.visual->red_mask != 0xFF0000)
             return kErrInvalidPixelFormat;
         mVisual = attributes.visual;
@@ -67,18 +72,26 @@ public:
         if (!ok)
             return kErrGeneric;
         mUseShm = XShmQueryExtension(mDisplay) == True;
+        mWindowWidth = attributes.width;
+        mWindowHeight = attributes.height;
         return kResultOk;
     }
 
     DisplayResult Present(const TSurface& back, const TIntRect& source, const TIntRect& destination) override
     {
-        if (!mScale)
+        XEvent e;
+        while (XCheckWindowEvent(mDisplay, mWindow, StructureNotifyMask, &e)) {
+            if (e.type == ConfigureNotify) {
+                mWindowWidth = e.xconfigure.width;
+                mWindowHeight = e.xconfigure.height;
+            }
+        }
+        // A window of another size than the picture (full screen, or one a window manager chose)
+        // shows it scaled and letter-boxed, so no part of the window is left unpainted.
+        if (!mScale && mWindowWidth == back.Width() && mWindowHeight == back.Height())
             return PresentUnscaled(back, source, destination);
-        XWindowAttributes attributes{};
-        if (!Trapped(mDisplay, [&] { XGetWindowAttributes(mDisplay, mWindow, &attributes); }))
-            return kErrSurfaceLost;
-        const int width = std::max(1, attributes.width);
-        const int height = std::max(1, attributes.height);
+        const int width = std::max(1, mWindowWidth);
+        const int height = std::max(1, mWindowHeight);
         if (!EnsureImage(width, height))
             return kErrSurfaceLost;
         ScaleInto(back, source, FitPicture(source.Width(), source.Height(), width, height));
@@ -211,6 +224,8 @@ private:
     XImage* mImage = nullptr;
     int mImageWidth = 0;
     int mImageHeight = 0;
+    int mWindowWidth = 0;
+    int mWindowHeight = 0;
 };
 
 } // namespace

@@ -14,6 +14,24 @@ namespace sys {
 namespace {
 
 constexpr uint32_t kUnicodeKeysymBase = 0x01000000;
+constexpr int kTypedBytes = 64; // one key press types a few characters at most (an input method's commit)
+
+// The characters of UTF-8 text; a broken sequence ends it.
+std::u32string DecodeUtf8(const char* text, int length)
+{
+    std::u32string out;
+    for (int i = 0; i < length;) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+        if (extra < 0 || i + extra >= length) break;
+        char32_t value = extra == 0 ? c : (c & (0x3F >> extra));
+        for (int k = 1; k <= extra; ++k)
+            value = (value << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        out.push_back(value);
+        i += extra + 1;
+    }
+    return out;
+}
 
 char32_t CharFromKeysym(KeySym keysym)
 {
@@ -34,8 +52,54 @@ void TXlibWindowSystem::PumpInput()
     while (XPending(mDisplay) > 0) {
         XEvent e;
         XNextEvent(mDisplay, &e);
+        // The input method takes the keys it composes with (a dead key waits for the next).
+        if (XFilterEvent(&e, None)) continue;
         HandleEvent(e);
     }
+}
+
+// Composed characters and keysyms of every script come through the input method (the
+// locale's compose rules); without one, from the keysym alone.
+void TXlibWindowSystem::OpenInputMethod()
+{
+    XSetLocaleModifiers("");
+    mInputMethod = XOpenIM(mDisplay, nullptr, nullptr, nullptr);
+    if (mInputMethod == nullptr) {
+        XSetLocaleModifiers("@im=none");
+        mInputMethod = XOpenIM(mDisplay, nullptr, nullptr, nullptr);
+    }
+}
+
+void TXlibWindowSystem::MakeInputContext(::Window window)
+{
+    if (mInputMethod == nullptr) return;
+    XIC context = XCreateIC(mInputMethod, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, window,
+                            XNFocusWindow, window, nullptr);
+    if (context == nullptr) return;
+    mInputContexts[window] = context;
+    long wanted = 0;
+    if (XGetICValues(context, XNFilterEvents, &wanted, nullptr) == nullptr && wanted != 0) {
+        XWindowAttributes a{};
+        if (Attributes(window, &a)) XSelectInput(mDisplay, window, a.your_event_mask | wanted);
+    }
+}
+
+std::u32string TXlibWindowSystem::TypedText(XKeyEvent& event, KeySym* keysym)
+{
+    char buffer[kTypedBytes];
+    *keysym = NoSymbol;
+    auto context = mInputContexts.find(event.window);
+    if (context != mInputContexts.end()) {
+        Status status = 0;
+        int length = Xutf8LookupString(context->second, &event, buffer, sizeof buffer, keysym, &status);
+        if (status == XBufferOverflow) return {};
+        if (status != XLookupChars && status != XLookupBoth) length = 0;
+        if (status != XLookupKeySym && status != XLookupBoth) *keysym = NoSymbol;
+        return DecodeUtf8(buffer, length);
+    }
+    XLookupString(&event, buffer, sizeof buffer, keysym, nullptr);
+    char32_t ch = CharFromKeysym(*keysym);
+    return ch ? std::u32string(1, ch) : std::u32string();
 }
 
 uint32_t TXlibWindowSystem::ModsFromState(unsigned state)
@@ -49,12 +113,28 @@ uint32_t TXlibWindowSystem::ModsFromState(unsigned state)
 
 void TXlibWindowSystem::HandleKey(XKeyEvent& event, bool down)
 {
-    KeySym typed = 0;
-    char buffer[16];
-    XLookupString(&event, buffer, sizeof buffer, &typed, nullptr);
+    KeySym typed = NoSymbol;
+    std::u32string text;
+    if (down) {
+        text = TypedText(event, &typed);
+    } else {
+        char buffer[kTypedBytes];
+        XLookupString(&event, buffer, sizeof buffer, &typed, nullptr);
+    }
     KeySym base = XLookupKeysym(&event, 0);
+    // Control characters come from the key code's own rules (Return, Backspace, Tab, ...).
+    if (!text.empty() && text[0] < 0x20) text.clear();
+    if (text.empty() && down) {
+        char32_t ch = CharFromKeysym(typed);
+        if (ch) text.push_back(ch);
+    }
+    char32_t ch = text.empty() ? 0 : text[0];
+    if (event.keycode == 0) { // committed by the input method without a key
+        for (char32_t c : text)
+            QueueChar(event.window, c);
+        return;
+    }
     TKeyCode key = KeyFromKeysym(static_cast<uint32_t>(typed >= 0xFFB0 && typed <= 0xFFB9 ? typed : base));
-    char32_t ch = CharFromKeysym(typed);
     if (key.vk == 0 && ch >= 0x20) key.vk = kVkOem8;
     if (key.vk == 0) return;
     uint32_t mods = ModsFromState(event.state);
@@ -70,6 +150,55 @@ void TXlibWindowSystem::HandleKey(XKeyEvent& event, bool down)
         mDown.erase(event.keycode);
     }
     QueueKey(event.window, key.vk, key.extended, static_cast<int>(event.keycode) - 8, down, repeat, mods, ch);
+    for (size_t i = 1; i < text.size(); ++i)
+        QueueChar(event.window, text[i]);
+}
+
+void TXlibWindowSystem::QueueChar(::Window window, char32_t ch)
+{
+    TMessage m;
+    m.window = window;
+    m.message = kWmChar;
+    m.wParam = ch;
+    QueueMessage(m);
+}
+
+// An embedded window is active while the focus is anywhere in its host's top-level window, as
+// a page's plug-in is while its browser window is: a click moving the focus into the game
+// inside it changes nothing, and the game draws again when the host is restored.
+void TXlibWindowSystem::WatchHostFocus(::Window window, ::Window parent)
+{
+    ::Window top = TopLevelOf(parent);
+    if (top == mRoot || top == 0) return;
+    mHostTops[top] = window;
+    XWindowAttributes a{};
+    if (Attributes(top, &a)) XSelectInput(mDisplay, top, a.your_event_mask | FocusChangeMask);
+}
+
+bool TXlibWindowSystem::HandleHostFocus(const XFocusChangeEvent& event)
+{
+    auto it = mHostTops.find(event.window);
+    if (it == mHostTops.end()) return false;
+    if (event.mode == NotifyGrab || event.mode == NotifyUngrab || event.detail == NotifyInferior ||
+        event.detail >= NotifyPointer) {
+        return true;
+    }
+    SendMessage(it->second, kWmActivateApp, event.type == FocusIn ? 1 : 0, 0);
+    return true;
+}
+
+// Window managers send the same place many times (and fight over it in full screen); the
+// procedure hears of a change only.
+void TXlibWindowSystem::ReportPlace(::Window window, const XConfigureEvent& event)
+{
+    TWindowPos pos{event.x, event.y, event.width, event.height};
+    auto it = mReportedPlace.find(window);
+    if (it != mReportedPlace.end() && it->second.x == pos.x && it->second.y == pos.y &&
+        it->second.width == pos.width && it->second.height == pos.height) {
+        return;
+    }
+    mReportedPlace[window] = pos;
+    SendMessage(window, kWmWindowPosChanging, 0, reinterpret_cast<int64_t>(&pos));
 }
 
 void TXlibWindowSystem::QueuePointer(::Window window, uint32_t message, int x, int y, unsigned state)
@@ -89,7 +218,12 @@ void TXlibWindowSystem::HandleEvent(XEvent& e)
         return;
     }
     if (e.type == SelectionClear) return;
+    if (e.type == MappingNotify) { // another keyboard layout: keys are read with the new one
+        XRefreshKeyboardMapping(&e.xmapping);
+        return;
+    }
     ::Window window = e.xany.window;
+    if ((e.type == FocusIn || e.type == FocusOut) && HandleHostFocus(e.xfocus)) return;
     if (!IsOwnWindow(window)) return;
     switch (e.type) {
         case KeyPress: HandleKey(e.xkey, true); break;
@@ -129,8 +263,16 @@ void TXlibWindowSystem::HandleEvent(XEvent& e)
             // Like the system this stands in for, activation and size changes go straight to the
             // procedure; only input is queued.
             bool in = e.type == FocusIn;
+            auto context = mInputContexts.find(window);
+            if (context != mInputContexts.end()) {
+                if (in) {
+                    XSetICFocus(context->second);
+                } else {
+                    XUnsetICFocus(context->second);
+                }
+            }
             SendMessage(window, in ? kWmSetFocus : kWmKillFocus, 0, 0);
-            SendMessage(window, kWmActivateApp, in ? 1 : 0, 0);
+            if (!IsChild(window)) SendMessage(window, kWmActivateApp, in ? 1 : 0, 0);
             break;
         }
         case MapNotify:
@@ -138,11 +280,7 @@ void TXlibWindowSystem::HandleEvent(XEvent& e)
             SendMessage(window, kWmSize, e.type == MapNotify ? kSizeRestored : kSizeMinimized, 0);
             break;
         }
-        case ConfigureNotify: {
-            TWindowPos pos{e.xconfigure.x, e.xconfigure.y, e.xconfigure.width, e.xconfigure.height};
-            SendMessage(window, kWmWindowPosChanging, 0, reinterpret_cast<int64_t>(&pos));
-            break;
-        }
+        case ConfigureNotify: ReportPlace(window, e.xconfigure); break;
         case DestroyNotify:
             if (e.xdestroywindow.window == window) {
                 mGone.insert(window); // gone with its parent: tell the procedure, as a destroy would

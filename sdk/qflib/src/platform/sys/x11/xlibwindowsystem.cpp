@@ -8,8 +8,12 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <climits>
+
 
 #include "platform/sys/x11/xlibsystem.h"
 
@@ -18,6 +22,8 @@ namespace sys {
 namespace {
 
 std::atomic<int> gLastXError{0};
+
+constexpr int kMaxSearchDepth = 16;             // frames nest a few levels; this bounds a loop
 
 int OnXError(Display*, XErrorEvent* event)
 {
@@ -44,6 +50,11 @@ TXlibWindowSystem::TXlibWindowSystem(Display* display) : mDisplay(display)
     mUtf8 = Atom_("UTF8_STRING");
     mTargets = Atom_("TARGETS");
     mTransfer = Atom_("QF_SELECTION");
+    mIncr = Atom_("INCR");
+    mNetWmPid = Atom_("_NET_WM_PID");
+    mNetWmIcon = Atom_("_NET_WM_ICON");
+    mInstance = Atom_("_QF_INSTANCE");
+    mNetFrameExtents = Atom_("_NET_FRAME_EXTENTS");
     XSetWindowAttributes attributes{};
     attributes.event_mask = PropertyChangeMask;
     mHelper = XCreateWindow(display, mRoot, -10, -10, 1, 1, 0, CopyFromParent, InputOnly, CopyFromParent,
@@ -53,11 +64,15 @@ TXlibWindowSystem::TXlibWindowSystem(Display* display) : mDisplay(display)
     Pixmap blank = XCreateBitmapFromData(display, mRoot, empty, 1, 1);
     mBlankCursor = XCreatePixmapCursor(display, blank, blank, &black, &black, 0, 0);
     XFreePixmap(display, blank);
+    OpenInputMethod();
     XFlush(display);
 }
 
 TXlibWindowSystem::~TXlibWindowSystem()
 {
+    for (auto& [window, context] : mInputContexts)
+        XDestroyIC(context);
+    if (mInputMethod) XCloseIM(mInputMethod);
     XFreeCursor(mDisplay, mBlankCursor);
     XDestroyWindow(mDisplay, mHelper);
     XCloseDisplay(mDisplay);
@@ -103,7 +118,17 @@ TWindowBox TXlibWindowSystem::GetScreenBox(WindowHandle window)
 void TXlibWindowSystem::MoveWindow(WindowHandle window, int x, int y, int width, int height)
 {
     if (!IsOwnWindow(window) || width <= 0 || height <= 0) return;
+    auto full = mFullscreen.find(window);
+    if (full != mFullscreen.end()) {
+        // A full-screen window's size is the screen's; this is the size it returns with, at the
+        // place it left.
+        (void)x, (void)y;
+        full->second.right = full->second.left + width;
+        full->second.bottom = full->second.top + height;
+        return;
+    }
     FixSize(window, width, height);
+    mRequested[window] = TWindowBox{x, y, x + width, y + height};
     XMoveResizeWindow(mDisplay, window, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height));
     XFlush(mDisplay);
 }
@@ -111,15 +136,22 @@ void TXlibWindowSystem::MoveWindow(WindowHandle window, int x, int y, int width,
 bool TXlibWindowSystem::SetWindowPosTop(WindowHandle window, int x, int y, int width, int height)
 {
     if (!IsOwnWindow(window)) return false;
-    XRaiseWindow(mDisplay, window);
+    XRaiseWindow(mDisplay, TopLevelOf(window));
     MoveWindow(window, x, y, width, height);
     return true;
 }
 
 void TXlibWindowSystem::ShowNormal(WindowHandle window)
 {
+    if (!IsOwnWindow(window)) return;
+    bool first = mShown.insert(window).second;
+    XWindowAttributes a{};
+    bool managed = !IsChild(window) && HasWindowManager();
+    // Shown already: a raise would be taken as a wish for the focus by some window managers.
+    if (!first && managed && Attributes(window, &a) && a.map_state == IsViewable) return;
     XMapRaised(mDisplay, window);
-    XFlush(mDisplay);
+    XSync(mDisplay, False);
+    if (first && managed) KeepInsideWorkArea(window);
 }
 
 bool TXlibWindowSystem::IsTopOfZOrder(WindowHandle window)
@@ -142,11 +174,22 @@ bool TXlibWindowSystem::IsTopOfZOrder(WindowHandle window)
 
 bool TXlibWindowSystem::SetForegroundWindow(WindowHandle window)
 {
-    SendActivate(window);
-    XRaiseWindow(mDisplay, TopLevelOf(window));
     XWindowAttributes a{};
-    if (Attributes(window, &a) && a.map_state == IsViewable)
-        XSetInputFocus(mDisplay, window, RevertToParent, CurrentTime);
+    if (!Attributes(window, &a) || a.map_state != IsViewable) return true; // shown later, active then
+    if (HasWindowManager() && !IsChild(window)) {
+        // The window manager decides on focus and stacking. It is asked once, when the window
+        // is first shown, and not even then when another program's window is active: the focus
+        // is never taken from a window the user chose (a request made while full screen is set
+        // up would arrive after the user's click elsewhere).
+        if (!mActivated.insert(window).second) return false;
+        ::Window active = ActiveWindow();
+        if (active != None && active != window && TopLevelOf(active) != TopLevelOf(window)) return false;
+        SendActivate(window, kSourceApplication);
+        XFlush(mDisplay);
+        return true;
+    }
+    XRaiseWindow(mDisplay, TopLevelOf(window));
+    XSetInputFocus(mDisplay, window, RevertToParent, CurrentTime);
     XSync(mDisplay, False);
     return true;
 }
@@ -176,8 +219,20 @@ bool TXlibWindowSystem::SetParentWindow(WindowHandle window, WindowHandle parent
         std::lock_guard lock(mStateMutex);
         mChild[window] = child;
     }
+    // Out of the host, the window is withdrawn and shown again (ShowNormal) as a top-level
+    // window that a window manager takes over whole; into the host, it leaves the manager's frame.
+    std::erase_if(mHostTops, [window](const auto& entry) { return entry.second == window; });
+    XUnmapWindow(mDisplay, window);
     XReparentWindow(mDisplay, window, child ? static_cast<::Window>(parent) : mRoot, 0, 0);
-    if (!child) XSetWMProtocols(mDisplay, window, &mWmDelete, 1);
+    mShown.erase(window);
+    if (!child) {
+        XSetWMProtocols(mDisplay, window, &mWmDelete, 1);
+        XWindowAttributes own{};
+        if (Attributes(window, &own)) FixSize(window, own.width, own.height);
+    } else {
+        XMapWindow(mDisplay, window);
+        WatchHostFocus(window, static_cast<::Window>(parent));
+    }
     XSync(mDisplay, False);
     return true;
 }
@@ -203,12 +258,14 @@ void TXlibWindowSystem::SetPointerHidden(WindowHandle window, bool hidden)
 
 WindowHandle TXlibWindowSystem::FindWindowByClass(const std::string& className)
 {
-    return FindClassBelow(mRoot, className, 2);
+    return FindInstanceBelow(mRoot, className, kMaxSearchDepth);
 }
 
 void TXlibWindowSystem::RaiseForeignWindow(WindowHandle window)
 {
-    SendActivate(window);
+    // The user asked for the window by starting the program again: ask as a pager would, which
+    // window managers grant even to a program that has no focus of its own.
+    SendActivate(window, kSourcePager);
     XMapRaised(mDisplay, window);
     XFlush(mDisplay);
 }
@@ -231,26 +288,40 @@ WindowHandle TXlibWindowSystem::CreateNativeWindow(const TWindowParams& params)
                                     static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
                                     CWBackPixel | CWEventMask, &attributes);
     if (window == 0) return kNoWindow;
-    XClassHint hint;
-    std::string resName = params.className;
-    hint.res_name = resName.data();
-    hint.res_class = resName.data();
-    XSetClassHint(mDisplay, window, &hint);
+    {
+        std::lock_guard lock(mStateMutex);
+        mChild[window] = params.child;
+    }
+    SetIdentity(window, params);
     if (!params.child) {
         XSetWMProtocols(mDisplay, window, &mWmDelete, 1);
         FixSize(window, width, height);
     }
     XStoreName(mDisplay, window, params.title.c_str());
-    XMapWindow(mDisplay, window);
+    MakeInputContext(window);
+    // A top-level window is shown (ShowNormal) once it has its real size and place, so a
+    // window manager places it whole.
+    if (params.child) {
+        XMapWindow(mDisplay, window);
+        WatchHostFocus(window, parent);
+    }
     XSync(mDisplay, False);
-    std::lock_guard lock(mStateMutex);
-    mChild[window] = params.child;
     return window;
 }
 
 void TXlibWindowSystem::DestroyNativeWindow(WindowHandle window)
 {
     mFullscreen.erase(window);
+    mShown.erase(window);
+    mReportedPlace.erase(window);
+    mRequested.erase(window);
+    mActivated.erase(window);
+    std::erase_if(mHostTops, [window](const auto& entry) { return entry.second == window; });
+    auto context = mInputContexts.find(window);
+    if (context != mInputContexts.end()) {
+        XDestroyIC(context->second);
+        mInputContexts.erase(context);
+    }
     {
         std::lock_guard lock(mStateMutex);
         mChild.erase(window);
@@ -293,30 +364,102 @@ bool TXlibWindowSystem::Attributes(::Window window, XWindowAttributes* out)
     return ok != 0 && gLastXError == 0;
 }
 
-// The window cannot be resized by the user.
+bool TXlibWindowSystem::IsChild(::Window window)
+{
+    std::lock_guard lock(mStateMutex);
+    auto it = mChild.find(window);
+    return it != mChild.end() && it->second;
+}
+
+// The window cannot be resized by the user. Static gravity: a position asked for is the
+// client's own corner, so a frame never shifts the window on a round trip.
 void TXlibWindowSystem::FixSize(::Window window, int width, int height)
 {
-    {
-        std::lock_guard lock(mStateMutex);
-        auto it = mChild.find(window);
-        if (it != mChild.end() && it->second) return;
-    }
+    if (IsChild(window)) return;
     XSizeHints* hints = XAllocSizeHints();
-    hints->flags = PMinSize | PMaxSize;
-    hints->min_width = hints->max_width = width;
-    hints->min_height = hints->max_height = height;
+    hints->flags = PPosition | PSize | PMinSize | PMaxSize | PWinGravity;
+    hints->width = hints->min_width = hints->max_width = width;
+    hints->height = hints->min_height = hints->max_height = height;
+    hints->win_gravity = StaticGravity;
     XSetWMNormalHints(mDisplay, window, hints);
     XFree(hints);
 }
 
-void TXlibWindowSystem::SendActivate(::Window window)
+void TXlibWindowSystem::FreeSize(::Window window)
+{
+    XSizeHints* hints = XAllocSizeHints();
+    hints->flags = PWinGravity;
+    hints->win_gravity = StaticGravity;
+    XSetWMNormalHints(mDisplay, window, hints);
+    XFree(hints);
+}
+
+// Class, instance and owner of the window, for the desktop and for a second start.
+void TXlibWindowSystem::SetIdentity(::Window window, const TWindowParams& params)
+{
+    std::string name = params.resourceName.empty() ? params.className : params.resourceName;
+    std::string resClass = params.resourceClass.empty() ? name : params.resourceClass;
+    XClassHint hint;
+    hint.res_name = name.data();
+    hint.res_class = resClass.data();
+    XSetClassHint(mDisplay, window, &hint);
+    XChangeProperty(mDisplay, window, mInstance, mUtf8, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(params.className.data()),
+                    static_cast<int>(params.className.size()));
+    long pid = static_cast<long>(getpid());
+    XChangeProperty(mDisplay, window, mNetWmPid, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&pid), 1);
+    char host[HOST_NAME_MAX + 1] = {};
+    if (gethostname(host, sizeof host - 1) == 0) {
+        XTextProperty text{};
+        char* list[] = {host};
+        if (XStringListToTextProperty(list, 1, &text)) {
+            XSetWMClientMachine(mDisplay, window, &text);
+            XFree(text.value);
+        }
+    }
+}
+
+void TXlibWindowSystem::SetIcon(WindowHandle window, int width, int height, const std::vector<uint32_t>& argb)
+{
+    if (!IsOwnWindow(window) || width <= 0 || height <= 0) return;
+    if (argb.size() != static_cast<size_t>(width) * static_cast<size_t>(height)) return;
+    // The property's 32-bit items are longs on the client side.
+    std::vector<long> data;
+    data.reserve(argb.size() + 2);
+    data.push_back(width);
+    data.push_back(height);
+    for (uint32_t pixel : argb)
+        data.push_back(static_cast<long>(pixel));
+    XChangeProperty(mDisplay, window, mNetWmIcon, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(data.data()), static_cast<int>(data.size()));
+    XFlush(mDisplay);
+}
+
+::Window TXlibWindowSystem::ActiveWindow()
+{
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    ::Window active = None;
+    if (XGetWindowProperty(mDisplay, mRoot, mNetActiveWindow, 0, 1, False, XA_WINDOW, &type, &format, &count, &after,
+                           &data) == Success &&
+        data != nullptr && format == 32 && count == 1) {
+        active = static_cast<::Window>(*reinterpret_cast<const long*>(data));
+    }
+    if (data) XFree(data);
+    return active;
+}
+
+void TXlibWindowSystem::SendActivate(::Window window, long source)
 {
     XEvent e{};
     e.xclient.type = ClientMessage;
     e.xclient.window = window;
     e.xclient.message_type = mNetActiveWindow;
     e.xclient.format = 32;
-    e.xclient.data.l[0] = 1;
+    e.xclient.data.l[0] = source;
     e.xclient.data.l[1] = CurrentTime;
     XSendEvent(mDisplay, mRoot, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
 }
@@ -324,7 +467,7 @@ void TXlibWindowSystem::SendActivate(::Window window)
 ::Window TXlibWindowSystem::TopLevelOf(::Window window)
 {
     ::Window current = window;
-    for (int depth = 0; depth < 16; ++depth) {
+    for (int depth = 0; depth < kMaxSearchDepth; ++depth) {
         ::Window rootReturn, parent;
         ::Window* children = nullptr;
         unsigned count = 0;
@@ -336,7 +479,9 @@ void TXlibWindowSystem::SendActivate(::Window window)
     return current;
 }
 
-WindowHandle TXlibWindowSystem::FindClassBelow(::Window parent, const std::string& className, int depth)
+// Window managers put a client window one to three levels below the root, in frames of
+// their own; the instance property is ours, so any depth is searched.
+WindowHandle TXlibWindowSystem::FindInstanceBelow(::Window parent, const std::string& instance, int depth)
 {
     ::Window rootReturn, parentReturn;
     ::Window* children = nullptr;
@@ -344,16 +489,28 @@ WindowHandle TXlibWindowSystem::FindClassBelow(::Window parent, const std::strin
     if (!XQueryTree(mDisplay, parent, &rootReturn, &parentReturn, &children, &count)) return kNoWindow;
     WindowHandle found = kNoWindow;
     for (unsigned i = 0; i < count && found == kNoWindow; ++i) {
-        XClassHint hint{};
-        if (XGetClassHint(mDisplay, children[i], &hint)) {
-            if (hint.res_class && className == hint.res_class) found = children[i];
-            if (hint.res_name) XFree(hint.res_name);
-            if (hint.res_class) XFree(hint.res_class);
-        }
-        if (found == kNoWindow && depth > 1) found = FindClassBelow(children[i], className, depth - 1);
+        std::string name;
+        if (ReadText(children[i], mInstance, &name) && name == instance)
+            found = children[i];
+        if (found == kNoWindow && depth > 1) found = FindInstanceBelow(children[i], instance, depth - 1);
     }
     if (children) XFree(children);
     return found;
+}
+
+bool TXlibWindowSystem::ReadText(::Window window, Atom property, std::string* text)
+{
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    gLastXError = 0;
+    int status = XGetWindowProperty(mDisplay, window, property, 0, LONG_MAX / 4, False, AnyPropertyType, &type,
+                                    &format, &count, &after, &data);
+    bool ok = status == Success && gLastXError == 0 && data != nullptr && format == 8;
+    if (ok) text->assign(reinterpret_cast<const char*>(data), count);
+    if (data) XFree(data);
+    return ok;
 }
 
 void TXlibWindowSystem::ApplyPointer(::Window window, bool hidden)
