@@ -86,15 +86,55 @@ TEST_F(X11PresenterTest, PresentsPixelsAndReportsAGoneWindowAsLost)
     sys::ColorFill(*picture, &red, 0x00FF0000u);
     const sys::TIntRect all{0, 0, 40, 30};
     ASSERT_EQ(presenter->Present(*picture, all, all), sys::kResultOk);
+    ASSERT_EQ(presenter->Finish(), sys::kResultOk);
     EXPECT_EQ(WindowPixel(0, 0), 0x123456u);
     EXPECT_EQ(WindowPixel(10, 5), 0xFF0000u);
     EXPECT_EQ(WindowPixel(19, 14), 0xFF0000u);
     EXPECT_EQ(WindowPixel(20, 15), 0x123456u);
 
+    // Presents do not wait for the server: the loss shows at the present that finds it
+    // reported, at the latest once the failed one has finished.
     XDestroyWindow(mDisplay, mWindow);
     mWindow = 0;
     XSync(mDisplay, False);
-    EXPECT_EQ(presenter->Present(*picture, all, all), sys::kErrSurfaceLost);
+    sys::DisplayResult lost = presenter->Present(*picture, all, all);
+    if (lost == sys::kResultOk)
+        lost = presenter->Finish();
+    EXPECT_EQ(lost, sys::kErrSurfaceLost);
+    EXPECT_EQ(presenter->Present(*picture, all, all), sys::kErrSurfaceLost);  // and from then on
+}
+
+TEST_F(X11PresenterTest, PresentsOnlyWhatChangedUntilTheWindowIsExposed)
+{
+    sys::DisplayResult result = sys::kResultOk;
+    std::unique_ptr<sys::TPresenter> presenter = sys::CreateX11Presenter(mWindow, false, &result);
+    if (!presenter)
+        GTEST_SKIP() << "the server's default depth takes no XRGB pictures";
+    sys::TSurfacePtr picture = sys::TSurface::Create(40, 30, sys::TPixelFormat::kXrgb8888, sys::kSurfaceOffscreen);
+    sys::ColorFill(*picture, nullptr, 0x00000040u);
+    const sys::TIntRect all{0, 0, 40, 30};
+    ASSERT_EQ(presenter->PresentChanged(*picture, &all, 1), sys::kResultOk);
+
+    // Outside the changed rectangles the window keeps the last picture, even where the new one differs.
+    sys::ColorFill(*picture, nullptr, 0x00FF0000u);
+    const sys::TIntRect changed[] = {{2, 3, 6, 7}, {30, 20, 45, 35}};  // the second leaves the picture
+    ASSERT_EQ(presenter->PresentChanged(*picture, changed, 2), sys::kResultOk);
+    ASSERT_EQ(presenter->Finish(), sys::kResultOk);
+    EXPECT_EQ(WindowPixel(2, 3), 0xFF0000u);
+    EXPECT_EQ(WindowPixel(5, 6), 0xFF0000u);
+    EXPECT_EQ(WindowPixel(6, 7), 0x000040u);
+    EXPECT_EQ(WindowPixel(39, 29), 0xFF0000u);
+    EXPECT_EQ(WindowPixel(29, 29), 0x000040u);
+
+    // An exposed window lost its pixels: the next present shows the whole picture.
+    XClearArea(mDisplay, mWindow, 0, 0, 0, 0, True);
+    XSync(mDisplay, False);
+    const sys::TIntRect corner{0, 0, 1, 1};
+    for (int i = 0; i < 2 && WindowPixel(20, 10) != 0xFF0000u; ++i) {  // the exposure may come a present later
+        ASSERT_EQ(presenter->PresentChanged(*picture, &corner, 1), sys::kResultOk);
+        ASSERT_EQ(presenter->Finish(), sys::kResultOk);
+    }
+    EXPECT_EQ(WindowPixel(20, 10), 0xFF0000u);
 }
 
 TEST_F(X11PresenterTest, FullScreenScalesAndLetterBoxes)
@@ -110,6 +150,7 @@ TEST_F(X11PresenterTest, FullScreenScalesAndLetterBoxes)
     sys::ColorFill(*picture, &corner, 0x00FF0000u);
     const sys::TIntRect all{0, 0, 10, 15};
     ASSERT_EQ(presenter->Present(*picture, all, all), sys::kResultOk);
+    ASSERT_EQ(presenter->Finish(), sys::kResultOk);
     EXPECT_EQ(WindowPixel(9, 10), 0u);        // left bar
     EXPECT_EQ(WindowPixel(10, 0), 0xFF0000u);  // the corner pixel, doubled
     EXPECT_EQ(WindowPixel(11, 1), 0xFF0000u);

@@ -13,6 +13,17 @@ public:
     virtual ~TPresenter() = default;
     // Shows the source rectangle of the back buffer in the destination rectangle of the output.
     virtual DisplayResult Present(const TSurface& back, const TIntRect& source, const TIntRect& destination) = 0;
+    // Shows the picture again where it changed: outside the rectangles (picture pixels) it is
+    // what the last present showed. The default shows it whole.
+    virtual DisplayResult PresentChanged(const TSurface& picture, const TIntRect* rects, int count)
+    {
+        (void)rects, (void)count;
+        const TIntRect all{0, 0, picture.Width(), picture.Height()};
+        return Present(picture, all, all);
+    }
+    // Waits until the last present is on the screen, with its failure if it failed (presenters
+    // that show at once are always done).
+    virtual DisplayResult Finish() { return kResultOk; }
 };
 
 // Keeps the last presented frame in memory.

@@ -210,6 +210,10 @@ public:
     virtual bool SetParentWindow(WindowHandle window, WindowHandle parent) = 0;
     // Pointer position in the window's client coordinates.
     virtual void GetPointerPosition(WindowHandle window, int* x, int* y) = 0;
+    // The screen rectangle and the pointer (client coordinates) as the window's own events last
+    // told them, for every frame: once known they cost no round trip to a display server.
+    virtual TWindowBox GetKnownScreenBox(WindowHandle window) { return GetScreenBox(window); }
+    virtual void GetKnownPointer(WindowHandle window, int* x, int* y) { GetPointerPosition(window, x, y); }
     // Shows the system arrow over the window, or no pointer (a software cursor replaces it).
     virtual void SetPointerHidden(WindowHandle window, bool hidden) = 0;
     virtual bool SetClipboardText(WindowHandle owner, const std::string& text) = 0;

@@ -132,7 +132,8 @@ public:
     }
     TRect GetPictureScreenRect() override
     {
-        const sys::TWindowBox box = sys::GetWindowSystem()->GetScreenBox(GetAppWindow());
+        // Read every frame: the place the window's events told, with no round trip.
+        const sys::TWindowBox box = sys::GetWindowSystem()->GetKnownScreenBox(GetAppWindow());
         // The picture fills a window of its own size; in any other (full screen, or a size the
         // window manager chose) it is scaled and letter-boxed as the presenter shows it.
         const bool ownSize = box.right - box.left == mPictureWidth && box.bottom - box.top == mPictureHeight;
@@ -146,8 +147,8 @@ public:
     {
         sys::TWindowSystem* ws = sys::GetWindowSystem();
         const uint64_t window = GetAppWindow();
-        ws->GetPointerPosition(window, x, y);
-        const sys::TWindowBox box = ws->GetScreenBox(window);
+        ws->GetKnownPointer(window, x, y);
+        const sys::TWindowBox box = ws->GetKnownScreenBox(window);
         *x += box.left;
         *y += box.top;
     }

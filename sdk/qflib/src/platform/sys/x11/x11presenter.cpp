@@ -1,77 +1,99 @@
 // The X11 presenter. It keeps its own connection to the server, so that presents from the cursor
-// thread never share a connection with the event pump. A window that is gone or a connection that
-// fails makes presents report a lost surface, and the display handler's restore path runs.
+// thread never share a connection with the event pump. A frame costs no round trip: the window's
+// size, exposure and end come as events on this connection, a failed request is recorded by the
+// connection's own error hook, and the shared image is written again only after the server has
+// said it read it. A window that is gone or a request that fails makes presents report a lost
+// surface, and the display handler's restore path runs.
 #include "sys/x11presenter.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <poll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
+
+// Last: it defines min and max as macros.
+#include <X11/Xlibint.h>
+#undef min
+#undef max
 
 namespace sys {
 
 namespace {
 
 constexpr int kTrueColorDepth = 24;  // the only depth whose pixels are our XRGB words as they stand
+constexpr int kMaxErrorCode = 255;   // error codes are one byte on the wire
+// A server that has not read the shared image by then has stalled; writing on costs a torn
+// picture at worst, never a hang.
+constexpr auto kPutWait = std::chrono::milliseconds(100);
 
-// X reports errors through one process-wide handler: it is swapped in around each request
-// batch, under this lock, so the window system's own handler is left in place otherwise.
-std::mutex gTrapMutex;
-int gTrappedError = 0;
+// Errors of a presenter's connection go to that presenter, not to the process-wide handler
+// (which the window system owns): each connection is registered with its presenter's slot.
+std::mutex gSlotsMutex;
+std::map<Display*, std::atomic<int>*> gErrorSlots;
 
-int TrapError(Display*, XErrorEvent* event)
+Bool RecordError(Display* display, XErrorEvent* event, xError*)
 {
-    gTrappedError = event->error_code;
-    return 0;
+    std::lock_guard lock(gSlotsMutex);
+    const auto slot = gErrorSlots.find(display);
+    if (slot == gErrorSlots.end())
+        return True;  // not a presenter's: the process-wide handler hears of it
+    slot->second->store(event->error_code);
+    return False;
 }
 
-// Runs the requests of fn and waits for the server; false when any of them failed.
-template <typename Fn>
-bool Trapped(Display* display, Fn&& fn)
+TIntRect Clipped(const TIntRect& rect, int width, int height)
 {
-    std::lock_guard lock(gTrapMutex);
-    gTrappedError = 0;
-    XErrorHandler previous = XSetErrorHandler(TrapError);
-    fn();
-    XSync(display, False);
-    XSetErrorHandler(previous);
-    return gTrappedError == 0;
+    return {std::max(rect.left, 0), std::max(rect.top, 0), std::min(rect.right, width), std::min(rect.bottom, height)};
 }
 
 class TX11Presenter : public TPresenter {
 public:
-    TX11Presenter(Display* display, Window window, bool scale) : mDisplay(display), mWindow(window), mScale(scale) {}
+    TX11Presenter(Display* display, Window window, bool scale) : mDisplay(display), mWindow(window), mScale(scale)
+    {
+        std::lock_guard lock(gSlotsMutex);
+        gErrorSlots[mDisplay] = &mError;
+    }
     ~TX11Presenter() override
     {
         DropImage();
         if (mGc)
             XFreeGC(mDisplay, mGc);
         XCloseDisplay(mDisplay);
+        std::lock_guard lock(gSlotsMutex);
+        gErrorSlots.erase(mDisplay);
     }
 
     DisplayResult Open()
     {
+        for (int code = 1; code <= kMaxErrorCode; ++code)
+            XESetWireToError(mDisplay, code, RecordError);
         XWindowAttributes attributes{};
         // The window's size is followed through its configure events on this connection (asked
         // for first, so no change between the two goes unseen), and a present needs no round trip.
-        bool ok = Trapped(mDisplay, [&] {
-            XSelectInput(mDisplay, mWindow, StructureNotifyMask);
+        bool ok = Synced([&] {
+            XSelectInput(mDisplay, mWindow, StructureNotifyMask | ExposureMask);
             XGetWindowAttributes(mDisplay, mWindow, &attributes);
         });
         if (!ok || attributes.depth < kTrueColorDepth || !attributes.visual || attributes.visual->red_mask != 0xFF0000)
             return kErrInvalidPixelFormat;
         mVisual = attributes.visual;
         mDepth = attributes.depth;
-        ok = Trapped(mDisplay, [&] { mGc = XCreateGC(mDisplay, mWindow, 0, nullptr); });
+        ok = Synced([&] { mGc = XCreateGC(mDisplay, mWindow, 0, nullptr); });
         if (!ok)
             return kErrGeneric;
         mUseShm = XShmQueryExtension(mDisplay) == True;
+        if (mUseShm)
+            mCompletionType = XShmGetEventBase(mDisplay) + ShmCompletion;
         mWindowWidth = attributes.width;
         mWindowHeight = attributes.height;
         return kResultOk;
@@ -79,37 +101,157 @@ public:
 
     DisplayResult Present(const TSurface& back, const TIntRect& source, const TIntRect& destination) override
     {
-        XEvent e;
-        while (XCheckWindowEvent(mDisplay, mWindow, StructureNotifyMask, &e)) {
-            if (e.type == ConfigureNotify) {
-                mWindowWidth = e.xconfigure.width;
-                mWindowHeight = e.xconfigure.height;
-            }
-        }
-        // A window of another size than the picture (full screen, or one a window manager chose)
-        // shows it scaled and letter-boxed, so no part of the window is left unpainted.
-        if (!mScale && mWindowWidth == back.Width() && mWindowHeight == back.Height())
-            return PresentUnscaled(back, source, destination);
-        const int width = std::max(1, mWindowWidth);
-        const int height = std::max(1, mWindowHeight);
-        if (!EnsureImage(width, height))
+        if (const DisplayResult state = TakeEvents(); Failed(state))
+            return state;
+        if (IsScaled(back))
+            return PresentScaled(back, source);
+        bool fresh = false;
+        if (!EnsureImage(back.Width(), back.Height(), &fresh))
             return kErrSurfaceLost;
-        ScaleInto(back, source, FitPicture(source.Width(), source.Height(), width, height));
-        return Put(0, 0, 0, 0, width, height);
+        const TIntRect rect = Clipped(source, back.Width(), back.Height());
+        return PresentUnscaled(back, &rect, 1, destination.left - rect.left, destination.top - rect.top);
+    }
+
+    DisplayResult PresentChanged(const TSurface& picture, const TIntRect* rects, int count) override
+    {
+        if (const DisplayResult state = TakeEvents(); Failed(state))
+            return state;
+        const TIntRect all{0, 0, picture.Width(), picture.Height()};
+        if (IsScaled(picture))
+            return PresentScaled(picture, all);
+        bool fresh = false;
+        if (!EnsureImage(picture.Width(), picture.Height(), &fresh))
+            return kErrSurfaceLost;
+        // A new image and an exposed window hold nothing of the last picture.
+        if (fresh || mExposed) {
+            rects = &all;
+            count = 1;
+        }
+        mExposed = false;
+        return PresentUnscaled(picture, rects, count, 0, 0);
+    }
+
+    DisplayResult Finish() override
+    {
+        AwaitPut();
+        XSync(mDisplay, False);
+        return TakeEvents();
     }
 
 private:
-    DisplayResult PresentUnscaled(const TSurface& back, const TIntRect& source, const TIntRect& destination)
+    // Requests of fn, then a wait for the server; false when any of them failed (set-up only).
+    template <typename Fn>
+    bool Synced(Fn&& fn)
     {
-        if (!EnsureImage(back.Width(), back.Height()))
+        mError = 0;
+        fn();
+        XSync(mDisplay, False);
+        return mError.exchange(0) == 0;
+    }
+
+    // Takes in what the server reported since the last present, without waiting: a failure
+    // is reported once, a gone window from then on.
+    DisplayResult TakeEvents()
+    {
+        while (XPending(mDisplay) > 0) {
+            XEvent e;
+            XNextEvent(mDisplay, &e);
+            HandleEvent(e);
+        }
+        if (mGone || mError.exchange(0) != 0)
             return kErrSurfaceLost;
-        const TIntRect rect{std::max(source.left, 0), std::max(source.top, 0), std::min(source.right, back.Width()),
-                            std::min(source.bottom, back.Height())};
-        if (rect.IsEmpty())
-            return kResultOk;
-        for (int y = rect.top; y < rect.bottom; ++y)
-            std::memcpy(Row(y) + rect.left, back.Row(y) + rect.left, static_cast<size_t>(rect.Width()) * 4);
-        return Put(rect.left, rect.top, destination.left, destination.top, rect.Width(), rect.Height());
+        return kResultOk;
+    }
+
+    void HandleEvent(const XEvent& e)
+    {
+        if (mUseShm && e.type == mCompletionType) {
+            mPutPending = false;
+            return;
+        }
+        if (e.xany.window != mWindow)
+            return;
+        switch (e.type) {
+        case ConfigureNotify:
+            mWindowWidth = e.xconfigure.width;
+            mWindowHeight = e.xconfigure.height;
+            break;
+        case Expose:
+            mExposed = true;
+            break;
+        case DestroyNotify:
+            mGone = true;
+            break;
+        default:
+            break;
+        }
+    }
+
+    // The server reads the shared image after the put was sent: it is written again only once
+    // the server has said it is done (or a failure or the window's end came instead).
+    void AwaitPut()
+    {
+        if (!mPutPending)
+            return;
+        XFlush(mDisplay);
+        const auto deadline = std::chrono::steady_clock::now() + kPutWait;
+        while (mPutPending && !mGone && mError == 0) {
+            if (XPending(mDisplay) > 0) {
+                XEvent e;
+                XNextEvent(mDisplay, &e);
+                HandleEvent(e);
+                continue;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                break;
+            pollfd connection{ConnectionNumber(mDisplay), POLLIN, 0};
+            poll(&connection, 1, static_cast<int>(left.count()) + 1);
+        }
+        mPutPending = false;
+    }
+
+    // A window of another size than the picture (full screen, or one a window manager chose)
+    // shows it scaled and letter-boxed, so no part of the window is left unpainted.
+    bool IsScaled(const TSurface& picture) const
+    {
+        return mScale || mWindowWidth != picture.Width() || mWindowHeight != picture.Height();
+    }
+
+    DisplayResult PresentScaled(const TSurface& back, const TIntRect& source)
+    {
+        const int width = std::max(1, mWindowWidth);
+        const int height = std::max(1, mWindowHeight);
+        bool fresh = false;
+        if (!EnsureImage(width, height, &fresh))
+            return kErrSurfaceLost;
+        AwaitPut();
+        ScaleInto(back, source, FitPicture(source.Width(), source.Height(), width, height));
+        Put(0, 0, 0, 0, width, height, true);
+        XFlush(mDisplay);
+        return kResultOk;
+    }
+
+    // Copies the rectangles into the image and puts each, moved by (dx, dy) on the window.
+    DisplayResult PresentUnscaled(const TSurface& back, const TIntRect* rects, int count, int dx, int dy)
+    {
+        AwaitPut();
+        int last = -1;
+        for (int i = 0; i < count; ++i) {
+            const TIntRect rect = Clipped(rects[i], back.Width(), back.Height());
+            if (rect.IsEmpty())
+                continue;
+            for (int y = rect.top; y < rect.bottom; ++y)
+                std::memcpy(Row(y) + rect.left, back.Row(y) + rect.left, static_cast<size_t>(rect.Width()) * 4);
+            last = i;
+        }
+        for (int i = 0; i <= last; ++i) {
+            const TIntRect rect = Clipped(rects[i], back.Width(), back.Height());
+            if (!rect.IsEmpty())
+                Put(rect.left, rect.top, rect.left + dx, rect.top + dy, rect.Width(), rect.Height(), i == last);
+        }
+        XFlush(mDisplay);
+        return kResultOk;
     }
 
     uint32_t* Row(int y)
@@ -135,21 +277,23 @@ private:
         }
     }
 
-    DisplayResult Put(int sx, int sy, int dx, int dy, int width, int height)
+    // Sends the put; the last of a batch asks for the server's word that it read the image.
+    void Put(int sx, int sy, int dx, int dy, int width, int height, bool last)
     {
-        const bool ok = Trapped(mDisplay, [&] {
-            if (mShmAttached)
-                XShmPutImage(mDisplay, mWindow, mGc, mImage, sx, sy, dx, dy, width, height, False);
-            else
-                XPutImage(mDisplay, mWindow, mGc, mImage, sx, sy, dx, dy, width, height);
-        });
-        return ok ? kResultOk : kErrSurfaceLost;
+        if (mShmAttached) {
+            XShmPutImage(mDisplay, mWindow, mGc, mImage, sx, sy, dx, dy, width, height, last ? True : False);
+            mPutPending = mPutPending || last;
+        } else {
+            XPutImage(mDisplay, mWindow, mGc, mImage, sx, sy, dx, dy, width, height);
+        }
     }
 
-    bool EnsureImage(int width, int height)
+    // fresh: the image was made anew (it holds nothing of the last picture).
+    bool EnsureImage(int width, int height, bool* fresh)
     {
         if (mImage && mImageWidth == width && mImageHeight == height)
             return true;
+        *fresh = true;
         DropImage();
         if (mUseShm && MakeShmImage(width, height))
             return true;
@@ -181,7 +325,7 @@ private:
         mShm.shmaddr = mImage->data = static_cast<char*>(shmat(mShm.shmid, nullptr, 0));
         mShm.readOnly = False;
         const bool attached = mShm.shmaddr != reinterpret_cast<char*>(-1) &&
-                              Trapped(mDisplay, [&] { XShmAttach(mDisplay, &mShm); });
+                              Synced([&] { XShmAttach(mDisplay, &mShm); });
         // Marked for removal at once: it goes away with the last detach, even after a crash.
         shmctl(mShm.shmid, IPC_RMID, nullptr);
         if (!attached) {
@@ -203,7 +347,8 @@ private:
         if (!mImage)
             return;
         if (mShmAttached) {
-            Trapped(mDisplay, [&] { XShmDetach(mDisplay, &mShm); });
+            AwaitPut();
+            Synced([&] { XShmDetach(mDisplay, &mShm); });
             shmdt(mShm.shmaddr);
             mImage->data = nullptr;
             mShmAttached = false;
@@ -220,6 +365,11 @@ private:
     GC mGc = nullptr;
     bool mUseShm = false;
     bool mShmAttached = false;
+    int mCompletionType = -1;
+    bool mPutPending = false;  // the server has not yet said it read the shared image
+    bool mExposed = false;     // the window lost its pixels: the next present shows all
+    bool mGone = false;
+    std::atomic<int> mError{0};  // the last failed request's code, 0 when none
     XShmSegmentInfo mShm{};
     XImage* mImage = nullptr;
     int mImageWidth = 0;

@@ -172,7 +172,7 @@ void TXlibWindowSystem::WatchHostFocus(::Window window, ::Window parent)
     if (top == mRoot || top == 0) return;
     mHostTops[top] = window;
     XWindowAttributes a{};
-    if (Attributes(top, &a)) XSelectInput(mDisplay, top, a.your_event_mask | FocusChangeMask);
+    if (Attributes(top, &a)) XSelectInput(mDisplay, top, a.your_event_mask | FocusChangeMask | StructureNotifyMask);
 }
 
 bool TXlibWindowSystem::HandleHostFocus(const XFocusChangeEvent& event)
@@ -224,19 +224,27 @@ void TXlibWindowSystem::HandleEvent(XEvent& e)
     }
     ::Window window = e.xany.window;
     if ((e.type == FocusIn || e.type == FocusOut) && HandleHostFocus(e.xfocus)) return;
+    if (e.type == ConfigureNotify) {
+        // A host's window moved: the game's window inside it moved on the screen too.
+        auto host = mHostTops.find(window);
+        if (host != mHostTops.end()) ForgetPlace(host->second);
+    }
     if (!IsOwnWindow(window)) return;
     switch (e.type) {
         case KeyPress: HandleKey(e.xkey, true); break;
         case KeyRelease: HandleKey(e.xkey, false); break;
         case ButtonPress:
+            TrackPointer(window, e.xbutton.x, e.xbutton.y, e.xbutton.x_root, e.xbutton.y_root);
             if (e.xbutton.button == Button1)
                 QueuePointer(window, kWmLButtonDown, e.xbutton.x, e.xbutton.y, e.xbutton.state);
             break;
         case ButtonRelease:
+            TrackPointer(window, e.xbutton.x, e.xbutton.y, e.xbutton.x_root, e.xbutton.y_root);
             if (e.xbutton.button == Button1)
                 QueuePointer(window, kWmLButtonUp, e.xbutton.x, e.xbutton.y, e.xbutton.state);
             break;
         case MotionNotify: {
+            TrackPointer(window, e.xmotion.x, e.xmotion.y, e.xmotion.x_root, e.xmotion.y_root);
             int64_t handled = SendMessage(window, kWmSetCursor, window, kHitClient | (int64_t{kWmMouseMove} << 16));
             {
                 std::lock_guard lock(mStateMutex);
@@ -245,7 +253,9 @@ void TXlibWindowSystem::HandleEvent(XEvent& e)
             QueuePointer(window, kWmMouseMove, e.xmotion.x, e.xmotion.y, e.xmotion.state);
             break;
         }
+        case EnterNotify: TrackPointer(window, e.xcrossing.x, e.xcrossing.y, e.xcrossing.x_root, e.xcrossing.y_root); break;
         case LeaveNotify:
+            TrackPointer(window, e.xcrossing.x, e.xcrossing.y, e.xcrossing.x_root, e.xcrossing.y_root);
             if (e.xcrossing.mode == NotifyNormal && e.xcrossing.detail != NotifyInferior) PointerLeft(window);
             break;
         case Expose:
@@ -277,10 +287,16 @@ void TXlibWindowSystem::HandleEvent(XEvent& e)
         }
         case MapNotify:
         case UnmapNotify: {
+            ForgetPlace(window);
             SendMessage(window, kWmSize, e.type == MapNotify ? kSizeRestored : kSizeMinimized, 0);
             break;
         }
-        case ConfigureNotify: ReportPlace(window, e.xconfigure); break;
+        case ReparentNotify: ForgetPlace(window); break;
+        case ConfigureNotify:
+            // Its coordinates are the parent's (a frame's, under a window manager): asked anew once.
+            ForgetPlace(window);
+            ReportPlace(window, e.xconfigure);
+            break;
         case DestroyNotify:
             if (e.xdestroywindow.window == window) {
                 mGone.insert(window); // gone with its parent: tell the procedure, as a destroy would

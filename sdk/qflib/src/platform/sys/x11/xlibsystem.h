@@ -40,6 +40,8 @@ public:
     TWindowBox GetWorkArea() override;
     bool SetParentWindow(WindowHandle window, WindowHandle parent) override;
     void GetPointerPosition(WindowHandle window, int* x, int* y) override;
+    TWindowBox GetKnownScreenBox(WindowHandle window) override;
+    void GetKnownPointer(WindowHandle window, int* x, int* y) override;
     void SetPointerHidden(WindowHandle window, bool hidden) override;
     bool SetClipboardText(WindowHandle owner, const std::string& text) override;
     bool GetClipboardText(std::string* text) override;
@@ -98,6 +100,10 @@ private:
     void WatchHostFocus(::Window window, ::Window parent);
     bool HandleHostFocus(const XFocusChangeEvent& event);
     void QueuePointer(::Window window, uint32_t message, int x, int y, unsigned state);
+    // A pointer event's place: the pointer in the window and the window's corner on the screen.
+    void TrackPointer(::Window window, int x, int y, int rootX, int rootY);
+    // The window's place changed: the next GetKnownScreenBox asks the server once.
+    void ForgetPlace(::Window window);
     void HandleEvent(XEvent& e);
 
 private:
@@ -123,6 +129,16 @@ private:
     std::map<WindowHandle, bool> mChild;
     std::map<WindowHandle, bool> mClassPointerHidden;
     std::map<WindowHandle, bool> mPointerHidden;
+    // What events told of a window's place and the pointer (under mStateMutex: the cursor thread reads it).
+    struct TTracked {
+        bool placeKnown = false;
+        uint64_t placeChanges = 0;  // counts forgotten places, so an answer older than an event is dropped
+        TWindowBox box;
+        bool pointerKnown = false;
+        int pointerX = 0;
+        int pointerY = 0;
+    };
+    std::map<WindowHandle, TTracked> mTracked;
 };
 
 } // namespace sys

@@ -129,6 +129,7 @@ void TXlibWindowSystem::MoveWindow(WindowHandle window, int x, int y, int width,
     }
     FixSize(window, width, height);
     mRequested[window] = TWindowBox{x, y, x + width, y + height};
+    ForgetPlace(window);
     XMoveResizeWindow(mDisplay, window, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height));
     XFlush(mDisplay);
 }
@@ -223,6 +224,7 @@ bool TXlibWindowSystem::SetParentWindow(WindowHandle window, WindowHandle parent
     // window that a window manager takes over whole; into the host, it leaves the manager's frame.
     std::erase_if(mHostTops, [window](const auto& entry) { return entry.second == window; });
     XUnmapWindow(mDisplay, window);
+    ForgetPlace(window);
     XReparentWindow(mDisplay, window, child ? static_cast<::Window>(parent) : mRoot, 0, 0);
     mShown.erase(window);
     if (!child) {
@@ -247,6 +249,76 @@ void TXlibWindowSystem::GetPointerPosition(WindowHandle window, int* x, int* y)
     }
     if (x) *x = winX;
     if (y) *y = winY;
+}
+
+TWindowBox TXlibWindowSystem::GetKnownScreenBox(WindowHandle window)
+{
+    // Asked before the state lock: the window table's lock is never taken inside it.
+    if (!IsOwnWindow(window)) return GetScreenBox(window);
+    uint64_t changes = 0;
+    {
+        std::lock_guard lock(mStateMutex);
+        const TTracked& tracked = mTracked[window];
+        if (tracked.placeKnown) return tracked.box;
+        changes = tracked.placeChanges;
+    }
+    const TWindowBox box = GetScreenBox(window);
+    std::lock_guard lock(mStateMutex);
+    TTracked& tracked = mTracked[window];
+    if (tracked.placeChanges == changes) {
+        tracked.box = box;
+        tracked.placeKnown = true;
+    }
+    return box;
+}
+
+void TXlibWindowSystem::GetKnownPointer(WindowHandle window, int* x, int* y)
+{
+    if (!IsOwnWindow(window)) {
+        GetPointerPosition(window, x, y);
+        return;
+    }
+    {
+        std::lock_guard lock(mStateMutex);
+        const TTracked& tracked = mTracked[window];
+        if (tracked.pointerKnown) {
+            *x = tracked.pointerX;
+            *y = tracked.pointerY;
+            return;
+        }
+    }
+    // Until the first pointer event: the server's answer, kept (later events replace it).
+    GetPointerPosition(window, x, y);
+    std::lock_guard lock(mStateMutex);
+    TTracked& tracked = mTracked[window];
+    if (!tracked.pointerKnown) {
+        tracked.pointerX = *x;
+        tracked.pointerY = *y;
+        tracked.pointerKnown = true;
+    }
+}
+
+void TXlibWindowSystem::TrackPointer(::Window window, int x, int y, int rootX, int rootY)
+{
+    std::lock_guard lock(mStateMutex);
+    TTracked& tracked = mTracked[window];
+    tracked.pointerX = x;
+    tracked.pointerY = y;
+    tracked.pointerKnown = true;
+    if (!tracked.placeKnown) return;
+    // The event gives the pointer on the screen and in the window: their difference is the
+    // window's corner, which follows a host's move that sends this window no event of its own.
+    const int width = tracked.box.right - tracked.box.left;
+    const int height = tracked.box.bottom - tracked.box.top;
+    tracked.box = TWindowBox{rootX - x, rootY - y, rootX - x + width, rootY - y + height};
+}
+
+void TXlibWindowSystem::ForgetPlace(::Window window)
+{
+    std::lock_guard lock(mStateMutex);
+    TTracked& tracked = mTracked[window];
+    tracked.placeKnown = false;
+    ++tracked.placeChanges;
 }
 
 void TXlibWindowSystem::SetPointerHidden(WindowHandle window, bool hidden)
@@ -327,6 +399,7 @@ void TXlibWindowSystem::DestroyNativeWindow(WindowHandle window)
         mChild.erase(window);
         mClassPointerHidden.erase(window);
         mPointerHidden.erase(window);
+        mTracked.erase(window);
     }
     if (mGone.erase(window) == 0) XDestroyWindow(mDisplay, window);
     XFlush(mDisplay);
