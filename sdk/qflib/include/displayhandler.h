@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "rect.h"
 #include "tstring.h"
@@ -164,6 +165,8 @@ public:
     virtual bool BeginDraw(bool copyFront) = 0;
     // Ends the frame and presents it when asked.
     virtual void EndDraw(bool present) = 0;
+    // The frame being drawn changes only these rectangles (logical pixels); see TEngineHub.
+    virtual void SetChangedArea(const std::vector<TRect>& rects) { (void)rects; }
     // Copies a rectangle of the back buffer to the front buffer, waiting.
     virtual void PresentRect(const TRect& destination, const TRect& source) = 0;
     // Fills a rectangle of the target (the current render target when empty) with a colour.

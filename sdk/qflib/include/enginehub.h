@@ -2,6 +2,7 @@
 // platform implements it, so the layers below the hub reach it without linking it.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "tstring.h"
 
@@ -51,6 +52,9 @@ public:
     virtual bool BeginDraw(bool copyFront) = 0;
     // Ends the frame and feeds the frame-rate ring.
     virtual void EndDraw(bool present) = 0;
+    // What the frame being drawn changes on the screen (logical pixels): its present shows only
+    // these rectangles. A frame that tells nothing shows the whole picture.
+    virtual void SetChangedArea(const std::vector<TRect>& rects) { (void)rects; }
     // The 2D bracket; refuses nesting.
     virtual bool Begin2d() = 0;
     virtual void End2d() = 0;

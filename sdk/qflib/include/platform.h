@@ -145,6 +145,7 @@ public:
     bool BeginDraw(bool copyFront) override;
     // Ends the frame and feeds the frame-rate ring.
     void EndDraw(bool present) override;
+    void SetChangedArea(const std::vector<TRect>& rects) override;
     // The 2D bracket; refuses nesting.
     bool Begin2d() override;
     void End2d() override;

@@ -116,6 +116,7 @@ private:
     TWindowScript* mScript = nullptr;
     bool mScriptOwned = false;  // no platform task list took it
     bool mForceRedraw = false;
+    std::vector<TRect> mDrawnArea;  // the clip of every window drawn in the frame
     std::deque<TMessage*> mQueue;
     std::vector<TMessageListener*> mListeners;
     bool mTranslateLabels = false;

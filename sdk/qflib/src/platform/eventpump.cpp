@@ -13,6 +13,11 @@
 namespace {
 
 constexpr uint32_t kPumpWaitMs = 1;
+// A picture that nothing changed (no present, no message) for this long is still: the pump then
+// waits for input up to kStillWaitMs at a time instead of waking every millisecond. Work that
+// falls due meanwhile runs that much later, once, and only after a still spell.
+constexpr uint32_t kStillAfterMs = 100;
+constexpr uint32_t kStillWaitMs = 10;
 
 void SetEvent(TEvent* out, int type, int param = 0, int x = 0, int y = 0)
 {
@@ -170,9 +175,13 @@ void TPlatform::GetEvent(TEvent* out)
     if (!windows->PeekMessage(&message, true)) {
         IdleWork(data);
         SetEvent(out, kEventIdle);
-        sys::SleepMs(kPumpWaitMs);
+        if (sys::TimeMs() - data->mLastActivity >= kStillAfterMs)
+            windows->WaitForInput(kStillWaitMs);
+        else
+            sys::SleepMs(kPumpWaitMs);
         return;
     }
+    data->mLastActivity = sys::TimeMs();
 
     switch (message.message) {
         case sys::kWmPaint:

@@ -55,6 +55,7 @@ public:
     uint32_t mStartTime = 0;
     uint32_t mFrameTimes[kFrameRingSize] = {};
     int mRingIndex = 0;
+    uint32_t mLastActivity = 0;  // the last present or message (sys::TimeMs)
     std::thread mCursorThread;
     std::atomic<bool> mCursorThreadStop{false};
     bool mRepaintRequested = false;

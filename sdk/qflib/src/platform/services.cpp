@@ -89,10 +89,16 @@ bool TPlatform::BeginDraw(bool copyFront)
     return true;
 }
 
+void TPlatform::SetChangedArea(const std::vector<TRect>& rects)
+{
+    if (mData->mDisplayHandler != nullptr) mData->mDisplayHandler->SetChangedArea(rects);
+}
+
 void TPlatform::EndDraw(bool present)
 {
     if (mData->mDisplayHandler != nullptr) mData->mDisplayHandler->EndDraw(present);
     uint32_t now = sys::TimeMs();
+    if (present) mData->mLastActivity = now;
     mData->mFrameTimes[mData->mRingIndex] = now;
     mData->mRingIndex = (mData->mRingIndex + 1) % static_cast<int>(kFramesPerRing);
     if (mData->mRingIndex != 0) return;

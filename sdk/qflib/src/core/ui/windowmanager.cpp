@@ -423,8 +423,12 @@ void TWindowManager::Update()
     // A frame that cannot begin keeps what is waiting for the next one.
     if (!platform->BeginDraw(!mForceRedraw)) return;
     mDirtyWindows.clear();
+    mDrawnArea.clear();
     std::vector<TWindow*> modals(mModalStack.rbegin(), mModalStack.rend());
     for (TWindow* modal : modals) DrawTree(modal);
+    // Windows draw inside their clip only, so the rest of the picture is the last one; a
+    // forced redraw may change it all.
+    if (!mForceRedraw) platform->SetChangedArea(mDrawnArea);
     platform->EndDraw(true);
     mForceRedraw = false;
 }
@@ -447,6 +451,7 @@ void TWindowManager::DrawTree(TWindow* window)
     platform->PushViewport(clip.left, clip.top, clip.right, clip.bottom);
     if (window->NeedsRedraw()) {
         window->ClearFlags(kWindowNeedsRedraw);
+        mDrawnArea.push_back(clip);
         window->Draw();
     }
     const auto& children = window->GetChildren();

@@ -71,6 +71,7 @@ sys::DisplayResult CDisplay::MakeBuffers(int width, int height)
         mBack.reset();
         return sys::kErrInvalidParams;
     }
+    mChanged.AddAll();
     return sys::kResultOk;
 }
 
@@ -187,15 +188,20 @@ sys::DisplayResult CDisplay::Present()
 {
     if (!mFront || !mBack || !mPresenter)
         return sys::kErrInvalidPointer;
-    sys::CopyRect(*mFront, 0, 0, *mBack, nullptr);
-    const sys::TIntRect all = WholeSurface(*mFront);
+    const std::vector<sys::TIntRect> rects = mChanged.Rects(mFront->Width(), mFront->Height());
+    for (const sys::TIntRect& rect : rects)
+        sys::CopyRect(*mFront, rect.left, rect.top, *mBack, &rect);
+    mChanged.Clear();
     sys::DisplayResult hr = sys::kErrWasStillDrawing;
     for (int i = 0; i < kMaxStillDrawingRetries && hr == sys::kErrWasStillDrawing; ++i)
-        hr = mPresenter->Present(*mFront, all, all);
+        hr = mPresenter->PresentChanged(*mFront, rects.data(), static_cast<int>(rects.size()));
     if (hr == sys::kErrSurfaceLost) {
         mFront->Restore();
         mBack->Restore();
     }
+    // What a failed present did not show is shown by the next one.
+    if (sys::Failed(hr))
+        mChanged.AddAll();
     return hr;
 }
 
@@ -211,11 +217,9 @@ sys::DisplayResult CDisplay::PresentRect(const TRect& destination, const TRect& 
 
 sys::DisplayResult CDisplay::ShowFront(const sys::TIntRect& rect)
 {
-    (void)rect;  // presenters show whole pictures; the null presenter keeps the last one
     if (!mFront || !mPresenter)
         return sys::kErrInvalidPointer;
-    const sys::TIntRect all = WholeSurface(*mFront);
-    return mPresenter->Present(*mFront, all, all);
+    return mPresenter->PresentChanged(*mFront, &rect, 1);
 }
 
 void CDisplay::UpdateBounds()

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/display/changedarea.h"
 #include "platform/display/displayoutput.h"
 #include "rect.h"
 #include "sys/presenter.h"
@@ -50,11 +51,16 @@ public:
     sys::DisplayResult CreateSurface(std::unique_ptr<CSurface>* out, int width, int height,
                                      sys::TPixelFormat format, uint32_t caps);
 
-    // Copies the back buffer to the front buffer and shows it.
+    // Copies the back buffer to the front buffer where it changed since the last present
+    // (everywhere unless told) and shows that.
     sys::DisplayResult Present();
+    // The back buffer changed in the rectangle (surface pixels), or everywhere.
+    void AddChanged(const sys::TIntRect& rect) { mChanged.Add(rect); }
+    void MarkAllChanged() { mChanged.AddAll(); }
     // Copies the back buffer's source rectangle to the destination on the front buffer and shows it.
     sys::DisplayResult PresentRect(const TRect& destination, const TRect& source);
-    // Shows a rectangle of the front buffer again (after drawing on it directly).
+    // Shows a rectangle of the front buffer again (after drawing on it directly; the
+    // presenter shows only that rectangle anew).
     sys::DisplayResult ShowFront(const sys::TIntRect& rect);
     // Re-reads where the picture is on the screen.
     void UpdateBounds();
@@ -79,6 +85,7 @@ private:
     std::unique_ptr<sys::TPresenter> mPresenter;
     uint64_t mWindow = 0;
     TRect mWindowRect;
+    TChangedArea mChanged;  // of the back buffer, since the last present
     bool mWindowed = false;
     bool mMadeOnce = false;
     int mBitsPerPixel = 32;

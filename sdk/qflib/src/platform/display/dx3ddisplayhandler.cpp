@@ -346,6 +346,8 @@ void TDx3dDisplayHandler::DrawClipped(const TClipVertex& a, const TClipVertex& b
     if ((st.cullMode == sys::TCullMode::kCounterClockwise && area < 0) ||
         (st.cullMode == sys::TCullMode::kClockwise && area > 0))
         return;
+    if (st.zEnable || st.zWrite)
+        mData->mDxContext->SettleDepth();
     for (int i = 1; i + 1 < count; ++i)
         sys::RasterTriangleDepth(*target, target->Attached().get(), clip, texture.get(), st, screen[0], screen[i],
                                  screen[i + 1]);

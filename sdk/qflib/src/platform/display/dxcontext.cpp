@@ -2,6 +2,8 @@
 // failed set-ups, the scene bracket, presenting and the fault injector.
 #include "platform/display/dxcontext.h"
 
+#include <algorithm>
+
 #include "ddutil.h"
 #include "debug.h"
 #include "platform/display/displayenv.h"
@@ -149,6 +151,7 @@ void TDXContext::ReleaseDevice()
     std::lock_guard lock(mMouseMutex);
     mDevice.reset();
     mDirect3D = false;
+    mDepthPending.reset();
     mZBuffer.reset();
     mDisplay.RestoreDisplayMode();
     mDisplay.DestroyObjects();
@@ -165,10 +168,31 @@ sys::DisplayResult TDXContext::ClearTarget(bool target, bool zbuffer)
         return hr;
     // The device keeps no depth of its own: the 3D triangles test against the attached z-buffer.
     const sys::TDeviceViewport vp = mDevice->GetViewport();
-    const sys::TIntRect rect{static_cast<int>(vp.x), static_cast<int>(vp.y), static_cast<int>(vp.x + vp.width),
-                             static_cast<int>(vp.y + vp.height)};
-    sys::ClearDepth(*surface->Attached(), rect, sys::kZBufferFar);
+    sys::TIntRect rect{static_cast<int>(vp.x), static_cast<int>(vp.y), static_cast<int>(vp.x + vp.width),
+                       static_cast<int>(vp.y + vp.height)};
+    if (mDepthPending && mDepthPending != surface->Attached())
+        SettleDepth();
+    if (mDepthPending)
+        rect = {std::min(rect.left, mDepthRect.left), std::min(rect.top, mDepthRect.top),
+                std::max(rect.right, mDepthRect.right), std::max(rect.bottom, mDepthRect.bottom)};
+    mDepthPending = surface->Attached();
+    mDepthRect = rect;
     return hr;
+}
+
+void TDXContext::SettleDepth()
+{
+    if (!mDepthPending)
+        return;
+    sys::ClearDepth(*mDepthPending, mDepthRect, sys::kZBufferFar);
+    mDepthPending.reset();
+}
+
+void TDXContext::SetChangedArea(const std::vector<sys::TIntRect>& rects)
+{
+    for (const sys::TIntRect& rect : rects)
+        mDisplay.AddChanged(rect);
+    mAreaTold = true;
 }
 
 bool TDXContext::CopyFrontToBack()
@@ -194,6 +218,7 @@ sys::DisplayResult TDXContext::BeginScene()
         return sys::kErrInvalidPointer;
     if (const sys::DisplayResult fault = TakeFault(TFrameStep::kBegin); sys::Failed(fault))
         return fault;
+    mAreaTold = false;
     return mDevice->BeginScene();
 }
 
@@ -203,6 +228,9 @@ sys::DisplayResult TDXContext::EndScene()
         return sys::kErrInvalidPointer;
     // The scene is closed even when the end is made to fail, as a failing device leaves it.
     const sys::DisplayResult hr = mDevice->EndScene();
+    // A frame on the back buffer that did not tell what it changed may have changed anything.
+    if (!mAreaTold && mDevice->GetRenderTarget() == mDisplay.GetBackBuffer())
+        mDisplay.MarkAllChanged();
     if (const sys::DisplayResult fault = TakeFault(TFrameStep::kEnd); sys::Failed(fault))
         return fault;
     return hr;
@@ -216,7 +244,11 @@ sys::DisplayResult TDXContext::Present()
         RestoreMouseImage();
         mSurfaceLost = false;
     }
+    // The shown picture holds the cursor where it was last drawn; the new one holds it where
+    // it is drawn now: both places change.
+    mDisplay.AddChanged(CursorArea(mLastDrawn, mDrawn));
     UpdateMouseCursor(-1, -1, true);
+    mDisplay.AddChanged(CursorArea(mLastDrawn, mDrawn));
     sys::DisplayResult hr = TakeFault(TFrameStep::kPresent);
     if (sys::Succeeded(hr))
         hr = mDisplay.Present();
@@ -237,6 +269,7 @@ sys::DisplayResult TDXContext::TestCooperativeLevel()
 sys::DisplayResult TDXContext::RestoreAllSurfaces()
 {
     std::lock_guard lock(mMouseMutex);
+    mDisplay.MarkAllChanged();
     for (const sys::TSurfacePtr& surface : {mDisplay.GetFrontBuffer(), mDisplay.GetBackBuffer(), mZBuffer}) {
         if (surface && surface->IsLost()) {
             const sys::DisplayResult hr = surface->Restore();

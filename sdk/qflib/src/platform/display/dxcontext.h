@@ -3,6 +3,7 @@
 // and the software cursor (dxcursor.cpp).
 #pragma once
 #include <array>
+#include <vector>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -52,14 +53,21 @@ public:
     const TDeviceCaps& GetDeviceCaps() const { return mCaps; }
     int GetDisplayBits() const { return mDisplayBits; }
 
-    // The device's clear of the whole viewport (colour 0, z 1.0).
+    // The device's clear of the whole viewport (colour 0, z 1.0). The z-buffer is cleared when
+    // a depth-tested drawing first needs it (SettleDepth): most frames draw nothing in 3D.
     sys::DisplayResult ClearTarget(bool target, bool zbuffer);
+    // Does the z-buffer clear that ClearTarget left pending.
+    void SettleDepth();
+    // The frame being drawn changes only these rectangles of the back buffer (surface pixels);
+    // a frame that tells nothing changes all of it.
+    void SetChangedArea(const std::vector<sys::TIntRect>& rects);
     // The back buffer already holds the shown picture without the cursor (presents copy).
     bool CopyFrontToBack();
     // The scene bracket of the device (through the fault injector).
     sys::DisplayResult BeginScene();
     sys::DisplayResult EndScene();
-    // Draws the cursor into the back buffer, shows the frame, takes the cursor out again.
+    // Draws the cursor into the back buffer, shows the frame where it or the cursor changed,
+    // takes the cursor out again.
     sys::DisplayResult Present();
     sys::DisplayResult PresentRect(const TRect& destination, const TRect& source);
     // Presents copy, so the last one has always finished.
@@ -112,6 +120,8 @@ private:
     };
     // The cursor's rectangles at p within clip; false when it does not touch the clip.
     bool CursorRects(TIntPoint p, const sys::TIntRect& clip, bool saveVariant, TCursorRects* out) const;
+    // Where the cursor drawn at p lies (empty when it is not drawn there).
+    sys::TIntRect CursorArea(TIntPoint p, bool drawn) const;
     bool RestoreBackground(sys::TSurface& target, const sys::TIntRect& clip);
     void EraseFromBack();
     void ReadPointer();
@@ -131,6 +141,9 @@ private:
     int mDisplayBits = 32;
     int mLogicalWidth = 0;
     std::array<sys::DisplayResult, 3> mFaults{};
+    bool mAreaTold = false;          // the frame being drawn told what it changes
+    sys::TSurfacePtr mDepthPending;  // a z-buffer whose clear waits for a depth test
+    sys::TIntRect mDepthRect;
 
     std::recursive_timed_mutex mMouseMutex;
     std::shared_ptr<TTexture> mCursorImage;

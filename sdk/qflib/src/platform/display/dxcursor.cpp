@@ -146,6 +146,14 @@ bool TDXContext::CursorRects(TIntPoint p, const sys::TIntRect& clip, bool saveVa
     return !dst.IsEmpty() && !src.IsEmpty();
 }
 
+sys::TIntRect TDXContext::CursorArea(TIntPoint p, bool drawn) const
+{
+    TCursorRects rects;
+    if (!drawn || !mCursorSurface || mCursorWidth == 0 || !CursorRects(p, FrontRect(), true, &rects))
+        return {};
+    return rects.destination;
+}
+
 bool TDXContext::RestoreBackground(sys::TSurface& target, const sys::TIntRect& clip)
 {
     if (!mCursorSurface || mCursorWidth == 0 || !mDrawn)
@@ -345,8 +353,17 @@ TIntPoint TDXContext::UpdateMouseCursor(int x, int y, bool fromPresent)
     mLastDrawn = mPointer;
     mDrawn = true;
     mSaveIndex = next;
-    if (!fromPresent)
-        mDisplay.ShowFront(front);
+    if (!fromPresent) {
+        // Only the cursor's old and new places changed on the shown picture.
+        sys::TIntRect shown = visible ? fresh.destination : sys::TIntRect{};
+        if (oldVisible)
+            shown = shown.IsEmpty() ? old.destination
+                                    : sys::TIntRect{std::min(shown.left, old.destination.left),
+                                                    std::min(shown.top, old.destination.top),
+                                                    std::max(shown.right, old.destination.right),
+                                                    std::max(shown.bottom, old.destination.bottom)};
+        mDisplay.ShowFront(shown);
+    }
     return mPointer;
 }
 
@@ -355,10 +372,10 @@ void TDXContext::EraseMouseCursor()
     std::lock_guard lock(mMouseMutex);
     const sys::TSurfacePtr& front = mDisplay.GetFrontBuffer();
     if (mCursorSurface && front) {
-        const bool wasDrawn = mDrawn;
+        const sys::TIntRect shown = CursorArea(mLastDrawn, mDrawn);
         RestoreBackground(*front, FrontRect());
-        if (wasDrawn)
-            mDisplay.ShowFront(FrontRect());
+        if (!shown.IsEmpty())
+            mDisplay.ShowFront(shown);
         mDrawn = false;
     }
     if (mActive)

@@ -118,6 +118,24 @@ void TDxDisplayHandler::GetViewport(int* left, int* top, int* right, int* bottom
         *bottom = static_cast<int>(v.y + v.height);
 }
 
+void TDxDisplayHandler::SetChangedArea(const std::vector<TRect>& rects)
+{
+    if (!mData->mDxContext)
+        return;
+    const TDisplayEnvironment& env = DisplayEnvironment();
+    const float scale = env.IsEmbedded() ? env.GetDisplayScale() : 1.0f;
+    std::vector<sys::TIntRect> surfaceRects;
+    surfaceRects.reserve(rects.size());
+    for (const TRect& r : rects) {
+        // Scaled viewports round each side, so a pixel more on every side holds what they reach.
+        surfaceRects.push_back({static_cast<int>(std::floor(r.left * scale)) - 1,
+                                static_cast<int>(std::floor(r.top * scale)) - 1,
+                                static_cast<int>(std::ceil(r.right * scale)) + 1,
+                                static_cast<int>(std::ceil(r.bottom * scale)) + 1});
+    }
+    mData->mDxContext->SetChangedArea(surfaceRects);
+}
+
 void TDxDisplayHandler::PushViewport(int left, int top, int right, int bottom)
 {
     mData->mViewportStack.push_back(mData->mViewport);

@@ -78,6 +78,7 @@ public:
     bool IsFullscreen() override;
     bool BeginDraw(bool copyFront) override;
     void EndDraw(bool present) override;
+    void SetChangedArea(const std::vector<TRect>& rects) override;
     void PresentRect(const TRect& destination, const TRect& source) override;
     void FillRect(int left, int top, int right, int bottom, const TColor& color,
                   const std::shared_ptr<TTexture>& target) override;

@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "sys/clock.h"
 #include "sys/hostchannel.h"
 #include "sys/keys.h"
 
@@ -328,6 +329,11 @@ void TWindowSystem::Log(const char* format, ...)
     std::vsnprintf(line, sizeof line, format, args);
     va_end(args);
     sink(line);
+}
+
+void TWindowSystem::WaitForInput(uint32_t ms)
+{
+    SleepMs(ms);
 }
 
 int TWindowSystem::HostChannelDescriptor() const

@@ -5,6 +5,7 @@
 
 #include <X11/Xutil.h>
 
+#include "sys/clock.h"
 #include "sys/keys.h"
 
 #include "platform/sys/x11/xlibsystem.h"
@@ -49,6 +50,7 @@ char32_t CharFromKeysym(KeySym keysym)
 
 void TXlibWindowSystem::PumpInput()
 {
+    mLastPump = TimeMs();
     while (XPending(mDisplay) > 0) {
         XEvent e;
         XNextEvent(mDisplay, &e);

@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 
 #include <cstdint>
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <set>
@@ -42,6 +43,7 @@ public:
     void GetPointerPosition(WindowHandle window, int* x, int* y) override;
     TWindowBox GetKnownScreenBox(WindowHandle window) override;
     void GetKnownPointer(WindowHandle window, int* x, int* y) override;
+    void WaitForInput(uint32_t ms) override;
     void SetPointerHidden(WindowHandle window, bool hidden) override;
     bool SetClipboardText(WindowHandle owner, const std::string& text) override;
     bool GetClipboardText(std::string* text) override;
@@ -139,6 +141,7 @@ private:
         int pointerY = 0;
     };
     std::map<WindowHandle, TTracked> mTracked;
+    std::atomic<uint32_t> mLastPump{0};  // when the events were last taken in (sys::TimeMs)
 };
 
 } // namespace sys

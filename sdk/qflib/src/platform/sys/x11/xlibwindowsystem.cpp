@@ -8,6 +8,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 
 
 #include "platform/sys/x11/xlibsystem.h"
+#include "sys/clock.h"
 
 namespace sys {
 
@@ -24,6 +26,9 @@ namespace {
 std::atomic<int> gLastXError{0};
 
 constexpr int kMaxSearchDepth = 16;             // frames nest a few levels; this bounds a loop
+// The game thread takes in events every frame; events older than this mean it is busy (loading),
+// and the pointer is asked of the server, so the cursor thread still moves the cursor.
+constexpr uint32_t kPumpLateMs = 50;
 
 int OnXError(Display*, XErrorEvent* event)
 {
@@ -278,24 +283,33 @@ void TXlibWindowSystem::GetKnownPointer(WindowHandle window, int* x, int* y)
         GetPointerPosition(window, x, y);
         return;
     }
+    const bool pumpLate = TimeMs() - mLastPump > kPumpLateMs;
     {
         std::lock_guard lock(mStateMutex);
         const TTracked& tracked = mTracked[window];
-        if (tracked.pointerKnown) {
+        if (tracked.pointerKnown && !pumpLate) {
             *x = tracked.pointerX;
             *y = tracked.pointerY;
             return;
         }
     }
-    // Until the first pointer event: the server's answer, kept (later events replace it).
+    // Until the first pointer event, and while events wait untaken: the server's answer, kept
+    // (later events replace it).
     GetPointerPosition(window, x, y);
     std::lock_guard lock(mStateMutex);
     TTracked& tracked = mTracked[window];
-    if (!tracked.pointerKnown) {
+    if (!tracked.pointerKnown || pumpLate) {
         tracked.pointerX = *x;
         tracked.pointerY = *y;
         tracked.pointerKnown = true;
     }
+}
+
+void TXlibWindowSystem::WaitForInput(uint32_t ms)
+{
+    if (XEventsQueued(mDisplay, QueuedAfterFlush) > 0) return;
+    pollfd fds[2] = {{ConnectionNumber(mDisplay), POLLIN, 0}, {HostChannelDescriptor(), POLLIN, 0}};
+    poll(fds, fds[1].fd >= 0 ? 2 : 1, static_cast<int>(ms));
 }
 
 void TXlibWindowSystem::TrackPointer(::Window window, int x, int y, int rootX, int rootY)
