@@ -108,17 +108,26 @@ private:
     int mConsume;
 };
 
-// A stub display that counts frames and remembers whether the last one copied the previous picture.
+// A stub display that counts frames and remembers whether the last one copied the previous
+// picture and what it said it changed.
 class TFrameCountingDisplay : public TStubDisplayHandler {
 public:
     bool BeginDraw(bool copyFront) override
     {
         ++frames;
         lastCopyFront = copyFront;
+        areaTold = false;
         return TStubDisplayHandler::BeginDraw(copyFront);
+    }
+    void SetChangedArea(const std::vector<TRect>& rects) override
+    {
+        areaTold = true;
+        changedArea = rects;
     }
     int frames = 0;
     bool lastCopyFront = false;
+    bool areaTold = false;  // false: the last frame may have changed everything
+    std::vector<TRect> changedArea;
 };
 
 // The platform of the platform tests, stand-alone, with its root screen on an 800 x 600 display.

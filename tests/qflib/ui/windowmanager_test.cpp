@@ -303,10 +303,16 @@ TEST_F(WindowManagerTest, FramesDrawOnlyWhenSomethingIsDirtyAndCopyThePreviousPi
     EXPECT_EQ(mFrames->frames, frames + 1);
     EXPECT_TRUE(mFrames->lastCopyFront);
     EXPECT_EQ(journal, (Journal{"button: draw"}));
+    // Only the button's clip changed: the root and the dialog redrew under it alone.
+    ASSERT_TRUE(mFrames->areaTold);
+    ASSERT_FALSE(mFrames->changedArea.empty());
+    for (const TRect& r : mFrames->changedArea)
+        EXPECT_EQ(r, (TRect{110, 110, 160, 130}));
 
     root->Invalidate();  // the whole screen: drawn from scratch, once
     Idle();
     EXPECT_FALSE(mFrames->lastCopyFront);
+    EXPECT_FALSE(mFrames->areaTold);
     button->Invalidate();
     Idle();
     EXPECT_TRUE(mFrames->lastCopyFront);

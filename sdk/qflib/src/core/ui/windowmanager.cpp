@@ -452,6 +452,16 @@ void TWindowManager::DrawTree(TWindow* window)
     if (window->NeedsRedraw()) {
         window->ClearFlags(kWindowNeedsRedraw);
         mDrawnArea.push_back(clip);
+        // A window asked to redraw a part draws the same picture elsewhere (ancestors of an
+        // invalidated window redraw under it only); a text's glyphs may reach its margin.
+        const TRect* dirty = window->GetDirtyRect();
+        if (dirty != nullptr && CastToText(window) == nullptr) {
+            TRect screen;
+            window->GetScreenRect(&screen);
+            const TRect onScreen{dirty->left + screen.left, dirty->top + screen.top, dirty->right + screen.left,
+                                 dirty->bottom + screen.top};
+            mDrawnArea.back().Intersect(clip, onScreen);
+        }
         window->Draw();
     }
     const auto& children = window->GetChildren();
