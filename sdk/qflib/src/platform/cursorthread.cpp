@@ -9,6 +9,10 @@ namespace {
 
 constexpr uint32_t kCursorIdleSleepMs = 250;
 constexpr uint32_t kCursorActiveSleepMs = 16;
+// A pointer that stayed put this many turns is looked at less often: the game thread moves the
+// cursor itself on every pointer message, so this thread matters only while that one is busy.
+constexpr int kCursorStillTurns = 30;
+constexpr uint32_t kCursorStillSleepMs = 100;
 
 std::condition_variable& CursorWake()
 {
@@ -19,11 +23,19 @@ std::condition_variable& CursorWake()
 void CursorThreadProc(TPlatformData* data)
 {
     std::unique_lock lock(CursorMutex());
+    TIntPoint last{-1, -1};
+    int stillTurns = 0;
     while (!data->mCursorThreadStop) {
         uint32_t sleep = kCursorActiveSleepMs;
         if (data->mDisplayHandler != nullptr && data->mWindowManager != nullptr &&
-            !data->mWindowManager->IsMoviePlaying() && data->mDisplayHandler->UpdateMouseCursor(-1, -1).x == -1) {
-            sleep = kCursorIdleSleepMs;
+            !data->mWindowManager->IsMoviePlaying()) {
+            const TIntPoint at = data->mDisplayHandler->UpdateMouseCursor(-1, -1);
+            stillTurns = at.x == last.x && at.y == last.y ? stillTurns + 1 : 0;
+            last = at;
+            if (at.x == -1)
+                sleep = kCursorIdleSleepMs;
+            else if (stillTurns >= kCursorStillTurns)
+                sleep = kCursorStillSleepMs;
         }
         CursorWake().wait_for(lock, std::chrono::milliseconds(sleep),
                               [data] { return data->mCursorThreadStop.load(); });

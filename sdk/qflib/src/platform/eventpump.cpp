@@ -17,7 +17,7 @@ constexpr uint32_t kPumpWaitMs = 1;
 // waits for input up to kStillWaitMs at a time instead of waking every millisecond. Work that
 // falls due meanwhile runs that much later, once, and only after a still spell.
 constexpr uint32_t kStillAfterMs = 100;
-constexpr uint32_t kStillWaitMs = 10;
+constexpr uint32_t kStillWaitMs = 16;  // a frame at 60 Hz
 
 void SetEvent(TEvent* out, int type, int param = 0, int x = 0, int y = 0)
 {
