@@ -298,4 +298,54 @@ TEST_F(X11Test, KeysTypeCharactersBeyondLatin1AndComposeDeadKeys)
     mWindows->DestroyWindow(own);
 }
 
+// What the window's events told of its place and of the pointer matches the server, after the
+// window moved and after the pointer moved over it.
+TEST_F(X11Test, KnownPlaceAndPointerFollowTheWindowsEvents)
+{
+    sys::TWindowParams params;
+    params.className = "known";
+    params.x = 100;
+    params.y = 80;
+    params.width = 200;
+    params.height = 100;
+    sys::WindowHandle own = mWindows->CreateWindow(params, QuietProc);
+    mWindows->ShowNormal(own);
+    auto pump = [&](int turns) {
+        for (int i = 0; i < turns; ++i) {
+            sys::TMessage m;
+            while (mWindows->PeekMessage(&m, true))
+                if (m.message == sys::kWmPaint) mWindows->ValidateWindow(m.window);
+            sys::SleepMs(10);
+        }
+    };
+    auto expectPlace = [&](const char* when) {
+        const sys::TWindowBox real = mWindows->GetScreenBox(own);
+        const sys::TWindowBox known = mWindows->GetKnownScreenBox(own);
+        EXPECT_EQ(known.left, real.left) << when;
+        EXPECT_EQ(known.top, real.top) << when;
+        EXPECT_EQ(known.right, real.right) << when;
+        EXPECT_EQ(known.bottom, real.bottom) << when;
+    };
+    pump(20);
+    expectPlace("shown");
+
+    mWindows->MoveWindow(own, 300, 250, 200, 100);
+    pump(20);
+    expectPlace("moved");
+
+    MovePointer(static_cast<Window>(own), 30, 20);
+    pump(10);
+    int x = -1, y = -1;
+    mWindows->GetKnownPointer(own, &x, &y);
+    EXPECT_EQ(x, 30);
+    EXPECT_EQ(y, 20);
+    MovePointer(static_cast<Window>(own), 150, 90);
+    pump(10);
+    mWindows->GetKnownPointer(own, &x, &y);
+    EXPECT_EQ(x, 150);
+    EXPECT_EQ(y, 90);
+    expectPlace("after the pointer moved");
+    mWindows->DestroyWindow(own);
+}
+
 } // namespace x11test
