@@ -34,6 +34,7 @@ TEST(FitPicture, KeepsTheShapeAndCentres)
 
 constexpr int kWindowWidth = 40;
 constexpr int kWindowHeight = 30;
+constexpr const char* kNoXrgb = "the server's default depth takes no XRGB pictures";
 
 class X11PresenterTest : public ::testing::Test {
 protected:
@@ -61,6 +62,12 @@ protected:
             XDestroyWindow(mDisplay, mWindow);
         XCloseDisplay(mDisplay);
     }
+    // A presenter of the window (scaled: as in full screen); null when it takes no XRGB pictures.
+    std::unique_ptr<sys::TPresenter> MakePresenter(bool scale)
+    {
+        sys::DisplayResult result = sys::kResultOk;
+        return sys::CreateX11Presenter(mWindow, scale, &result);
+    }
     // The window's pixel as the server shows it.
     uint32_t WindowPixel(int x, int y)
     {
@@ -76,10 +83,9 @@ protected:
 
 TEST_F(X11PresenterTest, PresentsPixelsAndReportsAGoneWindowAsLost)
 {
-    sys::DisplayResult result = sys::kResultOk;
-    std::unique_ptr<sys::TPresenter> presenter = sys::CreateX11Presenter(mWindow, false, &result);
+    std::unique_ptr<sys::TPresenter> presenter = MakePresenter(false);
     if (!presenter)
-        GTEST_SKIP() << "the server's default depth takes no XRGB pictures";
+        GTEST_SKIP() << kNoXrgb;
     sys::TSurfacePtr picture = sys::TSurface::Create(40, 30, sys::TPixelFormat::kXrgb8888, sys::kSurfaceOffscreen);
     sys::ColorFill(*picture, nullptr, 0x00123456u);
     const sys::TIntRect red{10, 5, 20, 15};
@@ -106,10 +112,9 @@ TEST_F(X11PresenterTest, PresentsPixelsAndReportsAGoneWindowAsLost)
 
 TEST_F(X11PresenterTest, PresentsOnlyWhatChangedUntilTheWindowIsExposed)
 {
-    sys::DisplayResult result = sys::kResultOk;
-    std::unique_ptr<sys::TPresenter> presenter = sys::CreateX11Presenter(mWindow, false, &result);
+    std::unique_ptr<sys::TPresenter> presenter = MakePresenter(false);
     if (!presenter)
-        GTEST_SKIP() << "the server's default depth takes no XRGB pictures";
+        GTEST_SKIP() << kNoXrgb;
     sys::TSurfacePtr picture = sys::TSurface::Create(40, 30, sys::TPixelFormat::kXrgb8888, sys::kSurfaceOffscreen);
     sys::ColorFill(*picture, nullptr, 0x00000040u);
     const sys::TIntRect all{0, 0, 40, 30};
@@ -140,10 +145,9 @@ TEST_F(X11PresenterTest, PresentsOnlyWhatChangedUntilTheWindowIsExposed)
 TEST_F(X11PresenterTest, FullScreenScalesAndLetterBoxes)
 {
     // A 40 x 30 window shows a 10 x 15 picture twice as large, centred between black bars.
-    sys::DisplayResult result = sys::kResultOk;
-    std::unique_ptr<sys::TPresenter> presenter = sys::CreateX11Presenter(mWindow, true, &result);
+    std::unique_ptr<sys::TPresenter> presenter = MakePresenter(true);
     if (!presenter)
-        GTEST_SKIP() << "the server's default depth takes no XRGB pictures";
+        GTEST_SKIP() << kNoXrgb;
     sys::TSurfacePtr picture = sys::TSurface::Create(10, 15, sys::TPixelFormat::kXrgb8888, sys::kSurfaceOffscreen);
     sys::ColorFill(*picture, nullptr, 0x0000FF00u);
     const sys::TIntRect corner{0, 0, 1, 1};
