@@ -137,4 +137,27 @@ TEST_F(PresentTest, TheCursorsOldAndNewPlacesAreShownWhateverTheFrameTells)
     EXPECT_EQ(Shown(403, 303), kBlue);
 }
 
+TEST(PresentScale, EmbeddedTheToldAreaIsScaledToTheSurface)
+{
+    // At scale 1.5 the logical rectangle (10, 10)-(20, 20) covers surface pixels 15 to 29.
+    TDisplayFixture<TDxDisplayHandler> f;
+    f.env.embedded = true;
+    f.env.scale = 1.5f;
+    f.output.host = 0x99;
+    f.output.pictureRect = {0, 0, 1200, 900};
+    ASSERT_TRUE(f.handler->SetDisplay(800, 600, false, false, false, true));
+    ASSERT_TRUE(f.handler->BeginDraw(false));
+    f.handler->EndDraw(true);
+
+    ASSERT_TRUE(f.handler->BeginDraw(true));
+    sys::ColorFill(*f.Context().GetBackBuffer(), nullptr, kRed);
+    f.handler->SetChangedArea({{10, 10, 20, 20}});
+    f.handler->EndDraw(true);
+    const sys::TSurface* frame = f.output.Presenter()->Frame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->GetPixel(15, 15), kRed);
+    EXPECT_EQ(frame->GetPixel(29, 29), kRed);
+    EXPECT_EQ(frame->GetPixel(60, 60), kBlack);
+}
+
 } // namespace
