@@ -9,19 +9,8 @@ seconds=${2:-10}
 game=$build/run/quorvel
 xdrive=$(find "$build/tools" -name xdrive -type f | head -1)
 command -v Xvfb >/dev/null && [[ -x $game && -n $xdrive ]] || { echo "needs Xvfb, the game and xdrive"; exit 77; }
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do [[ -s "$work/display" ]] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$work/display")"
+source "$(dirname "${BASH_SOURCE[0]}")/../../tools/xdrive/drivegame.sh"
+drive_private_server 1280x1024x24
 
 cd "$build/run"
 XDG_DATA_HOME="$work" SDL_AUDIODRIVER=dummy "$game" >/dev/null 2>"$work/stderr" &
@@ -29,17 +18,6 @@ pid=$!
 pids+=($pid)
 log="$work/Quillfen/Quorvel/logfile.txt"
 
-await() {
-  for _ in $(seq $(( $2 * 10 ))); do grep -q "$1" "$log" 2>/dev/null && return 0; sleep 0.1; done
-  echo "never logged: $1"; exit 1
-}
-press() {
-  for _ in $(seq 20); do
-    "$xdrive" origin Quorvel click "$2" "$3" >/dev/null 2>&1
-    for _ in $(seq 10); do grep -q "$1" "$log" 2>/dev/null && return 0; sleep 0.1; done
-  done
-  echo "no answer to the click at $2,$3: $1"; exit 1
-}
 # Percent of one core the game's threads used over the measured seconds.
 share() {
   local before after
@@ -55,11 +33,7 @@ sleep 3
 sleep 1
 echo "idle main menu: $(share) % of a core"
 
-press "Lua: choose restaurant" 400 315
-press "Lua: choose difficulty" 135 175
-press "Lua: start with difficulty 0" 400 235
-await "Lua: tutorial intro" 10
-press "LuaAction:letsplay" 400 420
+drive_into_first_level
 sleep 3
 "$xdrive" origin Quorvel move 700 550 >/dev/null 2>&1
 lines=$(wc -l < "$work/stderr")
