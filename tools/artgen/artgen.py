@@ -92,7 +92,7 @@ def hud(out):
     out.picture("ui/dollar", 28, 28, ui.dollar())
     out.picture("ui/clock", ui.kClockSize, ui.kClockSize, ui.clock_dial())
     out.picture("ui/fork_timer", 124, 36, ui.fork_timer())
-    out.picture("ui/closed", 96, 52, ui.sign(96, 52, "CLOSED", 17))
+    out.picture("ui/closed", ui.kClosedSignWidth, 52, ui.sign(ui.kClosedSignWidth, 52, "CLOSED", 11.5))
     out.picture("ui/closingtime", 380, 96, ui.banner(380, 96, "Closing time!", 36, "#9c62d4"))
     out.picture("ui/goalcompleted", 380, 90, ui.banner(380, 90, "Goal reached!", 36, "#48b060"))
     out.picture("ui/expertscore", 380, 90, ui.banner(380, 90, "Expert score!", 36, "#e08a10"))
@@ -143,11 +143,14 @@ def screens(out):
     w, h = ui.kLevelBoardSize
     out.picture("ui/screens/careerlevelbackground", w, h, ui.level_board(True))
     out.picture("ui/screens/levelbackground", w, h, ui.level_board(False))
-    for name, (w, h) in {"introbackground": (520, 400), "leveloverbackground": (540, 460), "dialog": (420, 370),
-                         "submitdialog": (460, 400), "hiscorebackground": (640, 500), "upgradebackground": (700, 420)}.items():
+    body, defs = ui.backdrop()
+    out.picture("ui/screens/backdrop", 800, 600, body, defs=defs)
+    out.picture("ui/screens/dim", 800, 600, ui.dim())
+    for name, (w, h) in {"introbackground": (520, 400), "leveloverbackground": (540, 510), "dialog": (420, 370),
+                         "submitdialog": (460, 400), "hiscorebackground": (490, 540), "upgradebackground": (700, 500)}.items():
         out.picture(f"ui/screens/{name}", w, h, ui.panel(w, h))
     # The high-score screen's side panels carry no title of their own.
-    for name, (w, h) in {"sidepanel": (250, 420), "sidepanelsmall": (250, 240)}.items():
+    for name, (w, h) in {"sidepanel": (250, 420), "sidepanelsmall": (250, 300)}.items():
         out.picture(f"ui/screens/{name}", w, h, ui.panel(w, h, title_band=False))
     out.picture("ui/screens/editbox", 220, 30, ui.entry_box(220, 30))
     out.picture("ui/screens/nameeditbox", 404, 30, ui.entry_box(404, 30))

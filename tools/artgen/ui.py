@@ -78,6 +78,10 @@ def fork_timer():
             circle(px, py, 5, "#8a8f98"))
 
 
+# The closing sign parks centred on x -30: at most 60 pixels wide, so none of it shows there.
+kClosedSignWidth = 60
+
+
 def sign(w, h, label, size, fill=kPanelRed, ink="#ffffff", hang=True):
     parts = []
     if hang:
@@ -330,13 +334,24 @@ def doodles():
 
 # --- screen pictures for the menu and panel scripts -------------------------------------------------
 
+# A panel's title band: the scripts put the title text over it, from its top to kTitleBandHeight.
+kTitleBandHeight = 38
+
+
 def panel(w, h, fill=kCream, border=kPanelRed, title_band=True):
     parts = [rect(6, 8, w - 8, h - 8, "#000000", rx=22, stroke="none", opacity=0.25),
              rect(2, 2, w - 8, h - 8, fill, rx=22, stroke=border, sw=5),
              rect(12, 12, w - 28, h - 28, "none", rx=14, stroke=lighter(border, 0.6), sw=2)]
     if title_band:
-        parts.append(rect(w * 0.2, -0.0 + 2, w * 0.6 - 8, 36, border, rx=12, stroke=darker(border, 0.7), sw=2.4))
+        # Wide enough for the longest title of its panel at the scripts' title size.
+        parts.append(rect(w * 0.1, 2, w * 0.8 - 8, kTitleBandHeight - 2, border, rx=12, stroke=darker(border, 0.7), sw=2.4))
+        parts.append(rect(w * 0.1 + 8, 6, w * 0.8 - 24, 8, "#ffffff", rx=4, stroke="none", opacity=0.18))
     return "".join(parts)
+
+
+def dim():
+    """Laid over the whole screen under a modal dialog: the screen below stays readable, dimmed."""
+    return rect(0, 0, 800, 600, "#1e1410", stroke="none", opacity=0.55)
 
 
 # The level screen's HUD board: it sits in the top-left corner over the restaurant, behind the coin
@@ -430,7 +445,8 @@ def expert_stamp():
             text(60, 56, "EXPERT", 20, fill="#c03030") + text(60, 78, "\u2605\u2605\u2605", 16, fill="#c03030"))
 
 
-def menu_background():
+def backdrop():
+    """The diner's wall, awning and floor with nothing in front: behind the screens that are not the menu."""
     parts = [rect(0, 0, 800, 600, "url(#sky)", stroke="none")]
     for k in range(10):
         parts.append(rect(k * 80, 420, 40, 180, "#f4e1c8", stroke="none"))
@@ -440,8 +456,14 @@ def menu_background():
         parts.append(path(f"M{k * 40},60 L{k * 40 + 40},60 L{k * 40 + 40},86 Q{k * 40 + 20},100 {k * 40},86 Z",
                           fill=kPanelRed if k % 2 == 0 else "#ffffff", sw=1.4))
     parts.append(rect(0, 0, 800, 60, "#8a2a2a", stroke="none"))
-    for x, y in [(90, 160), (700, 200), (150, 320), (640, 340)]:
+    for x, y in [(34, 150), (766, 150), (150, 320), (640, 340)]:
         parts.append(polygon(star_points(x, y, 14, 6), "#fff6b0", stroke="#e0b020", sw=1, opacity=0.8))
+    return "".join(parts), linear_gradient("sky", "#ffe9c2", "#ffd29a")
+
+
+def menu_background():
+    body, defs = backdrop()
+    parts = [body]
     parts.append(rect(380, 330, 420, 72, "#c9d0d8", rx=6, sw=3) + rect(380, 356, 420, 46, kPanelRed, rx=4, sw=3))
     for x in (470, 580, 690):
         parts.append(rect(x - 4, 440, 8, 120, "#8a8f98", sw=2) + ellipse(x, 560, 30, 8, "#8a8f98", sw=2) +
@@ -449,7 +471,7 @@ def menu_background():
     parts.append(rect(600, 120, 150, 60, "#2a2a38", rx=10, sw=3) + text(675, 163, "OPEN", 34, fill="#ff6a8a", stroke="#ffd0dc", sw=1.5))
     from people import waitress_lower, waitress_upper
     parts.append(group(waitress_lower("front", 0) + waitress_upper("front", 1, 0), dx=40, dy=250, scale_x=5, scale_y=5))
-    return "".join(parts), linear_gradient("sky", "#ffe9c2", "#ffd29a")
+    return "".join(parts), defs
 
 
 def logo():

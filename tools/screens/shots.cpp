@@ -15,6 +15,7 @@
 #include "screens/hiscoresubmit.h"
 #include "screens/hiscorewindow.h"
 #include "screens/levelover.h"
+#include "screens/upgradepicker.h"
 #include "sim/customer.h"
 #include "sim/restaurant.h"
 #include "sim/table.h"
@@ -26,6 +27,7 @@ constexpr int kSettleFrames = 40;         // slide-ins and fades end within this
 constexpr int kMaxWaitFrames = 3000;      // 48 s of game time: longer means the screen is stuck
 constexpr int kBusyFloorTicks = 900;      // groups arrive and settle for 14 s of game time
 constexpr int kRequestPollMs = 5;
+constexpr int kChoiceFrames = 80;         // the picker shows "continue" 1000 ms after a choice
 constexpr const char kRefusedService[] = "http://127.0.0.1:9/hiscore";  // nothing listens there
 
 class TShots {
@@ -67,8 +69,12 @@ public:
             return;
         Tutorial(game);
         EndLevel(game, true, "level1-over-won");
+        // Two power-ups bought earlier: the picker shows the longest names of their levels.
+        for (const char* bought : {"shoes", "drinks"})
+            game->GetRestaurant()->ApplyPowerup(TString(bought));
         mStage.Open("scripts/upgradepicker.lua");
         Settle("upgrade-picker");
+        ChooseFirstOffer("upgrade-picker-chosen");
         mStage.CloseAll();
         game = OpenLevel(nullptr);
         if (game == nullptr)
@@ -135,6 +141,19 @@ private:
         window->SetClient(nullptr);
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
+    }
+
+    // Clicks the picker's first offer and waits for its "continue".
+    void ChooseFirstOffer(const std::string& name)
+    {
+        auto* picker = dynamic_cast<UpgradePicker*>(mStage.Find("upgradepicker"));
+        if (picker == nullptr || !picker->HasOfferImage(0))
+            return;
+        const TIntPoint at = picker->LocalToScreen(TIntPoint{UpgradePicker::kFirstOfferX, UpgradePicker::kOfferY});
+        for (int type : {kEventMouseMove, kEventMouseDown, kEventMouseUp})
+            mStage.Mouse(type, at.x, at.y);
+        mStage.Frames(kChoiceFrames);
+        Take(name);
     }
 
     // The level screen of the current mode with its intro taken (when named) and closed, playing.
@@ -212,8 +231,9 @@ private:
     void EndLevel(GameWindow* game, bool reachGoal, const char* name)
     {
         TRestaurant& restaurant = *game->GetRestaurant();
+        // A won level reaches the expert goal, so that its panel shows the stamp too.
         if (reachGoal)
-            restaurant.GetScoreKeeper().AddPoints(restaurant.GetLevel().GetGoal(), 0.0f, 0.0f);
+            restaurant.GetScoreKeeper().AddPoints(restaurant.GetLevel().GetExpertGoal(), 0.0f, 0.0f);
         game->LevelComplete();
         AwaitPanel(name);
     }

@@ -1,6 +1,7 @@
 -- The restaurant chooser: five pictures; a click stores the restaurant and opens the difficulty
 -- choice (the chooser window does both and draws the sparkle under the pointer).
 local kFont = { "fonts/komikaaxis.mvec", 22, Color(72, 40, 16) }
+local kTitleFont = { "fonts/komikaaxis.mvec", 28, Color(255, 246, 224) }
 local kButtonGraphics = { "ui/buttons/button_normal", "ui/buttons/button_down", "ui/buttons/button_hover" }
 
 local function Picture(n, x, y)
@@ -11,12 +12,13 @@ DebugOut("choose restaurant")
 -- Sized in pixels: reached through SwapToModal, whose cleared modal has no size to fill.
 -- The background stands behind the chooser: the chooser draws the pictures itself, before its children.
 MakeDialog {
-	Bitmap { name = "menubackground", image = "ui/screens/menubackground", x = 0, y = 0 },
+	Bitmap { name = "menubackground", image = "ui/screens/backdrop", x = 0, y = 0 },
 	ChooseRestaurant {
 		name = "chooserestaurant", x = 0, y = 0, w = 800, h = 600,
 		-- Button labels (texts without flags of their own) are centred.
 		SetStyle { flags = kPushButtonAlignment },
-		Text { name = "choosetitle", label = "chooserestaurant", font = kFont, x = kCenter, y = 40, w = 600, h = 40,
+		-- Light on the dark strip above the awning.
+		Text { name = "choosetitle", label = "chooserestaurant", font = kTitleFont, x = kCenter, y = 8, w = 600, h = 44,
 			flags = kHAlignCenter + kVAlignCenter },
 		Picture(1, 60, 120), Picture(2, 310, 120), Picture(3, 560, 120),
 		Picture(4, 185, 320), Picture(5, 435, 320),

@@ -51,7 +51,7 @@ press() {
 await "Lua: main menu" 30
 press "Lua: choose restaurant" 400 315
 press "Lua: choose difficulty" 135 175
-press "Lua: start with difficulty 0" 400 235
+press "Lua: start with difficulty 0" 400 308
 await "Lua: tutorial intro" 10
 press "LuaAction:letsplay" 400 420
 sleep 2

@@ -320,7 +320,8 @@ TEST_F(ScreenScriptTest, APassedCareerLevelOffersTheUpgradePickerBeforeTheNextLe
     const bool offerShown = picker->HasOfferImage(0);
     EXPECT_EQ(picker->FindChild("continue", -1)->IsVisible(), !offerShown);
     if (offerShown) {
-        ClickAt(UpgradePicker::kFirstOfferX, UpgradePicker::kOfferY);
+        const TIntPoint offer = picker->LocalToScreen(TIntPoint{UpgradePicker::kFirstOfferX, UpgradePicker::kOfferY});
+        ClickAt(offer.x, offer.y);
         EXPECT_EQ(picker->GetState(), UpgradePicker::kChosen);
         Frame(70);
     }
