@@ -690,3 +690,31 @@ TEST_F(ScreenScriptTest, ScreenTasksLeaveTheirWindowAsTheyFoundIt)
     EXPECT_FALSE(Logged("Lua error")) << Log();
     CloseAll();
 }
+
+namespace {
+
+// The HUD's values read with their labels from the string table, like the goal; a table without
+// the labels shows the bare values.
+TEST_F(ScreenScriptTest, TheHudLabelsEveryValueThroughTheStringTable)
+{
+    GameWindow* game = BuildLevelScreen();
+    ASSERT_NE(game, nullptr);
+    TRestaurant* restaurant = game->GetRestaurant();
+    ASSERT_NE(restaurant, nullptr);
+    TStringTable* strings = mPlatform->GetStringTable();
+    strings->SetEntry(TString("goal"), TString("Goal: %1%"));
+    game->UpdateGoalTexts();
+    EXPECT_EQ(Shown(game, "levelval"), "1");
+    EXPECT_EQ(Shown(game, "scoreval"), "0");
+
+    strings->SetEntry(TString("hudlevel"), TString("Level: %1%"));
+    strings->SetEntry(TString("hudscore"), TString("Score: %1%"));
+    restaurant->GetScoreKeeper().AddPoints(120, 0.0f, 0.0f);
+    game->UpdateGoalTexts();
+    EXPECT_EQ(Shown(game, "levelval"), "Level: 1");
+    EXPECT_EQ(Shown(game, "scoreval"), "Score: 120");
+    EXPECT_EQ(Shown(game, "goal"), "Goal: " + std::to_string(restaurant->GetLevel().GetGoal()));
+    CloseAll();
+}
+
+}  // namespace
