@@ -93,6 +93,11 @@ public:
         SeatWaitingGroups(*game->GetRestaurant());
         mStage.Ticks(kBusyFloorTicks);
         Take("endless-play-busy");
+        // The sub-level's goal reached: the HUD offers its upgrade button.
+        TRestaurant& restaurant = *game->GetRestaurant();
+        restaurant.GetScoreKeeper().AddPoints(restaurant.GetLevel().GetGoal(), 0.0f, 0.0f);
+        mStage.Ticks(kSettleFrames);
+        Take("endless-play-upgrade");
         game->GetRestaurant()->EndEndlessGame();
         AwaitPanel("endless-game-over");
         mStage.CloseAll();

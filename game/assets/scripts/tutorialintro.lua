@@ -14,7 +14,7 @@ MakeDialog {
 			name = "introbackground", image = "ui/screens/introbackground", x = kCenter, y = 80,
 			Text { name = "introtitle", label = "tutorialtitle", font = kBandFont, x = 52, y = 2, w = 408, h = 36,
 				flags = kHAlignCenter + kVAlignCenter },
-			Text { name = "tutorialtext", label = "tutorialintro", font = kFont, x = 50, y = 84, w = 420, h = 100,
+			Text { name = "tutorialtext", label = "tutorialintro", font = kFont, x = 50, y = 62, w = 420, h = 110,
 				flags = kHAlignCenter + kVAlignTop },
 			Text { name = "careerintro", font = kFont, x = 50, y = 185, w = 420, h = 50,
 				flags = kHAlignCenter + kVAlignTop },

@@ -54,7 +54,7 @@ std::vector<std::string> ExpectedPictures()
                                       "hiscore-submit",    "highscores-online-error", "chooserestaurant",
                                       "choosedifficulty",  "loading",          "level1-tutorial-intro",
                                       "level1-over-won",   "upgrade-picker",   "upgrade-picker-chosen", "level1-over-lost",
-                                      "endless-intro",     "endless-play-busy", "endless-game-over"};
+                                      "endless-intro",     "endless-play-busy", "endless-play-upgrade", "endless-game-over"};
     TTutorial tutorial;
     for (int i = 0; i < kTutorialStepCount; ++i) {
         if (tutorial.GetStep(i).boxX < 0.0f)
