@@ -627,6 +627,46 @@ TEST_F(PictureLayoutTest, TheUpgradePickersOffersStandOnItsPanel)
     CloseAll();
 }
 
+// Every panel's title sits in its title band, which the art generator draws across the middle
+// 80% of the panel's width from its top down to 38 pixels.
+TEST_F(PictureLayoutTest, PanelTitlesSitInTheirTitleBands)
+{
+    constexpr int kBandHeight = 38;
+    struct Case {
+        const char* script;
+        const char* panel;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"scripts/levelintro.lua", "introbackground", "introtitle"},
+        {"scripts/tutorialintro.lua", "introbackground", "introtitle"},
+        {"scripts/levelover.lua", "leveloverbackground", "levelovertitle"},
+        {"scripts/choosedifficulty.lua", "difficultybackground", "difficultytitle"},
+        {"scripts/chooseplayer.lua", "playerbackground", "playertitle"},
+        {"scripts/upgradepicker.lua", "upgradebackground", "upgradetitle"},
+        {"scripts/highscores.lua", "hiscorebackground", "hiscoretitle"},
+        {"scripts/hiscoresubmit.lua", "submitbackground", "header"},
+    };
+    for (const Case& c : cases) {
+        TModalWindow* modal = Build(c.script);
+        TWindow* panel = modal->FindChild(c.panel, -1);
+        TWindow* title = modal->FindChild(c.title, -1);
+        ASSERT_NE(panel, nullptr) << c.script;
+        ASSERT_NE(title, nullptr) << c.script;
+        TRect band, text;
+        panel->GetScreenRect(&band);
+        title->GetScreenRect(&text);
+        const int width = band.right - band.left;
+        band = {band.left + width / 10, band.top, band.left + width * 9 / 10, band.top + kBandHeight};
+        EXPECT_TRUE(text.left >= band.left && text.right <= band.right && text.top >= band.top &&
+                    text.bottom <= band.bottom)
+            << c.script << ": " << c.title << " at " << text.left << "," << text.top << "-" << text.right << ","
+            << text.bottom;
+        CloseAll();
+        Frame();
+    }
+}
+
 TEST_F(PictureLayoutTest, PicturesAreNotClipped)
 {
     for (const char* script : {"scripts/levelintro.lua", "scripts/tutorialintro.lua", "scripts/levelover.lua",
