@@ -49,7 +49,8 @@ MakeDialog {
 		Label("passtext", 40, 228, 160),
 		Field("passeditbox", "passedit", 200, 226, true),
 		Button { name = "remember", label = "remember", font = kFont, graphics = kCheckGraphics, type = kToggle,
-			x = 40, y = 266, w = 300, h = 32 },
+			-- Narrow, so that its centred label stands beside the box.
+			x = 40, y = 266, w = 184, h = 32 },
 		Small("submittoserver", 80, 330),
 		Small("submitcancel", 260, 330),
 		Text { name = "submitconnect", label = "submitconnect", font = kFont, x = 20, y = 150, w = 420, h = 60, flags = kCentered },
