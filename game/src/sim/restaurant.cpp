@@ -403,6 +403,11 @@ void TRestaurant::SetTimeMultiplier(float multiplier)
         group->SetTimeMultiplier(multiplier);
 }
 
+bool TRestaurant::HoldsArrivals() const
+{
+    return mTutorial.HoldsArrivals(static_cast<int>(mGroups.size()));
+}
+
 bool TRestaurant::IsBusy() const
 {
     if (!mGroups.empty())

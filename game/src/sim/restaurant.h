@@ -115,6 +115,8 @@ public:
     // TGroupQueue
     void AddGroup(const TGroupArrival& arrival) override;
     void SetTimeMultiplier(float multiplier) override;
+    // The tutorial lets a group in only when one of its next steps seats it.
+    bool HoldsArrivals() const override;
 
     // TUpgradeOwner
     bool HasNewTable() override { return mLevel->HasTableUpgrade(); }

@@ -137,6 +137,35 @@ TEST_F(TutorialTest, EndsAfterTheLastStepAndLiftsEveryRestriction)
     EXPECT_FALSE(tutorial.IsActive());
 }
 
+// Groups come only for the steps that seat them: the first for the first seating, two more for
+// the two seatings after the first meal, the rest once the tour is over.
+TEST_F(TutorialTest, HoldsArrivalsUntilAStepAheadSeatsAGroup)
+{
+    struct TCase {
+        int step;
+        int waiting;
+        bool holds;
+    };
+    const TCase cases[] = {
+        {0, 0, false}, {0, 1, true},   // the first group arrives, and alone
+        {1, 1, true},  {2, 1, true},   // picked up and carried: no second one
+        {3, 0, true},  {14, 0, true},  // the first meal and the message after it
+        {15, 0, false}, {15, 1, false}, {15, 2, true},
+        {16, 0, false}, {16, 1, true},
+        {17, 0, true},  {36, 0, true},  // both tables are served
+    };
+    for (const TCase& c : cases) {
+        TTutorial fresh;
+        fresh.SetActive(true);
+        AdvanceTo(fresh, c.step);
+        ASSERT_EQ(fresh.GetCurrentStep(), c.step);
+        EXPECT_EQ(fresh.HoldsArrivals(c.waiting), c.holds) << "step " << c.step << ", " << c.waiting << " waiting";
+    }
+    AdvanceTo(tutorial, kTutorialStepCount);
+    EXPECT_FALSE(tutorial.IsActive());
+    EXPECT_FALSE(tutorial.HoldsArrivals(5));
+}
+
 TEST(Tutorial, InactiveAllowsEverythingAndIgnoresEvents)
 {
     TTutorial tutorial;
