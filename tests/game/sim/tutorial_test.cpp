@@ -195,18 +195,18 @@ struct TTarget {
     int table = -1;  // the table's number, -1 for the other objects
 };
 
-// Level 1 as the player meets it: the career restaurant over the shipped data, art and layout,
-// with every object an arrow may point at.
-class TutorialOnLevelOne : public ::testing::Test {
+// Level 1 of each restaurant (the parameter) as the player meets it: the career restaurant over
+// the shipped data, art and layout, with every object an arrow may point at.
+class TutorialOnLevelOne : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override
     {
         auto level = std::make_unique<TLevel>(kLevelModeCareer, files);
-        level->Load(0, 0);
+        level->Load(GetParam(), 0);
         restaurant = std::make_unique<TRestaurant>(settings, std::move(level), files, host);
         restaurant->StartLevel();
         ASSERT_TRUE(restaurant->GetTutorial().IsActive());
-        ASSERT_EQ(restaurant->GetTables().size(), 2u) << "the tour serves tables 0 and 1";
+        ASSERT_GE(restaurant->GetTables().size(), 2u) << "the tour serves tables 0 and 1";
         for (const auto& table : restaurant->GetTables())
             targets.push_back({"table " + std::to_string(table->GetNumber()), table->GetRect(), table->GetNumber()});
         TTutorial idle;  // allows every station action
@@ -290,7 +290,7 @@ protected:
 
 // Every step's box leaves its table and what its arrows point at in sight, and every arrow
 // points at a table, the counter, the ticket station, the cart, the HUD or the queue.
-TEST_F(TutorialOnLevelOne, BoxesLeaveInSightWhatTheStepIsAboutAndArrowsPointAtObjects)
+TEST_P(TutorialOnLevelOne, BoxesLeaveInSightWhatTheStepIsAboutAndArrowsPointAtObjects)
 {
     const TTutorial& tutorial = restaurant->GetTutorial();
     for (int i = 0; i < kTutorialStepCount; ++i) {
@@ -319,3 +319,6 @@ TEST_F(TutorialOnLevelOne, BoxesLeaveInSightWhatTheStepIsAboutAndArrowsPointAtOb
         }
     }
 }
+
+// Every restaurant's career starts with the tour.
+INSTANTIATE_TEST_SUITE_P(EveryRestaurant, TutorialOnLevelOne, ::testing::Range(0, 5));
