@@ -134,6 +134,8 @@ def diner(out):
     for i, (x, y, w, h, patch) in enumerate(frames, start=1):
         out.picture(f"restaurants/diner/frames/upgrade_{i:04d}", w, h, patch)
     out.text_file("restaurants/diner/upgrades.xml", restaurant.upgrades_description(frames))
+    for i in range(len(restaurant.kBranches)):
+        out.picture(f"restaurants/diner/sign{i + 1}", *restaurant.kSignSize, restaurant.branch_sign(i))
 
 
 def screens(out):
@@ -154,8 +156,9 @@ def screens(out):
     out.picture("ui/screens/mabowin", 120, 150, ui.waitress_portrait(True))
     out.picture("ui/screens/mabolose", 120, 150, ui.waitress_portrait(False))
     out.picture("ui/screens/expert", 120, 120, ui.expert_stamp())
-    for i in range(5):
-        out.picture(f"ui/screens/r{i + 1}", 150, 110, ui.restaurant_picture(i))
+    for i in range(len(restaurant.kBranches)):
+        body, defs = ui.restaurant_picture(i)
+        out.picture(f"ui/screens/r{i + 1}", 150, 110, body, defs=defs)
     for state in ("normal", "hover", "down", "disabled"):
         out.picture(f"ui/buttons/button_{state}", 200, 52, ui.button(200, 52, state))
         out.picture(f"ui/buttons/small_{state}", 120, 40, ui.button(120, 40, state))

@@ -252,6 +252,7 @@ private:
 
     std::unique_ptr<TLevel> mLevel;
     std::shared_ptr<TTexture> mHud[kHudTextureCount];
+    std::shared_ptr<TTexture> mSign;  // the branch's sign; career levels only
     TClock mClock;
     uint32_t mLastReading = 0;
 };
