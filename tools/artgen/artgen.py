@@ -72,7 +72,8 @@ def stations(out):
 
 def accessories(out):
     out.picture("accessories/tray", 40, 17, furniture.tray())
-    out.picture("accessories/heart", 12, 12, furniture.heart())
+    # A clear pixel all round: drawn at 1.67 the heart row stays inside the queue's 40 px steps.
+    out.picture("accessories/heart", 12, 12, furniture.heart(s=0.85))
     out.picture("accessories/menu_up", 20, 24, furniture.menu_up())
     out.picture("accessories/menu_down", 16, 12, furniture.menu_down())
     out.picture("accessories/customer_cup", 9, 11, group(furniture.customer_cup(), dy=1))
