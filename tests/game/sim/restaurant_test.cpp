@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include "actorfixtures.h"
+#include "platform/display/dxcontext.h"
+#include "platform/display/dxdisplayhandler.h"
 #include "shippedplatform.h"
 
 #include "data/datafiles.h"
 #include "sim/customer.h"
 
 #include <cstring>
+#include <set>
 #include <string>
 
 using namespace fixtures;
@@ -424,6 +427,33 @@ TEST_F(RestaurantTest, TheTutorialLevelSendsGroupsOnlyForTheStepsThatSeatThem)
     ASSERT_FALSE(tutorial.IsActive());
     Run(1, 100);
     EXPECT_EQ(r.GetGroups().size(), 2u);
+}
+
+// Each restaurant of the career is a branch of the diner with a sign of its own colour on the
+// kitchen wall; an endless level has none.
+TEST_F(RestaurantTest, EachCareerRestaurantHangsItsOwnSign)
+{
+    constexpr TIntPoint kSignBoard{352, 83};  // on the board, left of its lettering
+    auto signColour = [&](int mode, int stage) {
+        auto level = std::make_unique<TLevel>(mode, files);
+        level->Load(stage, 0);
+        restaurant = std::make_unique<TRestaurant>(settings, std::move(level), files, host);
+        restaurant->StartLevel();
+        TPlatform* platform = shipped.GetPlatform();
+        EXPECT_TRUE(platform->BeginDraw(false));
+        restaurant->Draw();
+        platform->EndDraw(true);
+        auto* handler = static_cast<TDxDisplayHandler*>(platform->GetDisplayHandler());
+        return handler->mData->mDxContext->GetBackBuffer()->Row(kSignBoard.y)[kSignBoard.x] & 0x00FFFFFFu;
+    };
+    const uint32_t endless = signColour(kLevelModeEndless, 0);
+    std::set<uint32_t> colours;
+    for (int stage = 0; stage < 5; ++stage) {
+        const uint32_t colour = signColour(kLevelModeCareer, stage);
+        EXPECT_NE(colour, endless) << "restaurant " << stage + 1;
+        colours.insert(colour);
+    }
+    EXPECT_EQ(colours.size(), 5u);
 }
 
 TEST_F(RestaurantTest, AMissedCareerGoalCostsAStarAndTheLastOneEndsTheGame)
