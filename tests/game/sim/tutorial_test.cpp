@@ -185,9 +185,10 @@ constexpr int kArrowReach = 120;           // an arrow names what lies this far 
 constexpr TRect kHudBoard{0, 0, 310, 100};
 // The bottom of the pick-up counter's front in the diner's background picture.
 constexpr int kCounterBottom = 180;
-// The queue's places an arrow shows: the first three groups, figures standing up to 100 px tall.
+// The queue's places an arrow shows: the first three groups, each a small figure left of its point
+// and a heart row (six hearts) right of it, from 60 px above the point down to 20 px above it.
 constexpr int kQueueShownPlaces = 3;
-constexpr int kFigureHeight = 100;
+constexpr TRect kQueuePlace{-44, -60, 100, -20};
 
 struct TTarget {
     std::string name;
@@ -226,8 +227,9 @@ protected:
             targets.push_back({"counter at " + std::to_string(at.x), {tray.left, tray.top, tray.right, kCounterBottom}});
         }
         targets.push_back({"HUD", kHudBoard});
-        targets.push_back({"queue", {kQueueX - 30, kQueueFrontY - (kQueueShownPlaces - 1) * kQueueSpacing - kFigureHeight,
-                                     kQueueX + 30, kQueueFrontY + 40}});
+        targets.push_back({"queue", {kQueueX + kQueuePlace.left,
+                                     kQueueFrontY - (kQueueShownPlaces - 1) * kQueueSpacing + kQueuePlace.top,
+                                     kQueueX + kQueuePlace.right, kQueueFrontY + kQueuePlace.bottom}});
         box = TTexture::Get("ui/tutorialbox", 0);
         ASSERT_NE(box, nullptr);
     }
