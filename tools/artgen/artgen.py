@@ -72,7 +72,8 @@ def stations(out):
 
 def accessories(out):
     out.picture("accessories/tray", 40, 17, furniture.tray())
-    out.picture("accessories/heart", 12, 12, furniture.heart())
+    # A clear pixel all round: drawn at 1.67 the heart row stays inside the queue's 40 px steps.
+    out.picture("accessories/heart", 12, 12, furniture.heart(s=0.85))
     out.picture("accessories/menu_up", 20, 24, furniture.menu_up())
     out.picture("accessories/menu_down", 16, 12, furniture.menu_down())
     out.picture("accessories/customer_cup", 9, 11, group(furniture.customer_cup(), dy=1))
@@ -134,6 +135,8 @@ def diner(out):
     for i, (x, y, w, h, patch) in enumerate(frames, start=1):
         out.picture(f"restaurants/diner/frames/upgrade_{i:04d}", w, h, patch)
     out.text_file("restaurants/diner/upgrades.xml", restaurant.upgrades_description(frames))
+    for i in range(len(restaurant.kBranches)):
+        out.picture(f"restaurants/diner/sign{i + 1}", *restaurant.kSignSize, restaurant.branch_sign(i))
 
 
 def screens(out):
@@ -157,8 +160,9 @@ def screens(out):
     out.picture("ui/screens/mabowin", 120, 150, ui.waitress_portrait(True))
     out.picture("ui/screens/mabolose", 120, 150, ui.waitress_portrait(False))
     out.picture("ui/screens/expert", 120, 120, ui.expert_stamp())
-    for i in range(5):
-        out.picture(f"ui/screens/r{i + 1}", 150, 110, ui.restaurant_picture(i))
+    for i in range(len(restaurant.kBranches)):
+        body, defs = ui.restaurant_picture(i)
+        out.picture(f"ui/screens/r{i + 1}", 150, 110, body, defs=defs)
     for state in ("normal", "hover", "down", "disabled"):
         out.picture(f"ui/buttons/button_{state}", 200, 52, ui.button(200, 52, state))
         out.picture(f"ui/buttons/small_{state}", 120, 40, ui.button(120, 40, state))

@@ -416,21 +416,51 @@ def sound_button(on, state):
     return body
 
 
+def street_feature(i):
+    """What stands beside each branch: a lamp post, the harbour, a maple, the station clock, a palm."""
+    if i == 0:
+        return (rect(126, 30, 4, 62, "#4a4f5a", sw=1) + circle(128, 28, 7, "#fff3a8", sw=1.4) +
+                rect(112, 84, 32, 5, "#8a5a34", rx=2, sw=1))
+    if i == 1:
+        parts = [rect(2, 92, 146, 16, "#4a90c8", stroke="none")]
+        for k in range(7):
+            parts.append(path(f"M{6 + k * 20},98 q5,-4 10,0", stroke="#ffffff", sw=1.4))
+        parts.append(path("M112,92 L144,92 L138,100 L118,100 Z", fill="#ffffff", sw=1.2))
+        parts.append(line(128, 92, 128, 62, sw=1.4) + polygon([(129, 64), (129, 90), (144, 90)], "#f6f0e0", sw=1.2))
+        parts.append(path("M112,22 q4,-4 8,0 q4,-4 8,0", stroke=kOutline, sw=1.2))
+        return "".join(parts)
+    if i == 2:
+        return (rect(124, 60, 7, 32, "#8a5a34", sw=1.2) + circle(127, 48, 17, "#e0702a", sw=1.4) +
+                circle(118, 56, 9, "#f09a3a", sw=1.2) + circle(137, 55, 9, "#c8502a", sw=1.2))
+    if i == 3:
+        return (rect(125, 44, 5, 48, "#4a4f5a", sw=1) + circle(127.5, 36, 12, "#ffffff", sw=1.8) +
+                line(127.5, 36, 127.5, 28, sw=1.6) + line(127.5, 36, 133, 38, sw=1.6) +
+                rect(106, 96, 42, 3, "#6a6f78", stroke="none") + rect(106, 102, 42, 3, "#6a6f78", stroke="none"))
+    return (path("M128,92 Q126,70 132,46", stroke="#8a5a34", sw=4) +
+            path("M132,46 q-14,-2 -20,8 M132,46 q12,-4 16,6 M132,46 q-6,-12 -16,-12 M132,46 q8,-10 14,-8",
+                 stroke="#3f9f55", sw=3.2))
+
+
 def restaurant_picture(i):
-    """Five little shop fronts for the restaurant choice."""
-    palettes = [("#d64a4a", "#fff6e0"), ("#4a86e0", "#eef4ff"), ("#48b060", "#f0fbe8"), ("#9c62d4", "#f6eeff"),
-                ("#f0a040", "#fff4e4")]
-    awning, wall = palettes[i]
-    parts = [rect(2, 2, 146, 106, "#bfe3f5", rx=8), rect(2, 86, 146, 22, "#9ac46a", rx=0, stroke="none"),
-             rect(20, 30, 110, 70, wall, rx=3),
-             rect(30, 56, 30, 44, "#8a5a34", rx=2), circle(55, 78, 1.8, kGold, stroke="none"),
-             rect(72, 54, 46, 28, "#bfe3f5", rx=2), line(95, 54, 95, 82, sw=1.2)]
-    for k in range(6):
-        parts.append(path(f"M{16 + k * 20},22 L{36 + k * 20},22 L{36 + k * 20},34 Q{26 + k * 20},42 {16 + k * 20},34 Z",
-                          fill=awning if k % 2 == 0 else "#ffffff", sw=1.2))
-    parts.append(rect(44, 6, 62, 16, "#fffbe6", rx=4, sw=1.4))
-    parts.append(text(75, 18, ["DINER", "CAFE", "GRILL", "BISTRO", "TACO"][i], 11, fill=awning, weight="bold"))
-    return "".join(parts)
+    """The diner's five branches for the restaurant choice: one shop front in each branch's colour,
+    on its own street."""
+    from restaurant import kBranches
+    _, colour = kBranches[i]
+    skies = ["#bfe3f5", "#cfe8f8", "#d8efd0", "#e2dcf2", "url(#dusk)"]
+    parts = [rect(2, 2, 146, 106, skies[i], rx=8), rect(2, 88, 146, 20, "#9ac46a" if i != 1 else "#c9b48a",
+                                                       stroke="none")]
+    if i == 4:
+        parts.append(circle(118, 80, 14, "#ffd24a", stroke="none", opacity=0.9))
+    parts += [rect(12, 32, 96, 62, "#fff6e0", rx=3),
+              rect(20, 58, 26, 36, "#8a5a34", rx=2), circle(41, 77, 1.8, kGold, stroke="none"),
+              rect(56, 56, 44, 26, "#bfe3f5", rx=2), line(78, 56, 78, 82, sw=1.2)]
+    for k in range(5):
+        parts.append(path(f"M{10 + k * 20},32 L{30 + k * 20},32 L{30 + k * 20},42 Q{20 + k * 20},50 {10 + k * 20},42 Z",
+                          fill=colour if k % 2 == 0 else "#ffffff", sw=1.2))
+    parts.append(rect(22, 10, 76, 20, colour, rx=5, sw=1.6))
+    parts.append(text(60, 25, "DINER", 14, fill="#ffffff", stroke=darker(colour, 0.6), sw=1.4))
+    parts.append(street_feature(i))
+    return "".join(parts), (linear_gradient("dusk", "#ffb36a", "#f07a8a") if i == 4 else "")
 
 
 def waitress_portrait(happy):

@@ -242,6 +242,8 @@ bool TLevel::Update(float dt, TGroupQueue& queue)
     mTimeSinceLastGroup += dt;
     if (mNextGroupDelay >= mTimeSinceLastGroup || !mPendingGroup)
         return false;
+    if (queue.HoldsArrivals())
+        return false;
     const bool arrived = Spawn(queue);
     if (!arrived) {
         // A group without a customer would hold the queue (and the level's end) for ever.

@@ -45,6 +45,9 @@ public:
     virtual void AddGroup(const TGroupArrival& arrival) = 0;
     // Every group still waiting in the queue takes the new time multiplier.
     virtual void SetTimeMultiplier(float multiplier) = 0;
+    // Whether a group that is due must wait outside for now; it comes on the first tick the
+    // queue takes it again.
+    virtual bool HoldsArrivals() const { return false; }
 };
 
 class TLevel {
@@ -63,7 +66,8 @@ public:
     void Load(int stage, int level);
     // Start of play of the current level.
     void Begin();
-    // True when a group arrived this tick. A due group without a valid customer colour is skipped.
+    // True when a group arrived this tick. A due group without a valid customer colour is skipped;
+    // one the queue holds back waits.
     bool Update(float dt, TGroupQueue& queue);
     // Career: the next level (the current one again when the next element is not a level).
     void NextLevel();

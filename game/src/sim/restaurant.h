@@ -115,6 +115,8 @@ public:
     // TGroupQueue
     void AddGroup(const TGroupArrival& arrival) override;
     void SetTimeMultiplier(float multiplier) override;
+    // The tutorial lets a group in only when one of its next steps seats it.
+    bool HoldsArrivals() const override;
 
     // TUpgradeOwner
     bool HasNewTable() override { return mLevel->HasTableUpgrade(); }
@@ -250,6 +252,7 @@ private:
 
     std::unique_ptr<TLevel> mLevel;
     std::shared_ptr<TTexture> mHud[kHudTextureCount];
+    std::shared_ptr<TTexture> mSign;  // the branch's sign; career levels only
     TClock mClock;
     uint32_t mLastReading = 0;
 };

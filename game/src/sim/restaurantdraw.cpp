@@ -17,6 +17,9 @@ constexpr float kForkTimerPivotY = 18.0f;
 constexpr float kClosingBannerTime = 1.0f;  // seconds the closing-time banner shows
 constexpr float kMimeX = 80.0f;
 constexpr float kMimeY = 545.0f;
+// The branch's sign hangs where the neon sign of the upgraded look does.
+constexpr float kSignX = 452.0f;
+constexpr float kSignY = 83.0f;
 }  // namespace
 
 void TRestaurant::Draw()
@@ -26,6 +29,8 @@ void TRestaurant::Draw()
     TDraw2d drawing;
     if (!drawing.CanDraw())
         return;
+    if (mSign)
+        mSign->DrawSprite(TVector2{kSignX, kSignY}, 1.0f, 1.0f, 0.0f, 0);
     if (!IsEndless()) {
         DrawHudTexture(kHudClock, kClockCentreX, kClockCentreY);
         if (const auto& hand = GetHudTexture(kHudForkTimer)) {
