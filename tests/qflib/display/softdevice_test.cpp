@@ -322,21 +322,27 @@ TEST(SoftSurface, StretchCopyWithColourKey)
 
 namespace {
 
-// Draws the same quads through the vector span routines and the scalar ones: both must agree.
-TEST(SoftRaster, VectorAndScalarRoutinesAgree)
+// Draws the same quads through the fast span routines (vector code, the opaque shortcut, the
+// weight found once per row) and the plain scalar ones: both must agree, for a texture with
+// transparent and translucent texels and for one found opaque.
+TEST(SoftRaster, FastAndPlainRoutinesAgree)
 {
     auto tex = TSurface::Create(32, 32, sys::TPixelFormat::kArgb8888, sys::kSurfaceTexture);
+    auto opaque = TSurface::Create(32, 32, sys::TPixelFormat::kArgb8888, sys::kSurfaceTexture);
     uint32_t seed = 99;
     for (int i = 0; i < 32 * 32; ++i) {
         seed = seed * 1664525u + 1013904223u;
         uint32_t texel = seed;
         const uint32_t a = texel >> 24;
+        opaque->Pixels()[i] = texel | 0xFF000000u;
         if (a == 0 || (i % 7) == 0)
             texel &= 0x00FFFFFFu;  // transparent runs
         else if ((i % 5) == 0)
             texel |= 0xFF000000u;  // opaque runs
         tex->Pixels()[i] = texel;
     }
+    ASSERT_FALSE(tex->CheckOpaque());
+    ASSERT_TRUE(opaque->CheckOpaque());
     struct Case {
         float angle, scale;
         sys::TFilter filter;
@@ -345,35 +351,58 @@ TEST(SoftRaster, VectorAndScalarRoutinesAgree)
     const Case cases[] = {{0.0f, 1.0f, sys::TFilter::kPoint, 0xFF000000u},
                           {0.0f, 1.0f, sys::TFilter::kPoint, 0x80000000u},
                           {0.4f, 1.0f, sys::TFilter::kLinear, 0xFF000000u},
-                          {0.0f, 1.7f, sys::TFilter::kLinear, 0x90000000u}};
-    for (const Case& c : cases) {
-        sys::TSurfacePtr out[2];
-        for (int pass = 0; pass < 2; ++pass) {
-            out[pass] = TSurface::Create(48, 48, sys::TPixelFormat::kXrgb8888, sys::kSurfaceRenderTarget);
-            for (int i = 0; i < 48 * 48; ++i)
-                out[pass]->Pixels()[i] = 0xFF000000u | static_cast<uint32_t>(i * 2654435761u >> 8);
-            sys::TSoftDevice device;
-            device.SetRenderTarget(out[pass]);
-            auto& st = device.State();
-            sys::UseSpriteStates(st);
-            sys::EnableVectorSpans(pass == 0);
-            st.minFilter = st.magFilter = c.filter;
-            device.SetTexture(tex);
-            device.BeginScene();
-            TVertex2d q[4];
-            const float size = 32 * c.scale;
-            Quad(q, 4, 5, 4 + size, 5 + size, 0, 0, 1, 1, c.diffuse);
-            for (auto& v : q) {
-                const double dx = v.x - 20, dy = v.y - 20, cs = std::cos(c.angle), sn = std::sin(c.angle);
-                v.x = static_cast<float>(20 + cs * dx - sn * dy);
-                v.y = static_cast<float>(20 + cs * dy + sn * dx);
+                          {0.0f, 1.7f, sys::TFilter::kLinear, 0x90000000u},
+                          {0.0f, 1.67f, sys::TFilter::kLinear, 0xFF000000u},
+                          {0.3f, 1.67f, sys::TFilter::kLinear, 0xFF000000u}};
+    for (const sys::TSurfacePtr& texture : {tex, opaque}) {
+        for (const Case& c : cases) {
+            sys::TSurfacePtr out[2];
+            for (int pass = 0; pass < 2; ++pass) {
+                out[pass] = TSurface::Create(64, 64, sys::TPixelFormat::kXrgb8888, sys::kSurfaceRenderTarget);
+                for (int i = 0; i < 64 * 64; ++i)
+                    out[pass]->Pixels()[i] = 0xFF000000u | static_cast<uint32_t>(i * 2654435761u >> 8);
+                sys::TSoftDevice device;
+                device.SetRenderTarget(out[pass]);
+                auto& st = device.State();
+                sys::UseSpriteStates(st);
+                sys::EnableVectorSpans(pass == 0);
+                st.minFilter = st.magFilter = c.filter;
+                device.SetTexture(texture);
+                device.BeginScene();
+                TVertex2d q[4];
+                const float size = 32 * c.scale;
+                Quad(q, 4, 5, 4 + size, 5 + size, 0, 0, 1, 1, c.diffuse);
+                for (auto& v : q) {
+                    const double dx = v.x - 20, dy = v.y - 20, cs = std::cos(c.angle), sn = std::sin(c.angle);
+                    v.x = static_cast<float>(20 + cs * dx - sn * dy);
+                    v.y = static_cast<float>(20 + cs * dy + sn * dx);
+                }
+                device.DrawPrimitive(sys::TPrimitive::kTriangleFan, q, 4);
             }
-            device.DrawPrimitive(sys::TPrimitive::kTriangleFan, q, 4);
+            sys::EnableVectorSpans(true);
+            const bool opaqueTexture = texture == opaque;
+            for (int i = 0; i < 64 * 64; ++i)
+                ASSERT_EQ(out[0]->Pixels()[i], out[1]->Pixels()[i])
+                    << "opaque " << opaqueTexture << " angle " << c.angle << " scale " << c.scale << " pixel " << i;
         }
-        sys::EnableVectorSpans(true);
-        for (int i = 0; i < 48 * 48; ++i)
-            ASSERT_EQ(out[0]->Pixels()[i], out[1]->Pixels()[i]) << "angle " << c.angle << " pixel " << i;
     }
+}
+
+// Finding a surface opaque holds only until something may write to it.
+TEST(SoftSurface, OpaqueUntilWritten)
+{
+    auto surface = TSurface::Create(4, 4, sys::TPixelFormat::kArgb8888, sys::kSurfaceTexture);
+    EXPECT_FALSE(surface->CheckOpaque());  // zero-filled: transparent
+    sys::ColorFill(*surface, nullptr, 0xFF204060u);
+    EXPECT_FALSE(surface->IsOpaque());     // not looked at since
+    EXPECT_TRUE(surface->CheckOpaque());
+    surface->Row(3)[3] = 0x80204060u;      // a writer may add alpha
+    EXPECT_FALSE(surface->IsOpaque());
+    EXPECT_FALSE(surface->CheckOpaque());
+    surface->Row(3)[3] = 0xFF204060u;
+    EXPECT_TRUE(surface->CheckOpaque());
+    surface->MarkLost();
+    EXPECT_FALSE(surface->IsOpaque());
 }
 
 } // namespace

@@ -65,17 +65,36 @@ public:
     bool HasAlpha() const { return mFormat == TPixelFormat::kArgb8888; }
     uint32_t Caps() const { return mCaps; }
 
-    uint32_t* Row(int y) { return mPixels.data() + static_cast<size_t>(y) * mWidth; }
+    // Writable access forgets that the surface was found opaque: whoever writes may add alpha.
+    uint32_t* Row(int y)
+    {
+        mOpaque = false;
+        return mPixels.data() + static_cast<size_t>(y) * mWidth;
+    }
     const uint32_t* Row(int y) const { return mPixels.data() + static_cast<size_t>(y) * mWidth; }
-    uint32_t* Pixels() { return mPixels.data(); }
+    uint32_t* Pixels()
+    {
+        mOpaque = false;
+        return mPixels.data();
+    }
     const uint32_t* Pixels() const { return mPixels.data(); }
+
+    // Looks at every pixel and remembers whether all have alpha 255 (until the next writable
+    // access); drawing then takes the opaque shortcuts. Returns the finding.
+    bool CheckOpaque();
+    // Every pixel had alpha 255 when last checked, and nothing has written since.
+    bool IsOpaque() const { return mOpaque; }
 
     // The pixel at (x, y) as the picture holds it (alpha forced opaque on XRGB surfaces); 0 outside.
     uint32_t GetPixel(int x, int y) const;
 
     bool IsLost() const { return mLost; }
     // Marks the surface lost (device loss, tests); its content becomes undefined.
-    void MarkLost() { mLost = true; }
+    void MarkLost()
+    {
+        mLost = true;
+        mOpaque = false;
+    }
     // Brings a lost surface back, zero-filled.
     DisplayResult Restore();
 
@@ -100,6 +119,7 @@ private:
     TPixelFormat mFormat;
     uint32_t mCaps;
     bool mLost = false;
+    bool mOpaque = false;
     std::vector<uint32_t> mPixels;
     std::shared_ptr<TSurface> mAttached;
     std::vector<std::shared_ptr<TSurface>> mMips;

@@ -68,7 +68,17 @@ DisplayResult TSurface::Restore()
         return kResultOk;
     std::fill(mPixels.begin(), mPixels.end(), 0u);
     mLost = false;
+    mOpaque = false;
     return kResultOk;
+}
+
+bool TSurface::CheckOpaque()
+{
+    uint32_t all = 0xFF000000u;
+    for (const uint32_t pixel : mPixels)
+        all &= pixel;
+    mOpaque = !mLost && all == 0xFF000000u;
+    return mOpaque;
 }
 
 void TSurface::BuildMipChain()
