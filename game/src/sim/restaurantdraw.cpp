@@ -21,8 +21,18 @@ constexpr float kMimeY = 545.0f;
 
 void TRestaurant::Draw()
 {
+    DrawLook();
+    DrawFloor();
+}
+
+void TRestaurant::DrawLook()
+{
     // The look opens its own 2D bracket.
     mUpgrades.Draw();
+}
+
+void TRestaurant::DrawFloor()
+{
     TDraw2d drawing;
     if (!drawing.CanDraw())
         return;

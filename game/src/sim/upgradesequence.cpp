@@ -1,5 +1,6 @@
 #include "sim/upgradesequence.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "displayhandler.h"
@@ -8,8 +9,11 @@
 #include "xml.h"
 
 #include "data/xmlchildren.h"
+#include "sim/gamedraw.h"
 
 namespace {
+
+bool gComposite = true;
 
 float Decimal(const TXmlNode* node, const char* name)
 {
@@ -23,8 +27,14 @@ TUpgradeSequence::TUpgradeSequence() = default;
 
 TUpgradeSequence::~TUpgradeSequence() = default;
 
+void TUpgradeSequence::EnableComposite(bool on)
+{
+    gComposite = on;
+}
+
 void TUpgradeSequence::Load(const TString& folder)
 {
+    mComposedFrom = -1;
     mFrames.clear();
     mFrameRegs.clear();
     mFrameCount = 0;
@@ -51,7 +61,71 @@ void TUpgradeSequence::Load(const TString& folder)
     }
 }
 
+int TUpgradeSequence::FirstDrawnFrame() const
+{
+    return std::clamp(mState, 0, mFrameCount);
+}
+
+bool TUpgradeSequence::CanCompose() const
+{
+    TPlatform* platform = GetPlatform();
+    if (!gComposite || !mBackground || !mBackground->IsOpaque() || platform == nullptr)
+        return false;
+    TDisplayHandler* display = platform->GetDisplayHandler();
+    if (display == nullptr || !display->IsDrawingToScreen())
+        return false;
+    if (platform->IsEmbedded() && platform->GetDisplayScale() != 1.0f)
+        return false;  // known gap: a scaled display draws the layers every frame
+    TRect viewport;
+    platform->GetViewport(&viewport);
+    if (viewport.left != 0 || viewport.top != 0 || viewport.right != kScreenWidth || viewport.bottom != kScreenHeight)
+        return false;
+    // The pixels the centred background covers (the sprite rectangle of the texture drawing).
+    const float w = static_cast<float>(mBackground->GetWidth()) * kScale;
+    const float h = static_cast<float>(mBackground->GetHeight()) * kScale;
+    const float left = kCentreX - w * 0.5f, top = kCentreY - h * 0.5f;
+    return static_cast<int>(left) <= 0 && static_cast<int>(top) <= 0 && static_cast<int>(left + w) >= kScreenWidth &&
+           static_cast<int>(top + h) >= kScreenHeight;
+}
+
+bool TUpgradeSequence::Compose()
+{
+    TPlatform* platform = GetPlatform();
+    if (!mComposite)
+        mComposite = TTexture::CreateRenderTarget(kScreenWidth, kScreenHeight);
+    if (!mComposite)
+        return false;
+    const int from = FirstDrawnFrame();
+    if (from == mComposedFrom && mComposite->GetDeviceGeneration() == mComposedGeneration)
+        return true;
+    if (!platform->BeginRenderTarget(mComposite))
+        return false;
+    DrawLayers();
+    platform->EndRenderTarget();
+    mComposedFrom = from;
+    mComposedGeneration = mComposite->GetDeviceGeneration();
+    ++mComposeCount;
+    return true;
+}
+
 void TUpgradeSequence::Draw()
+{
+    TPlatform* platform = GetPlatform();
+    if (platform == nullptr)
+        return;
+    if (CanCompose() && Compose() && platform->Begin2d()) {
+        // Copied without blending: embedded, the copy is a quad that ignores the picture's alpha.
+        if (platform->IsEmbedded())
+            mComposite->Draw(0.0f, 0.0f, -1.0f, 1.0f, nullptr);
+        else
+            mComposite->DrawFast(0, 0, nullptr, nullptr);
+        platform->End2d();
+        return;
+    }
+    DrawLayers();
+}
+
+void TUpgradeSequence::DrawLayers()
 {
     TPlatform* platform = GetPlatform();
     if (platform == nullptr || !platform->Begin2d()) return;
