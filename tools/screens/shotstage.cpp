@@ -230,6 +230,11 @@ const sys::TSurface* TShotStage::Render()
     Manager()->GetRoot()->Invalidate(nullptr);
     Manager()->SetForceRedraw();
     Manager()->Update();
+    return Presented();
+}
+
+const sys::TSurface* TShotStage::Presented() const
+{
     return Presenter(mPlatform)->Frame();
 }
 

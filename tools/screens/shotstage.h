@@ -76,6 +76,8 @@ public:
     void DrawFrame();
     // Draws everything again and returns the presented frame.
     const sys::TSurface* Render();
+    // The frame presented last, or null before the first.
+    const sys::TSurface* Presented() const;
     TPlatform* Platform() const { return mPlatform; }
 
 private:
