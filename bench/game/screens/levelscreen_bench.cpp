@@ -1,10 +1,11 @@
-// levelscreen_bench [frames]: the level screen as the game draws it, on the software device and
+// levelscreen_bench [frames] [plain]: the level screen as the game draws it, on the software device and
 // the null presenter over the shipped run-time tree: the tutorial level, and an endless shift
 // with a full floor (eight groups waiting, every table taken, plates, the HUD and pop-ups).
 // Prints the CPU time of a frame (median and 95th percentile) as a whole and per layer, and of
 // the tick. Every frame is drawn a second time the plain way (every layer drawn straight: no
 // composed look, no fast spans, no recorded text) and must give the same picture, pixel by
-// pixel; the program fails when one does not.
+// pixel; the program fails when one does not. With "plain" every frame is drawn the plain way
+// (the figures of drawing without the fast paths).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -77,9 +78,12 @@ struct TSeries {
     }
 };
 
+bool gPlainOnly = false;
+
 // Every fast path on, or every layer drawn the straightforward way.
 void UsePlainDrawing(bool plain)
 {
+    plain = plain || gPlainOnly;
     sys::EnableVectorSpans(!plain);
     TUpgradeSequence::EnableComposite(!plain);
     TTextLine::EnableRecording(!plain);
@@ -222,6 +226,8 @@ private:
 int main(int argc, char** argv)
 {
     const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultFrames;
+    gPlainOnly = argc > 2 && std::string(argv[2]) == "plain";
+    UsePlainDrawing(false);
     setenv(sys::kBackendsVariable, sys::kMemoryBackends, 1);
     const std::filesystem::path scratch = std::filesystem::temp_directory_path() / "levelscreen-bench";
     bool same = true;

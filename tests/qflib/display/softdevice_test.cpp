@@ -409,6 +409,54 @@ TEST(SoftSurface, OpaqueUntilWritten)
 
 namespace {
 
+// A long line list (text) is drawn in batches of spans: the same pixels as each line drawn on
+// its own, and as the spans of its lines drawn directly, across batch ends and a slanted line.
+TEST(SoftRaster, LineListsAndTheirSpansDrawAlike)
+{
+    std::vector<TVertex2d> lines;
+    for (int i = 0; i < 300; ++i) {
+        TVertex2d a, b;
+        a.x = static_cast<float>(i % 17) + 0.25f;
+        b.x = a.x + static_cast<float>(3 + i % 5) + 0.5f;
+        a.y = b.y = static_cast<float>(i % 40) + 0.25f;
+        a.diffuse = b.diffuse = (0x20u + static_cast<uint32_t>(i % 4) * 0x30u) << 24 | (0x10203u * static_cast<uint32_t>(i));
+        lines.push_back(a);
+        lines.push_back(b);
+        if (i == 150) {  // a slanted line among them
+            TVertex2d c, d;
+            c.x = 2;
+            c.y = 3;
+            d.x = 30;
+            d.y = 35;
+            lines.push_back(c);
+            lines.push_back(d);
+        }
+    }
+    auto draw = [&](int mode) {
+        auto target = MakeSurface(48, 48, false);
+        sys::TSoftDevice device;
+        device.SetRenderTarget(target);
+        sys::UseSpriteStates(device.State());
+        device.BeginScene();
+        if (mode == 0) {
+            device.DrawPrimitive(sys::TPrimitive::kLineList, lines.data(), static_cast<int>(lines.size()));
+        } else {
+            for (size_t i = 0; i + 1 < lines.size(); i += 2) {
+                sys::TSpan span;
+                if (mode == 2 && sys::SpanOfLine(lines[i], lines[i + 1], span))
+                    device.DrawSpans(&span, 1);
+                else
+                    device.DrawPrimitive(sys::TPrimitive::kLineList, &lines[i], 2);
+            }
+        }
+        return std::vector<uint32_t>(target->Pixels(), target->Pixels() + 48 * 48);
+    };
+    const std::vector<uint32_t> batched = draw(0);
+    EXPECT_EQ(batched, draw(1));
+    EXPECT_EQ(batched, draw(2));
+    EXPECT_NE(batched, std::vector<uint32_t>(48 * 48, 0u));
+}
+
 TEST(SoftRaster, WildCoordinatesAreClippedOrRefused)
 {
     auto target = TSurface::Create(8, 8, sys::TPixelFormat::kArgb8888, sys::kSurfaceRenderTarget);

@@ -1,5 +1,6 @@
 #include "textline.h"
 
+#include "minivecdraw.h"
 #include "platform/display/dxdisplayhandler.h"
 #include "textfixtures.h"
 
@@ -277,16 +278,27 @@ TEST(TextPixels, RecordedTextsReplayTheSamePixels)
         TTextLine* line = TTextLine::Create(c.text, 300, 120, c.flags, "fonts\\test.mvec", kUnitSize, kWhite);
         draw(line, {100, 50, 400, 170}, c.scale, true);  // recorded here
         const std::vector<uint32_t> replayed = draw(line, {237, 311, 537, 431}, c.scale, true);
+        const std::vector<uint32_t> redrawn = draw(line, {237, 311, 537, 431}, c.scale, true);  // where it was
         EXPECT_EQ(line->GetRasterisedDraws(), 1) << c.text;
-        EXPECT_EQ(replayed, draw(line, {237, 311, 537, 431}, c.scale, false)) << c.text;
+        const std::vector<uint32_t> plain = draw(line, {237, 311, 537, 431}, c.scale, false);
+        EXPECT_EQ(replayed, plain) << c.text;
+        EXPECT_EQ(redrawn, plain) << c.text;
+        // Other line offsets of the renderer (a new calibration) move the spans: not redrawn as kept.
+        const float offsets[3] = {TDxSpanRenderer::StartOffsetX(), TDxSpanRenderer::EndOffsetX(),
+                                  TDxSpanRenderer::OffsetY()};
+        TDxSpanRenderer::SetOffsets(offsets[0] - 0.25f, offsets[1] + 0.25f, offsets[2]);
+        const std::vector<uint32_t> moved = draw(line, {237, 311, 537, 431}, c.scale, true);
+        EXPECT_EQ(moved, draw(line, {237, 311, 537, 431}, c.scale, false)) << c.text;
+        EXPECT_NE(moved, plain) << c.text;
+        TDxSpanRenderer::SetOffsets(offsets[0], offsets[1], offsets[2]);
 
         // A new colour keeps the recording; a new text or scale does not.
         line->SetColour(kRed);
         const std::vector<uint32_t> red = draw(line, {20, 30, 320, 150}, c.scale, true);
-        EXPECT_EQ(line->GetRasterisedDraws(), 2) << c.text;  // the plain draw above
+        EXPECT_EQ(line->GetRasterisedDraws(), 3) << c.text;  // the plain draws above
         EXPECT_EQ(red, draw(line, {20, 30, 320, 150}, c.scale, false)) << c.text;
         draw(line, {20, 30, 320, 150}, c.scale * 2.0f, true);
-        EXPECT_EQ(line->GetRasterisedDraws(), 4) << c.text;
+        EXPECT_EQ(line->GetRasterisedDraws(), 5) << c.text;
         DeleteTextLine(line);
     }
 

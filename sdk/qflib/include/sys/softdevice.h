@@ -195,6 +195,16 @@ struct TDeviceViewport {
 
 enum class TPrimitive : uint8_t { kLineList, kTriangleList, kTriangleFan };
 
+// A horizontal untextured span: pixels x0..x1-1 of row y in the colour (ARGB, blended by state).
+struct TSpan {
+    int y = 0, x0 = 0, x1 = 0;
+    uint32_t colour = 0;
+};
+
+// The span a horizontal line covers (the row whose centre lies in [y - 0.5, y + 0.5), the columns
+// whose centre lies in [x0, x1)); false for a line that is not horizontal or not finite.
+bool SpanOfLine(const TVertex2d& a, const TVertex2d& b, TSpan& out);
+
 constexpr int kMaxPrimitiveVertices = 65536;  // one call's vertices, far above what the engine batches
 
 // The device: a render target, a bound texture, the drawing state and the viewport.
@@ -227,6 +237,9 @@ public:
     // vertex for the whole primitive); lines must be horizontal (spans) and are drawn untextured.
     DisplayResult DrawPrimitive(TPrimitive kind, const TVertex2d* vertices, int count);
 
+    // Draws the spans in order, as the horizontal lines they stand for would be drawn.
+    DisplayResult DrawSpans(const TSpan* spans, int count);
+
     // Clears the viewport's part of the target to the colour (z-buffer clears are accepted and
     // ignored: the 2D rasteriser keeps no depth).
     DisplayResult Clear(bool target, uint32_t colour, bool zbuffer);
@@ -255,6 +268,9 @@ void RasterPolygon(TSurface& target, const TIntRect& clip, const TSurface* textu
 // Draws a horizontal untextured span of pixels x0..x1-1 on row y in the colour (blended by state).
 void RasterSpan(TSurface& target, const TIntRect& clip, const TDrawState& state, int y, int x0, int x1,
                 uint32_t colour);
+
+// Draws the spans in order, each as RasterSpan would; the blending of each colour is derived once.
+void RasterSpans(TSurface& target, const TIntRect& clip, const TDrawState& state, const TSpan* spans, int count);
 
 // Switches the vector span routines on or off (on by default); tests check them against the
 // scalar routines, which give the same pixels.

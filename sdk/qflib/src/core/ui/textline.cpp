@@ -152,6 +152,29 @@ struct TTextLine::TRecording {
     int spacing = 0;
     std::vector<TSpanOp> ops;
     std::vector<size_t> glyphEnds;  // the end of each glyph's ops
+    // What the renderer drew of it last, as device spans, with where the box lay and the
+    // renderer's line offsets then: drawn again as they are while those stay.
+    std::vector<sys::TSpan> spans;
+    bool hasSpans = false;
+    int spansLeft = 0, spansTop = 0;
+    float offsets[3] = {};
+
+    bool SpansFit(const TRect& rect) const
+    {
+        return hasSpans && spansLeft == rect.left && spansTop == rect.top &&
+               offsets[0] == TDxSpanRenderer::StartOffsetX() && offsets[1] == TDxSpanRenderer::EndOffsetX() &&
+               offsets[2] == TDxSpanRenderer::OffsetY();
+    }
+    void KeepSpans(std::vector<sys::TSpan>&& drawn, const TRect& rect)
+    {
+        spans = std::move(drawn);
+        hasSpans = true;
+        spansLeft = rect.left;
+        spansTop = rect.top;
+        offsets[0] = TDxSpanRenderer::StartOffsetX();
+        offsets[1] = TDxSpanRenderer::EndOffsetX();
+        offsets[2] = TDxSpanRenderer::OffsetY();
+    }
 
     bool SameDrawing(const TRecording& other) const
     {
@@ -577,18 +600,33 @@ void TTextLine::Draw(const TRect& rect, float scale, int extraLineSpacing)
     recording->embeddedScale = DisplayScale();
     recording->rectHeight = rect.bottom - rect.top;
     recording->spacing = extraLineSpacing;
+    // What the renderer draws is kept as device spans too: a text that stays where it is draws
+    // them again directly.
+    std::vector<sys::TSpan> drawn;
+    renderer->Flush();
     if (TRecording* found = FindRecording(*recording)) {
+        if (found->SpansFit(rect)) {
+            renderer->DrawCaptured(found->spans);
+            return;
+        }
+        renderer->CaptureInto(&drawn);
         TRecordingPainter replay(painter, *renderer, found->ops, found->glyphEnds, true);
         DrawWith(replay, rect, scale, extraLineSpacing);
+        renderer->CaptureInto(nullptr);
         if (!replay.Complete())
             mRecordings.erase(mRecordings.begin());
+        else
+            found->KeepSpans(std::move(drawn), rect);
         return;
     }
     ++mRasterisedDraws;
+    renderer->CaptureInto(&drawn);
     TRecordingPainter recorder(painter, *renderer, recording->ops, recording->glyphEnds, false);
     DrawWith(recorder, rect, scale, extraLineSpacing);
+    renderer->CaptureInto(nullptr);
     if (!recorder.Complete())
         return;  // a pass that could not draw recorded nothing
+    recording->KeepSpans(std::move(drawn), rect);
     mRecordings.insert(mRecordings.begin(), std::move(recording));
     if (mRecordings.size() > kMaxRecordings)
         mRecordings.pop_back();

@@ -832,17 +832,16 @@ void EnableVectorSpans(bool on)
     gVectorSpans.store(on, std::memory_order_relaxed);
 }
 
-void RasterSpan(TSurface& target, const TIntRect& clip, const TDrawState& state, int y, int x0, int x1,
-                uint32_t colour)
+namespace {
+
+// One span with its blending derived; the caller has checked that it draws something.
+void DrawSolidSpan(TSurface& target, const TIntRect& clip, const TPipe& pipe, int y, int x0, int x1)
 {
     if (y < clip.top || y >= clip.bottom)
         return;
     x0 = std::max(x0, clip.left);
     x1 = std::min(x1, clip.right);
     if (x0 >= x1)
-        return;
-    const TPipe pipe = DerivePipe(state, false, colour);
-    if (pipe.drawsNothing || pipe.constAlpha < pipe.skipBelow)
         return;
     uint32_t* dst = target.Row(y) + x0;
     const int n = x1 - x0;
@@ -852,6 +851,46 @@ void RasterSpan(TSurface& target, const TIntRect& clip, const TDrawState& state,
     case TBlend::kAdd: SolidSpan<TBlend::kAdd>(dst, n, pipe.constColour, pipe.constAlpha); break;
     case TBlend::kAlphaAdd: SolidSpan<TBlend::kAlphaAdd>(dst, n, pipe.constColour, pipe.constAlpha); break;
     case TBlend::kSubtract: SolidSpan<TBlend::kSubtract>(dst, n, pipe.constColour, pipe.constAlpha); break;
+    }
+}
+
+bool DrawsNothing(const TPipe& pipe)
+{
+    return pipe.drawsNothing || pipe.constAlpha < pipe.skipBelow;
+}
+
+} // namespace
+
+void RasterSpan(TSurface& target, const TIntRect& clip, const TDrawState& state, int y, int x0, int x1,
+                uint32_t colour)
+{
+    const TPipe pipe = DerivePipe(state, false, colour);
+    if (!DrawsNothing(pipe))
+        DrawSolidSpan(target, clip, pipe, y, x0, x1);
+}
+
+void RasterSpans(TSurface& target, const TIntRect& clip, const TDrawState& state, const TSpan* spans, int count)
+{
+    // Text spans come in a few colours (a glyph's edges take four coverages): the blending of the
+    // last few is kept.
+    constexpr int kKept = 8;
+    uint32_t colours[kKept];
+    TPipe pipes[kKept];
+    int kept = 0, next = 0;
+    for (int i = 0; i < count; ++i) {
+        const TSpan& span = spans[i];
+        int slot = 0;
+        while (slot < kept && colours[slot] != span.colour)
+            ++slot;
+        if (slot == kept) {
+            slot = next;
+            next = (next + 1) % kKept;
+            kept = std::max(kept, slot + 1);
+            colours[slot] = span.colour;
+            pipes[slot] = DerivePipe(state, false, span.colour);
+        }
+        if (!DrawsNothing(pipes[slot]))
+            DrawSolidSpan(target, clip, pipes[slot], span.y, span.x0, span.x1);
     }
 }
 
