@@ -249,6 +249,10 @@ public:
 
 private:
     DisplayResult CheckDraw() const;
+    // CheckDraw, then the items given exist in a count the device takes.
+    DisplayResult CheckDrawOf(const void* items, int count) const;
+    // The viewport as the clip rectangle of drawing.
+    TIntRect ViewportRect() const;
 
     TSurfacePtr mTarget;
     TSurfacePtr mTexture;

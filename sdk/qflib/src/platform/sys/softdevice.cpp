@@ -184,15 +184,27 @@ DisplayResult TSoftDevice::CheckDraw() const
     return kResultOk;
 }
 
-DisplayResult TSoftDevice::DrawPrimitive(TPrimitive kind, const TVertex2d* vertices, int count)
+DisplayResult TSoftDevice::CheckDrawOf(const void* items, int count) const
 {
     const DisplayResult check = CheckDraw();
     if (Failed(check))
         return check;
-    if (!vertices || count < 0 || count > kMaxPrimitiveVertices)
+    if (!items || count < 0 || count > kMaxPrimitiveVertices)
         return kErrInvalidParams;
-    const TIntRect clip{static_cast<int>(mViewport.x), static_cast<int>(mViewport.y),
-                        static_cast<int>(mViewport.x + mViewport.width), static_cast<int>(mViewport.y + mViewport.height)};
+    return kResultOk;
+}
+
+TIntRect TSoftDevice::ViewportRect() const
+{
+    return TIntRect{static_cast<int>(mViewport.x), static_cast<int>(mViewport.y),
+                    static_cast<int>(mViewport.x + mViewport.width), static_cast<int>(mViewport.y + mViewport.height)};
+}
+
+DisplayResult TSoftDevice::DrawPrimitive(TPrimitive kind, const TVertex2d* vertices, int count)
+{
+    if (const DisplayResult check = CheckDrawOf(vertices, count); Failed(check))
+        return check;
+    const TIntRect clip = ViewportRect();
     TSurface& target = *mTarget;
     const TSurface* texture = mTexture.get();
     auto triangle = [&](const TVertex2d& a, const TVertex2d& b, const TVertex2d& c) {
@@ -236,13 +248,9 @@ DisplayResult TSoftDevice::DrawPrimitive(TPrimitive kind, const TVertex2d* verti
 
 DisplayResult TSoftDevice::DrawSpans(const TSpan* spans, int count)
 {
-    const DisplayResult check = CheckDraw();
-    if (Failed(check))
+    if (const DisplayResult check = CheckDrawOf(spans, count); Failed(check))
         return check;
-    if (!spans || count < 0 || count > kMaxPrimitiveVertices)
-        return kErrInvalidParams;
-    const TIntRect clip{static_cast<int>(mViewport.x), static_cast<int>(mViewport.y),
-                        static_cast<int>(mViewport.x + mViewport.width), static_cast<int>(mViewport.y + mViewport.height)};
+    const TIntRect clip = ViewportRect();
     RasterSpans(*mTarget, clip, mState, spans, count);
     return kResultOk;
 }
@@ -256,8 +264,7 @@ DisplayResult TSoftDevice::Clear(bool target, uint32_t colour, bool zbuffer)
         return kErrInvalidObject;
     if (!target)
         return kResultOk;
-    const TIntRect rect{static_cast<int>(mViewport.x), static_cast<int>(mViewport.y),
-                        static_cast<int>(mViewport.x + mViewport.width), static_cast<int>(mViewport.y + mViewport.height)};
+    const TIntRect rect = ViewportRect();
     return ColorFill(*mTarget, &rect, colour);
 }
 
