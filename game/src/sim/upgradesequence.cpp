@@ -34,7 +34,8 @@ void TUpgradeSequence::EnableComposite(bool on)
 
 void TUpgradeSequence::Load(const TString& folder)
 {
-    mComposedFrom = -1;
+    for (TComposite& composite : mComposites)
+        composite.from = -1;
     mFrames.clear();
     mFrameRegs.clear();
     mFrameCount = 0;
@@ -88,24 +89,31 @@ bool TUpgradeSequence::CanCompose() const
            static_cast<int>(top + h) >= kScreenHeight;
 }
 
-bool TUpgradeSequence::Compose()
+TTexture* TUpgradeSequence::Compose()
 {
-    TPlatform* platform = GetPlatform();
-    if (!mComposite)
-        mComposite = TTexture::CreateRenderTarget(kScreenWidth, kScreenHeight);
-    if (!mComposite)
-        return false;
     const int from = FirstDrawnFrame();
-    if (from == mComposedFrom && mComposite->GetDeviceGeneration() == mComposedGeneration)
-        return true;
-    if (!platform->BeginRenderTarget(mComposite))
-        return false;
+    for (int i = 0; i < kComposites; ++i) {
+        const TComposite& composite = mComposites[i];
+        if (composite.texture && composite.from == from && composite.generation == composite.texture->GetDeviceGeneration()) {
+            mLastComposite = i;
+            return composite.texture.get();
+        }
+    }
+    // The one not drawn last makes way.
+    const int index = (mLastComposite + 1) % kComposites;
+    TComposite& composite = mComposites[index];
+    if (!composite.texture)
+        composite.texture = TTexture::CreateRenderTarget(kScreenWidth, kScreenHeight);
+    TPlatform* platform = GetPlatform();
+    if (!composite.texture || !platform->BeginRenderTarget(composite.texture))
+        return nullptr;
     DrawLayers();
     platform->EndRenderTarget();
-    mComposedFrom = from;
-    mComposedGeneration = mComposite->GetDeviceGeneration();
+    composite.from = from;
+    composite.generation = composite.texture->GetDeviceGeneration();
+    mLastComposite = index;
     ++mComposeCount;
-    return true;
+    return composite.texture.get();
 }
 
 void TUpgradeSequence::Draw()
@@ -113,12 +121,13 @@ void TUpgradeSequence::Draw()
     TPlatform* platform = GetPlatform();
     if (platform == nullptr)
         return;
-    if (CanCompose() && Compose() && platform->Begin2d()) {
+    TTexture* composed = CanCompose() ? Compose() : nullptr;
+    if (composed != nullptr && platform->Begin2d()) {
         // Copied without blending: embedded, the copy is a quad that ignores the picture's alpha.
         if (platform->IsEmbedded())
-            mComposite->Draw(0.0f, 0.0f, -1.0f, 1.0f, nullptr);
+            composed->Draw(0.0f, 0.0f, -1.0f, 1.0f, nullptr);
         else
-            mComposite->DrawFast(0, 0, nullptr, nullptr);
+            composed->DrawFast(0, 0, nullptr, nullptr);
         platform->End2d();
         return;
     }

@@ -50,8 +50,9 @@ private:
     // The composed picture can stand for the layers: whole screen, no display scale, and an
     // opaque background over all of it.
     bool CanCompose() const;
-    // Brings the composed picture up to date; false when it cannot be drawn now.
-    bool Compose();
+    // The composed picture of the frames drawn now, composed when it is not yet; null when it
+    // cannot be drawn now.
+    TTexture* Compose();
     // The first frame index drawn for the state (the frame count when none is).
     int FirstDrawnFrame() const;
 
@@ -63,9 +64,16 @@ private:
     std::vector<std::shared_ptr<TTexture>> mFrames;
     std::vector<TRegPoint> mFrameRegs;
 
-    // What the composed picture shows; invalid (-1) after a load.
-    std::shared_ptr<TTexture> mComposite;
-    int mComposedFrom = -1;
-    uint32_t mComposedGeneration = 0;
+    // A composed picture and what it shows: the first frame drawn (-1 for nothing yet) and the
+    // texture's device generation then.
+    struct TComposite {
+        std::shared_ptr<TTexture> texture;
+        int from = -1;
+        uint32_t generation = 0;
+    };
+    // The reveal of a new look blinks between two looks: both stay composed.
+    static constexpr int kComposites = 2;
+    TComposite mComposites[kComposites];
+    int mLastComposite = 0;  // the one drawn last
     int mComposeCount = 0;
 };

@@ -161,7 +161,8 @@ TEST_F(LookTest, EveryUpgradeBoughtUncoversPartOfTheRoom)
 }
 
 // The composed look equals the layers drawn straight for every state, and is composed again
-// only when the frames it shows or the device change.
+// only when the frames it shows or the device change; the two looks of a reveal's blink both
+// stay composed.
 TEST_F(LookTest, ComposedLookEqualsTheLayersAndFollowsOnlyRealChanges)
 {
     const int frames = look.GetFrameCount();
@@ -176,7 +177,9 @@ TEST_F(LookTest, ComposedLookEqualsTheLayersAndFollowsOnlyRealChanges)
         int state;
         bool composes;  // the frames drawn differ from the previous case's
     };
-    const Case cases[] = {{0, true}, {0, false}, {-3, false}, {1, true}, {frames, true}, {10000, false}, {frames - 1, true}};
+    const Case cases[] = {{0, true},           {0, false},      {-3, false},         {1, true},
+                          {frames, true},      {10000, false},  {frames - 1, true},  {frames, false},
+                          {frames - 1, false}, {0, true},       {frames - 1, false}, {frames, true}};
     for (const Case& c : cases) {
         const int before = look.GetComposeCount();
         DrawFrame(c.state);
@@ -190,7 +193,7 @@ TEST_F(LookTest, ComposedLookEqualsTheLayersAndFollowsOnlyRealChanges)
     mPlatform->ReleaseAssets();
     mPlatform->RestoreAssets();
     const int before = look.GetComposeCount();
-    DrawFrame(frames - 1);
+    DrawFrame(frames);
     EXPECT_EQ(look.GetComposeCount() - before, 1);
     EXPECT_EQ(Screen(), kept);
 
