@@ -141,12 +141,13 @@ public:
     static constexpr size_t kMaxRecordings = 8;
 
 private:
+    struct TDrawing;  // what a drawing of the text depends on besides the text and where it lies
     struct TRecording;
 
     TTextLine(const TString& text, int width, int height, int flags, const TString& fontName, int fontSize,
               const TColor& colour);
-    // The recording of the current text drawn with these values (moved to the front), or null.
-    TRecording* FindRecording(const TRecording& key);
+    // The recording of the current text drawn so (moved to the front), or null.
+    TRecording* FindRecording(const TDrawing& drawing);
     void Layout();
     void DrawRun(TTextPainter& painter, const TLine& line, const TRun& run, float& pen, const TRect& rect, float y,
                  float scale) const;

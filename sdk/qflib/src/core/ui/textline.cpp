@@ -140,8 +140,7 @@ bool ItalicLeadIn(const TTextLine::TRun& run, const TTextLine::TRun* previous)
 
 // One drawing of the text: what it was drawn with, and the spans of each glyph in drawing order.
 // The spans lie relative to the pass's origin, so they hold wherever the box lies.
-struct TTextLine::TRecording {
-    TString text;
+struct TTextLine::TDrawing {
     bool literal = false;
     int cursor = kNoCursor;
     int firstLine = 0;
@@ -150,6 +149,13 @@ struct TTextLine::TRecording {
     float embeddedScale = 0.0f;  // the cursor's and underlines'
     int rectHeight = 0;
     int spacing = 0;
+
+    bool operator==(const TDrawing&) const = default;
+};
+
+struct TTextLine::TRecording {
+    TString text;
+    TDrawing drawing;
     std::vector<TSpanOp> ops;
     std::vector<size_t> glyphEnds;  // the end of each glyph's ops
     // What the renderer drew of it last, as device spans, with where the box lay and the
@@ -174,13 +180,6 @@ struct TTextLine::TRecording {
         offsets[0] = TDxSpanRenderer::StartOffsetX();
         offsets[1] = TDxSpanRenderer::EndOffsetX();
         offsets[2] = TDxSpanRenderer::OffsetY();
-    }
-
-    bool SameDrawing(const TRecording& other) const
-    {
-        return literal == other.literal && cursor == other.cursor && firstLine == other.firstLine &&
-               scale == other.scale && displayScale == other.displayScale && embeddedScale == other.embeddedScale &&
-               rectHeight == other.rectHeight && spacing == other.spacing && text == other.text;
     }
 };
 
@@ -568,10 +567,10 @@ void TTextLine::Layout()
     }
 }
 
-TTextLine::TRecording* TTextLine::FindRecording(const TRecording& key)
+TTextLine::TRecording* TTextLine::FindRecording(const TDrawing& drawing)
 {
     for (auto it = mRecordings.begin(); it != mRecordings.end(); ++it) {
-        if (!(*it)->SameDrawing(key))
+        if (!((*it)->drawing == drawing && (*it)->text == mText))
             continue;
         std::rotate(mRecordings.begin(), it, it + 1);
         return mRecordings.front().get();
@@ -590,21 +589,19 @@ void TTextLine::Draw(const TRect& rect, float scale, int extraLineSpacing)
         DrawWith(painter, rect, scale, extraLineSpacing);
         return;
     }
-    auto recording = std::make_unique<TRecording>();
-    recording->text = mText;
-    recording->literal = mLiteral;
-    recording->cursor = mCursor;
-    recording->firstLine = mFirstLine;
-    recording->scale = scale;
-    recording->displayScale = DisplayEnvironment().GetDisplayScale();
-    recording->embeddedScale = DisplayScale();
-    recording->rectHeight = rect.bottom - rect.top;
-    recording->spacing = extraLineSpacing;
+    const TDrawing drawing{mLiteral,
+                           mCursor,
+                           mFirstLine,
+                           scale,
+                           DisplayEnvironment().GetDisplayScale(),
+                           DisplayScale(),
+                           rect.bottom - rect.top,
+                           extraLineSpacing};
     // What the renderer draws is kept as device spans too: a text that stays where it is draws
     // them again directly.
     std::vector<sys::TSpan> drawn;
     renderer->Flush();
-    if (TRecording* found = FindRecording(*recording)) {
+    if (TRecording* found = FindRecording(drawing)) {
         if (found->SpansFit(rect)) {
             renderer->DrawCaptured(found->spans);
             return;
@@ -620,6 +617,9 @@ void TTextLine::Draw(const TRect& rect, float scale, int extraLineSpacing)
         return;
     }
     ++mRasterisedDraws;
+    auto recording = std::make_unique<TRecording>();
+    recording->text = mText;
+    recording->drawing = drawing;
     renderer->CaptureInto(&drawn);
     TRecordingPainter recorder(painter, *renderer, recording->ops, recording->glyphEnds, false);
     DrawWith(recorder, rect, scale, extraLineSpacing);
