@@ -90,7 +90,7 @@ public:
         if (game == nullptr)
             return;
         mStage.Ticks(kBusyFloorTicks);
-        SeatWaitingGroups(*game->GetRestaurant());
+        mStage.SeatWaitingGroups(*game->GetRestaurant());
         mStage.Ticks(kBusyFloorTicks);
         Take("endless-play-busy");
         // The sub-level's goal reached: the HUD offers its upgrade button.
@@ -164,21 +164,12 @@ private:
     // The level screen of the current mode with its intro taken (when named) and closed, playing.
     GameWindow* OpenLevel(const char* introName)
     {
-        mStage.CloseAll();
-        TModalWindow* level = mStage.Open("scripts/game.lua");
-        auto* game = dynamic_cast<GameWindow*>(level->FindChild("gamewindow", kAnyDepth));
-        if (game == nullptr || game->GetRestaurant() == nullptr) {
-            std::fprintf(stderr, "screens: the level screen was not made\n");
+        GameWindow* game = mStage.OpenLevel();
+        if (game == nullptr)
             return nullptr;
-        }
         if (introName != nullptr)
             Settle(introName);
-        while (mStage.Manager()->GetTopModal() != level)
-            mStage.Manager()->PopModal();
-        game->PauseGame(false);
-        TRestaurant& restaurant = *game->GetRestaurant();
-        for (int i = 0; i < kMaxWaitFrames && restaurant.GetPhase().phase != kPhasePlaying; ++i)
-            mStage.Ticks(1);
+        mStage.PlayLevel(game);
         return game;
     }
 
@@ -217,22 +208,6 @@ private:
         }
     }
 
-    // Drags the waiting groups one by one onto every free table that takes them.
-    void SeatWaitingGroups(TRestaurant& restaurant)
-    {
-        for (const auto& table : restaurant.GetTables()) {
-            if (table->GetGroup() != nullptr || restaurant.GetGroups().empty())
-                continue;
-            const TIntPoint from = Middle(restaurant.GetGroups().front()->GetCustomers().front()->GetRect());
-            const TIntPoint to = Middle(table->GetDropRect());
-            mStage.Mouse(kEventMouseMove, from.x, from.y);
-            mStage.Mouse(kEventMouseDown, from.x, from.y);
-            mStage.Mouse(kEventMouseMove, to.x, to.y);
-            mStage.Mouse(kEventMouseUp, to.x, to.y);
-            mStage.Ticks(kSettleFrames);
-        }
-    }
-
     void EndLevel(GameWindow* game, bool reachGoal, const char* name)
     {
         TRestaurant& restaurant = *game->GetRestaurant();
@@ -259,7 +234,6 @@ private:
                 return *table;
         return *restaurant.GetTables().front();
     }
-    static TIntPoint Middle(const TRect& rect) { return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2}; }
 
     TShotStage& mStage;
     std::vector<TShotReport> mReports;

@@ -129,9 +129,13 @@ public:
     bool IsClean() const;
 
     // --- drawing ---
-    // The look, the fork timer, the stations, the tables and the waitress by depth, the queue,
-    // the podium and the mime.
+    // The look, then the floor.
     void Draw();
+    // The restaurant's look (its upgrade sequence).
+    void DrawLook();
+    // The fork timer, the stations, the tables and the waitress by depth, the queue, the podium
+    // and the mime.
+    void DrawFloor();
     // The goal flashes, the closing banner, the score pop-ups and the tutorial.
     void DrawHud();
 

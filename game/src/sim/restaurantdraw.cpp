@@ -24,8 +24,18 @@ constexpr float kSignY = 83.0f;
 
 void TRestaurant::Draw()
 {
+    DrawLook();
+    DrawFloor();
+}
+
+void TRestaurant::DrawLook()
+{
     // The look opens its own 2D bracket.
     mUpgrades.Draw();
+}
+
+void TRestaurant::DrawFloor()
+{
     TDraw2d drawing;
     if (!drawing.CanDraw())
         return;

@@ -33,14 +33,21 @@ TTexture::~TTexture()
 
 void TTexture::ReleaseDeviceObjects()
 {
+    ++mDeviceGeneration;
     if (mData)
         mData->ReleaseSurface();
 }
 
 void TTexture::Restore()
 {
+    ++mDeviceGeneration;
     if (mData)
         mData->Restore();
+}
+
+bool TTexture::IsOpaque() const
+{
+    return mData && mData->IsOpaque();
 }
 
 TString TTexture::GetBlankKey() const
