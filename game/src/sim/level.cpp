@@ -51,8 +51,10 @@ int ColourOfWord(const TString& word)
 } // namespace
 
 TLevel::TLevel(int mode, const TDataFiles& files)
-    : TLevel(mode, files.Read(mode == kLevelModeEndless ? kEndlessFile : kCareerFile).CStr(),
-             files.Read(kCustomerConfigFile).CStr(), files)
+    : TLevel(mode,
+             mode == kLevelModeEndless ? files.ReadDocument(kEndlessFile, kEndlessRoot).CStr()
+                                       : files.ReadDocument(kCareerFile, kCareerRoot).CStr(),
+             files.ReadDocument(kCustomerConfigFile, kCustomerConfigRoot).CStr(), files)
 {
     if (GetPlatform())
         mArrivalSound = TSound::Get(kArrivalSound, true, kEffectsSoundGroup);
@@ -112,7 +114,7 @@ void TLevel::Load(int stage, int level)
 
 void TLevel::LoadCareerLevel()
 {
-    TXmlNode* stages = Find(Find(&mDocument, "careerMode"), "stages");
+    TXmlNode* stages = Find(Find(&mDocument, kCareerRoot), "stages");
     TXmlNode* stage = NthChildNamed(stages, "diner_stage", mStageIndex);
     mLevels = ListChildren(Find(stage, "levels"));
     int remaining = mLevelIndex;
@@ -138,7 +140,7 @@ void TLevel::ReadCareerLevel()
 
 void TLevel::LoadEndless(int stage, int level)
 {
-    TXmlNode* stages = Find(Find(&mDocument, "endlessMode"), "endlessStages");
+    TXmlNode* stages = Find(Find(&mDocument, kEndlessRoot), "endlessStages");
     TXmlNode* stageNode = NthChildNamed(stages, "endlessStage", stage);
     if (IntAttribute(stageNode, "numStars") > 0)
         mStarCount = IntAttribute(stageNode, "numStars");

@@ -4,6 +4,10 @@
 #include "data/datatext.h"
 #include "data/xmlchildren.h"
 
+namespace {
+constexpr char kPowerupsRoot[] = "powerups";
+} // namespace
+
 TPowerups::TPowerups(const char* documentText)
 {
     LoadText(documentText);
@@ -11,7 +15,7 @@ TPowerups::TPowerups(const char* documentText)
 
 void TPowerups::Load(const TDataFiles& files)
 {
-    LoadText(files.Read(kPowerupsFile).CStr());
+    LoadText(files.ReadDocument(kPowerupsFile, kPowerupsRoot).CStr());
 }
 
 void TPowerups::LoadText(const char* documentText)
@@ -19,7 +23,7 @@ void TPowerups::LoadText(const char* documentText)
     mPowerups.clear();
     TXmlNode document;
     document.ParseString(documentText ? documentText : "");
-    TXmlNode* root = document.FindChild("powerups");
+    TXmlNode* root = document.FindChild(kPowerupsRoot);
     for (const TXmlChild& child : ListChildren(root)) {
         TXmlNode* levels = child.node->FindChild("powerupLevels");
         if (!levels)

@@ -42,6 +42,22 @@ int SeekMemory(void* source, ogg_int64_t offset, int whence)
     return 0;
 }
 
+// The library's error codes in words.
+const char* VorbisErrorText(int code)
+{
+    switch (code) {
+    case OV_EREAD: return "read error";
+    case OV_ENOTVORBIS: return "no Vorbis data";
+    case OV_EVERSION: return "unknown Vorbis version";
+    case OV_EBADHEADER: return "bad Vorbis header";
+    case OV_EFAULT: return "decoder fault";
+    case OV_HOLE: return "a gap in the data";
+    case OV_EBADLINK: return "a bad link";
+    case OV_EINVAL: return "bad headers";
+    default: return "Vorbis error";
+    }
+}
+
 long TellMemory(void* source)
 {
     return static_cast<long>(static_cast<TOggDecoder::TMemory*>(source)->position);
@@ -65,12 +81,21 @@ bool TOggDecoder::Open(std::shared_ptr<const std::string> bytes)
     mMemory->bytes = std::move(bytes);
     const ov_callbacks callbacks = {ReadMemory, SeekMemory, nullptr, TellMemory};
     // On failure the library has already released what it built.
-    if (ov_open_callbacks(mMemory.get(), mFile.get(), nullptr, 0, callbacks) != 0)
+    if (const int code = ov_open_callbacks(mMemory.get(), mFile.get(), nullptr, 0, callbacks); code != 0) {
+        mProblem = std::string("not Ogg Vorbis (") + VorbisErrorText(code) + ")";
         return false;
+    }
     mOpen = true;
     const vorbis_info* info = ov_info(mFile.get(), -1);
-    if (!info || info->channels < 1 || info->channels > kMaxChannels || info->rate < kMinRate || info->rate > kMaxRate)
+    if (!info || info->channels < 1 || info->channels > kMaxChannels || info->rate < kMinRate || info->rate > kMaxRate) {
+        mProblem = "a channel count or rate the sound buffers cannot play";
         return false;
+    }
+    // The library stops at the last whole page and says nothing of what follows it.
+    const ogg_int64_t pages = ov_raw_total(mFile.get(), -1);
+    if (pages >= 0 && static_cast<size_t>(pages) < mMemory->bytes->size())
+        mProblem = std::to_string(mMemory->bytes->size() - static_cast<size_t>(pages)) +
+                   " bytes after the last whole page (cut short?)";
     mRate = static_cast<int>(info->rate);
     mChannels = info->channels;
     const double total = ov_time_total(mFile.get(), -1);
@@ -85,6 +110,8 @@ uint32_t TOggDecoder::Read(void* out, uint32_t bytes)
     int link = 0;
     const long got = ov_read(mFile.get(), static_cast<char*>(out), static_cast<int>(std::min<uint32_t>(bytes, 1u << 30)),
                              kLittleEndian, kWordBytes, kSigned, &link);
+    if (got < 0 && mProblem.empty())
+        mProblem = std::string("damaged data (") + VorbisErrorText(static_cast<int>(got)) + ")";
     if (got <= 0)
         return 0;
     // A chained file whose later link changes the format would be heard as noise: it ends here.
