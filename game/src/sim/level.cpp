@@ -2,6 +2,7 @@
 
 #include "debug.h"
 #include "platform.h"
+#include "saturate.h"
 #include "scriptbinding.h"
 #include "sound.h"
 #include "sys/random.h"
@@ -201,7 +202,7 @@ void TLevel::NextGroup()
         int sum = 0;
         for (const TXmlChild& child : children) {
             if (child.name == "randomGroup")
-                sum += std::max(0, IntAttribute(child.node, "frequency"));
+                sum = SaturatingAdd(sum, std::max(0, IntAttribute(child.node, "frequency")));
         }
         if (sum <= 0)
             return;
@@ -210,7 +211,7 @@ void TLevel::NextGroup()
         for (const TXmlChild& child : children) {
             if (child.name != "randomGroup")
                 continue;
-            running += std::max(0, IntAttribute(child.node, "frequency"));
+            running = SaturatingAdd(running, std::max(0, IntAttribute(child.node, "frequency")));
             if (running > r) {
                 mPendingGroup = child.node;
                 mPendingRandom = true;
@@ -303,7 +304,7 @@ bool TLevel::NextSubLevel()
         return false;
     if (mSubLevelPos + 1 < mSubLevels.size())
         ++mSubLevelPos;
-    mGoal += IntAttribute(CurrentSubLevel(), "goal");
+    mGoal = SaturatingAdd(mGoal, IntAttribute(CurrentSubLevel(), "goal"));
     ++mSubLevelIndex;
     return true;
 }

@@ -1,5 +1,7 @@
 #include "sim/powerups.h"
 
+#include "saturate.h"
+
 #include "data/datafiles.h"
 #include "data/datatext.h"
 #include "data/xmlchildren.h"
@@ -102,9 +104,9 @@ void TPowerups::ApplyLevel(const TString& name, TPowerupLevel& entry, TPowerupTa
     } else if (name == "oven") {
         target.ApplyOven(entry.Get("foodReadyMS") * kSecondsPerMs);
     } else if (name == "drinks") {
-        target.EnableDrinkStation(entry.Get("drinkRefreshMS") * kSecondsPerMs, static_cast<int>(entry.Get("moodPoints")));
+        target.EnableDrinkStation(entry.Get("drinkRefreshMS") * kSecondsPerMs, SaturateCast<int>(entry.Get("moodPoints")));
     } else if (name == "podium") {
         target.EnablePodium(entry.Get("chargeMS") * kSecondsPerMs, entry.Get("activeMS") * kSecondsPerMs,
-                            entry.Get("delayMS") * kSecondsPerMs, static_cast<int>(entry.Get("moodPoints")));
+                            entry.Get("delayMS") * kSecondsPerMs, SaturateCast<int>(entry.Get("moodPoints")));
     }
 }
