@@ -58,6 +58,26 @@ const char* VorbisErrorText(int code)
     }
 }
 
+// True when the last whole page of the bytes ends its stream (a cut file has lost that page).
+bool EndsWithLastPage(const std::string& bytes)
+{
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    char* buffer = ogg_sync_buffer(&sync, static_cast<long>(bytes.size()));
+    bool last = false;
+    if (buffer != nullptr) {
+        std::memcpy(buffer, bytes.data(), bytes.size());
+        ogg_sync_wrote(&sync, static_cast<long>(bytes.size()));
+        ogg_page page;
+        for (int result; (result = ogg_sync_pageout(&sync, &page)) != 0;) {
+            if (result > 0)
+                last = ogg_page_eos(&page) != 0;
+        }
+    }
+    ogg_sync_clear(&sync);
+    return last;
+}
+
 long TellMemory(void* source)
 {
     return static_cast<long>(static_cast<TOggDecoder::TMemory*>(source)->position);
@@ -91,11 +111,9 @@ bool TOggDecoder::Open(std::shared_ptr<const std::string> bytes)
         mProblem = "a channel count or rate the sound buffers cannot play";
         return false;
     }
-    // The library stops at the last whole page and says nothing of what follows it.
-    const ogg_int64_t pages = ov_raw_total(mFile.get(), -1);
-    if (pages >= 0 && static_cast<size_t>(pages) < mMemory->bytes->size())
-        mProblem = std::to_string(mMemory->bytes->size() - static_cast<size_t>(pages)) +
-                   " bytes after the last whole page (cut short?)";
+    // The library plays what it finds and says nothing of a stream that stops short.
+    if (!EndsWithLastPage(*mMemory->bytes))
+        mProblem = "the stream stops before its last page (cut short?)";
     mRate = static_cast<int>(info->rate);
     mChannels = info->channels;
     const double total = ov_time_total(mFile.get(), -1);

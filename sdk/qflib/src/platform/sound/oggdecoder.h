@@ -21,8 +21,8 @@ public:
     // Ogg Vorbis or not a format the buffers can play; GetProblem then says why.
     bool Open(std::shared_ptr<const std::string> bytes);
     // What is wrong with the bytes, as a phrase for the log: why Open failed, or, after a
-    // successful Open, bytes after the last whole page (a cut file) or a decoding error met
-    // by Read; "" when nothing is.
+    // successful Open, a stream without its last page (a cut file) or a decoding error met by
+    // Read; "" when nothing is.
     const std::string& GetProblem() const { return mProblem; }
     int Rate() const { return mRate; }
     int Channels() const { return mChannels; }
