@@ -47,6 +47,9 @@ struct TCase {
     const char* logged;  // the log (and a fatal case's message box) holds this
 };
 
+// Neither text, script, XML, cipher text nor any binary format the game reads.
+constexpr char kGarbage[] = "\x7f garbage ( not what this file holds \x01\x02\xff";
+
 // The data key of no shipped file (valid base64 of 42 bytes).
 constexpr char kWrongKey[] = "datakey=AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\n";
 
@@ -123,7 +126,7 @@ void Damage(const fs::path& file, TDamage damage)
     else if (damage == TDamage::kCut)
         out << content.substr(0, content.size() / 2);
     else
-        out << std::string("\x7f garbage ( not what this file holds \x01\x02\xff", 44) << std::string(300, '#');
+        out << std::string(kGarbage, sizeof kGarbage - 1) << std::string(300, '#');
 }
 
 // A damaged copy of the run folder under a temporary folder of the case.
