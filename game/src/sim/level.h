@@ -17,6 +17,8 @@ struct lua_State;
 
 constexpr char kCareerFile[] = "assets/config/career.xml";
 constexpr char kEndlessFile[] = "assets/config/endless.xml";
+constexpr char kCareerRoot[] = "careerMode";    // the top elements of those files
+constexpr char kEndlessRoot[] = "endlessMode";
 constexpr char kArrivalSound[] = "audio/sfx/sfx_party_arrive_1_snd.ogg";
 constexpr int kLevelModeCareer = 0;
 constexpr int kLevelModeEndless = 1;

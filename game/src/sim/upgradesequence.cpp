@@ -1,5 +1,7 @@
 #include "sim/upgradesequence.h"
 
+#include "debug.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -45,9 +47,16 @@ void TUpgradeSequence::Load(const TString& folder)
     mBackground = TTexture::Get(folder + "background", 0);
 
     TXmlNode document;
-    if (!document.ParseFile((folder + kUpgradesFile).CStr())) return;
+    const TString path = folder + kUpgradesFile;
+    if (!document.ParseFile(path.CStr())) {
+        DebugLog("Upgrade sequence %s: cannot be read; no sequence shown", path.CStr());
+        return;
+    }
     TXmlNode* sequence = document.FindChild(TString("sequence"));
-    if (sequence == nullptr) return;
+    if (sequence == nullptr) {
+        DebugLog("Upgrade sequence %s: holds no <sequence> element (damaged?); no sequence shown", path.CStr());
+        return;
+    }
     TXmlNode* image = sequence->FindChild(TString("img"));
     mRegX = Decimal(image, "regx");
     mRegY = Decimal(image, "regy");

@@ -6,6 +6,7 @@
 #include "minivecdraw.h"
 #include "enginehub.h"
 #include "platform/display/displayenv.h"
+#include "saturate.h"
 #include "vectorfont.h"
 
 #include <algorithm>
@@ -29,7 +30,8 @@ constexpr int kUnderlineRows = 4;
 constexpr int kCursorInset = 4;            // the cursor bar stands left of the pen
 constexpr int kAlignLeft = 0, kAlignCenter = 1, kAlignRight = 2;
 
-int Round(float v) { return static_cast<int>(std::lround(v)); }
+// Sizes up to 2^24 times many glyphs pass the int range: positions saturate.
+int Round(float v) { return SaturateCast<int>(std::round(v)); }
 
 TFontCache& Fonts()
 {
@@ -496,7 +498,7 @@ void TTextLine::Layout()
                     DebugLog("ERROR: FONT missing in text when attempting to render string %s.", text);
                     fontMissingLogged = true;
                 }
-                if (Round(pen + advance) > kQuartersPerPixel * mWidth) {
+                if (Round(pen + advance) > SaturatingMul(kQuartersPerPixel, mWidth)) {
                     if (blank.pen > 0.0f && blank.position != 0) {
                         // Back to the last blank, which is consumed; the state is what it was there.
                         line->runs.resize(blank.runCount);
@@ -534,7 +536,7 @@ void TTextLine::Layout()
             line->height = std::max(line->height, run.size);
             line->runHeight = std::max(line->runHeight, run.runHeight);
         }
-        line->height += pad;
+        line->height = SaturatingAdd(line->height, pad);
         const int lineWidth = Round(pen) / kQuartersPerPixel;
         const int alignment = alignmentOverride != kNoAlignment ? alignmentOverride
                               : (mFlags & kHAlignCenter)        ? kAlignCenter
@@ -550,8 +552,8 @@ void TTextLine::Layout()
         if (alignmentChanged)
             alignmentOverride = mState.Alignment();
         mLeftExtent = std::min(mLeftExtent, line->xOffset);
-        mRightExtent = std::max(mRightExtent, line->xOffset + Round(pen));
-        total += line->height;
+        mRightExtent = std::max(mRightExtent, SaturatingAdd(line->xOffset, Round(pen)));
+        total = SaturatingAdd(total, line->height);
         mLines.push_back(std::move(line));
     }
 
@@ -645,7 +647,7 @@ void TTextLine::DrawWith(TTextPainter& painter, const TRect& rect, float scale, 
                 break;
             DrawRun(painter, line, run, pen, rect, y, scale);
         }
-        y += static_cast<float>(line.height + extraLineSpacing) * scale;
+        y += static_cast<float>(SaturatingAdd(line.height, extraLineSpacing)) * scale;
     }
 }
 
@@ -708,17 +710,17 @@ void TTextLine::DrawRun(TTextPainter& painter, const TLine& line, const TRun& ru
             continue;
         if (run.cursor) {
             const int x = std::max(0, Round(passPen) - kCursorInset);
-            const int bottom = glyphTop + static_cast<int>(size * scale * 4.0f);
+            const int bottom = SaturatingAdd(glyphTop, SaturateCast<int>(size * scale * 4.0f));
             painter.DrawColumn(device(static_cast<float>(x)), device(static_cast<float>(glyphTop)),
                                device(static_cast<float>(bottom)));
         }
         if (run.underline) {
-            const int italicShift = run.italic ? static_cast<int>((size * scale - 2.0f) * 4.0f / 3.0f) : 0;
+            const int italicShift = run.italic ? SaturateCast<int>((size * scale - 2.0f) * 4.0f / 3.0f) : 0;
             const int x1 = Round(startPen) - italicShift;
             const int x2 = Round(passPen) - italicShift;
             for (int row = 0; row < kUnderlineRows; ++row)
                 painter.DrawSpan(device(static_cast<float>(x1)), device(static_cast<float>(x2)),
-                                 device(static_cast<float>(line.runHeight + kUnderlineFirstRow + row)));
+                                 device(static_cast<float>(line.runHeight) + static_cast<float>(kUnderlineFirstRow + row)));
         }
         painter.Flush();
     }
