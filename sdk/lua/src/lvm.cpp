@@ -702,6 +702,8 @@ L_dispatch:  // the unoptimised vmbreak's one target
     if (ttype(rb) != ttype(rc)) res = 0;
     else if (ttisnumber(rb)) res = nvalue(rb) == nvalue(rc);
     else if (ttisstring(rb)) res = tsvalue(rb) == tsvalue(rc);  // interned: one text, one object
+    else if (ttisnil(rb)) res = 1;  // a test for a missing value
+    else if (ttisboolean(rb)) res = bvalue(rb) == bvalue(rc);
     else Protect(res = luaV_equalval(L, rb, rc));
     TESTJUMP(res);
   }
