@@ -739,6 +739,13 @@ L_dispatch:  // the unoptimised vmbreak's one target
         pc = p->code;
         vmdispatch;
       }
+    } else if (ttisfunction(ra) && !(L->hookmask & LUA_MASKCALL) && L->ci + 1 != L->end_ci &&
+               (char*)L->stack_last - (char*)L->top > LUA_MINSTACK * (int)sizeof(TObject)) {
+      // a native function: luaD_precall's other usual case, without its tests again
+      if (luaD_runnative(L, ra, nresults) == PCRYIELD) return;
+      if (nresults >= 0) L->top = L->ci->top;
+      base = L->base;
+      vmbreak;
     }
     switch (luaD_precall(L, ra, nresults)) {
       case PCRLUA: {
