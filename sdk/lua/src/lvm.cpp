@@ -507,6 +507,7 @@ reentry:  // entry point
   pc = L->ci->savedpc;
   cl = &clvalue(L->ci->func)->l;
   base = L->base;
+newframe:  // pc, cl and base are the new frame's
   k = cl->p->k;
   // The main loop: each handler ends by fetching and jumping to the next (threaded dispatch,
   // one indirect jump per handler, which predicts better than one shared switch).
@@ -735,9 +736,8 @@ L_dispatch:  // the unoptimised vmbreak's one target
         nexeccalls++;
         // the new frame's state from the values at hand, not reloaded through L->ci
         cl = called;
-        k = p->k;
         pc = p->code;
-        vmdispatch;
+        goto newframe;
       }
     } else if (ttisfunction(ra) && !(L->hookmask & LUA_MASKCALL) && L->ci + 1 != L->end_ci &&
                (char*)L->stack_last - (char*)L->top > LUA_MINSTACK * (int)sizeof(TObject)) {
@@ -807,8 +807,7 @@ L_dispatch:  // the unoptimised vmbreak's one target
       base = caller->base;
       pc = caller->savedpc;
       cl = &clvalue(caller->func)->l;
-      k = cl->p->k;
-      vmdispatch;
+      goto newframe;
     }
     if (b != 0) L->top = ra + b - 1;
     luaD_poscall(L, ra);
