@@ -35,7 +35,7 @@ namespace x11test {
 
 namespace fs = std::filesystem;
 
-constexpr uint32_t kWaitMs = 5000; // generous: the server may be busy with other tests
+constexpr uint32_t kWaitMs = 20000; // generous: a loaded machine may start a sanitized game slowly
 
 // A running program (the eventprobe unless told) whose output lines the test reads.
 class TProbe {

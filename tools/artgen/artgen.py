@@ -72,7 +72,8 @@ def stations(out):
 
 def accessories(out):
     out.picture("accessories/tray", 40, 17, furniture.tray())
-    out.picture("accessories/heart", 12, 12, furniture.heart())
+    # A clear pixel all round: drawn at 1.67 the heart row stays inside the queue's 40 px steps.
+    out.picture("accessories/heart", 12, 12, furniture.heart(s=0.85))
     out.picture("accessories/menu_up", 20, 24, furniture.menu_up())
     out.picture("accessories/menu_down", 16, 12, furniture.menu_down())
     out.picture("accessories/customer_cup", 9, 11, group(furniture.customer_cup(), dy=1))
@@ -92,7 +93,7 @@ def hud(out):
     out.picture("ui/dollar", 28, 28, ui.dollar())
     out.picture("ui/clock", ui.kClockSize, ui.kClockSize, ui.clock_dial())
     out.picture("ui/fork_timer", 124, 36, ui.fork_timer())
-    out.picture("ui/closed", 96, 52, ui.sign(96, 52, "CLOSED", 17))
+    out.picture("ui/closed", ui.kClosedSignWidth, 52, ui.sign(ui.kClosedSignWidth, 52, "CLOSED", 11.5))
     out.picture("ui/closingtime", 380, 96, ui.banner(380, 96, "Closing time!", 36, "#9c62d4"))
     out.picture("ui/goalcompleted", 380, 90, ui.banner(380, 90, "Goal reached!", 36, "#48b060"))
     out.picture("ui/expertscore", 380, 90, ui.banner(380, 90, "Expert score!", 36, "#e08a10"))
@@ -134,6 +135,8 @@ def diner(out):
     for i, (x, y, w, h, patch) in enumerate(frames, start=1):
         out.picture(f"restaurants/diner/frames/upgrade_{i:04d}", w, h, patch)
     out.text_file("restaurants/diner/upgrades.xml", restaurant.upgrades_description(frames))
+    for i in range(len(restaurant.kBranches)):
+        out.picture(f"restaurants/diner/sign{i + 1}", *restaurant.kSignSize, restaurant.branch_sign(i))
 
 
 def screens(out):
@@ -143,19 +146,23 @@ def screens(out):
     w, h = ui.kLevelBoardSize
     out.picture("ui/screens/careerlevelbackground", w, h, ui.level_board(True))
     out.picture("ui/screens/levelbackground", w, h, ui.level_board(False))
-    for name, (w, h) in {"introbackground": (520, 400), "leveloverbackground": (540, 460), "dialog": (420, 370),
-                         "submitdialog": (460, 400), "hiscorebackground": (640, 500), "upgradebackground": (700, 420)}.items():
+    body, defs = ui.backdrop()
+    out.picture("ui/screens/backdrop", 800, 600, body, defs=defs)
+    out.picture("ui/screens/dim", 800, 600, ui.dim())
+    for name, (w, h) in {"introbackground": (520, 400), "leveloverbackground": (540, 510), "dialog": (420, 370),
+                         "submitdialog": (460, 400), "hiscorebackground": (490, 540), "upgradebackground": (700, 500)}.items():
         out.picture(f"ui/screens/{name}", w, h, ui.panel(w, h))
     # The high-score screen's side panels carry no title of their own.
-    for name, (w, h) in {"sidepanel": (250, 420), "sidepanelsmall": (250, 240)}.items():
+    for name, (w, h) in {"sidepanel": (250, 420), "sidepanelsmall": (250, 300)}.items():
         out.picture(f"ui/screens/{name}", w, h, ui.panel(w, h, title_band=False))
     out.picture("ui/screens/editbox", 220, 30, ui.entry_box(220, 30))
     out.picture("ui/screens/nameeditbox", 404, 30, ui.entry_box(404, 30))
     out.picture("ui/screens/mabowin", 120, 150, ui.waitress_portrait(True))
     out.picture("ui/screens/mabolose", 120, 150, ui.waitress_portrait(False))
     out.picture("ui/screens/expert", 120, 120, ui.expert_stamp())
-    for i in range(5):
-        out.picture(f"ui/screens/r{i + 1}", 150, 110, ui.restaurant_picture(i))
+    for i in range(len(restaurant.kBranches)):
+        body, defs = ui.restaurant_picture(i)
+        out.picture(f"ui/screens/r{i + 1}", 150, 110, body, defs=defs)
     for state in ("normal", "hover", "down", "disabled"):
         out.picture(f"ui/buttons/button_{state}", 200, 52, ui.button(200, 52, state))
         out.picture(f"ui/buttons/small_{state}", 120, 40, ui.button(120, 40, state))

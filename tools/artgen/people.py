@@ -179,6 +179,18 @@ def customer_body(look, shirt, seated, mood, arms, phase=0, blink=False, bob=0):
 kStandReg = (20, 30)
 kCustomerCell = (40, 56)
 
+# The standing poses show only in the queue by the door (and under the pointer), where groups
+# stand 40 px apart and each heart row lies 50 px above its group's point, beginning 10 px left of
+# it. So a standing figure is drawn small, left of its heart row, in the 40 px from the row's top
+# down: -44..-12, -59..-21 px from the group's point. The frame is the hit rectangle (in sheet
+# pixels, 1.5 a unit): its registration point keeps it from reaching up into the figure of the
+# group behind, which is looked for after this one.
+kQueueFigureReg = (30, 38)
+kQueueFigureScale = 0.40
+kQueueFigureBox = (4, 3.6, 23, 25.2)  # cell units: where the small figure stands
+kStandingBounds = (6, -2, 34, 54)     # cell units: what a standing figure covers at full size, hair included
+kQueueFigureSmoke = (13.8, 21.8)      # cell units: 27 px above the group's point, on the figure
+
 # Every frame of a customer sheet: (seated, mood, arms, phase, blink, bob); the script plays them by number.
 kCustomerFrames = [
     (False, "happy", "down", 0, False, 0),     # 1 stand
@@ -272,8 +284,22 @@ end
 """
 
 
+def queue_figure(body):
+    """A standing figure made small and moved into the queue figure's box."""
+    x0, y0, x1, y1 = kStandingBounds
+    bx0, by0, bx1, by1 = kQueueFigureBox
+    s = kQueueFigureScale
+    dx = (bx0 + bx1) / 2 - (x0 + x1) / 2 * s
+    dy = by1 - y1 * s
+    return group(body, dx=dx, dy=dy, scale_x=s, scale_y=s)
+
+
 def customer_anchors(seated, arms, phase, bob):
     top = (25 if seated else 21) + bob
+    if not seated:
+        # A heart gained in the queue grows over the small figure (its picture reaches 30 px above
+        # the anchor and 6 below), not into the heart row of the group behind.
+        return {"smoke": kQueueFigureSmoke}
     anchors = {"smoke": (22, top - 22)}
     if seated:
         anchors["legs"] = (13, top + 18)
@@ -289,7 +315,11 @@ def customer_animation(type_name, shirt):
     frames = []
     for seated, mood, arms, phase, blink, bob in kCustomerFrames:
         body = customer_body(look, shirt, seated, mood, arms, phase, blink, bob)
-        frames.append(TFrame(body, customer_anchors(seated, arms, phase, bob)))
+        anchors = customer_anchors(seated, arms, phase, bob)
+        if seated:
+            frames.append(TFrame(body, anchors))
+        else:
+            frames.append(TFrame(queue_figure(body), anchors, reg=kQueueFigureReg))
     return TAnimation(f"customers/{type_name}", *kCustomerCell, kStandReg, frames, kCustomerScript,
                       scale=kSheetScale, anchor_scale=kScreenScale)
 

@@ -4,7 +4,7 @@ The game draws the background and the overlays at 1.67 times their size, so the 
 360 for the 800 by 600 screen; the overlays are placed by their registration points in screen pixels.
 """
 from svgkit import circle, ellipse, line, linear_gradient, path, polygon, rect, star_points, text
-from people import darker
+from people import darker, lighter
 
 kWidth, kHeight = 480, 360
 kScreenScale = 800.0 / kWidth
@@ -88,6 +88,23 @@ def picture_box(i):
     m = kPictureMargin
     left, right = kPictureStrip
     return left, y - m, right - left, h + 2 * m
+
+
+# The five branches of the diner, one on each street, each with its sign's colour: (street, colour).
+kBranches = [("main", "#d64a4a"), ("harbour", "#3f7fd8"), ("maple", "#3f9f55"), ("station", "#8f55c8"),
+             ("sunset", "#ee8a2a")]
+kSignSize = (250, 34)  # screen pixels: the board hangs where the neon sign will (neon() at 1.67)
+
+
+def branch_sign(i):
+    """The painted board with the branch's colour that hangs on the kitchen wall until the neon does."""
+    _, colour = kBranches[i]
+    w, h = kSignSize
+    return (rect(2, 2, w - 4, h - 4, colour, rx=8, sw=2.4) +
+            rect(7, 6, w - 14, h - 12, "none", rx=5, stroke=lighter(colour, 0.55), sw=1.6) +
+            circle(16, h / 2, 2.6, lighter(colour, 0.7), stroke="none") +
+            circle(w - 16, h / 2, 2.6, lighter(colour, 0.7), stroke="none") +
+            text(w / 2, h / 2 + 8, "DINER", 23, fill="#ffffff", stroke=darker(colour, 0.6), sw=2.2))
 
 
 def neon():

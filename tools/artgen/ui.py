@@ -78,6 +78,10 @@ def fork_timer():
             circle(px, py, 5, "#8a8f98"))
 
 
+# The closing sign parks centred on x -30: at most 60 pixels wide, so none of it shows there.
+kClosedSignWidth = 60
+
+
 def sign(w, h, label, size, fill=kPanelRed, ink="#ffffff", hang=True):
     parts = []
     if hang:
@@ -330,13 +334,24 @@ def doodles():
 
 # --- screen pictures for the menu and panel scripts -------------------------------------------------
 
+# A panel's title band: the scripts put the title text over it, from its top to kTitleBandHeight.
+kTitleBandHeight = 38
+
+
 def panel(w, h, fill=kCream, border=kPanelRed, title_band=True):
     parts = [rect(6, 8, w - 8, h - 8, "#000000", rx=22, stroke="none", opacity=0.25),
              rect(2, 2, w - 8, h - 8, fill, rx=22, stroke=border, sw=5),
              rect(12, 12, w - 28, h - 28, "none", rx=14, stroke=lighter(border, 0.6), sw=2)]
     if title_band:
-        parts.append(rect(w * 0.2, -0.0 + 2, w * 0.6 - 8, 36, border, rx=12, stroke=darker(border, 0.7), sw=2.4))
+        # Wide enough for the longest title of its panel at the scripts' title size.
+        parts.append(rect(w * 0.1, 2, w * 0.8 - 8, kTitleBandHeight - 2, border, rx=12, stroke=darker(border, 0.7), sw=2.4))
+        parts.append(rect(w * 0.1 + 8, 6, w * 0.8 - 24, 8, "#ffffff", rx=4, stroke="none", opacity=0.18))
     return "".join(parts)
+
+
+def dim():
+    """Laid over the whole screen under a modal dialog: the screen below stays readable, dimmed."""
+    return rect(0, 0, 800, 600, "#1e1410", stroke="none", opacity=0.55)
 
 
 # The level screen's HUD board: it sits in the top-left corner over the restaurant, behind the coin
@@ -401,21 +416,51 @@ def sound_button(on, state):
     return body
 
 
+def street_feature(i):
+    """What stands beside each branch: a lamp post, the harbour, a maple, the station clock, a palm."""
+    if i == 0:
+        return (rect(126, 30, 4, 62, "#4a4f5a", sw=1) + circle(128, 28, 7, "#fff3a8", sw=1.4) +
+                rect(112, 84, 32, 5, "#8a5a34", rx=2, sw=1))
+    if i == 1:
+        parts = [rect(2, 92, 146, 16, "#4a90c8", stroke="none")]
+        for k in range(7):
+            parts.append(path(f"M{6 + k * 20},98 q5,-4 10,0", stroke="#ffffff", sw=1.4))
+        parts.append(path("M112,92 L144,92 L138,100 L118,100 Z", fill="#ffffff", sw=1.2))
+        parts.append(line(128, 92, 128, 62, sw=1.4) + polygon([(129, 64), (129, 90), (144, 90)], "#f6f0e0", sw=1.2))
+        parts.append(path("M112,22 q4,-4 8,0 q4,-4 8,0", stroke=kOutline, sw=1.2))
+        return "".join(parts)
+    if i == 2:
+        return (rect(124, 60, 7, 32, "#8a5a34", sw=1.2) + circle(127, 48, 17, "#e0702a", sw=1.4) +
+                circle(118, 56, 9, "#f09a3a", sw=1.2) + circle(137, 55, 9, "#c8502a", sw=1.2))
+    if i == 3:
+        return (rect(125, 44, 5, 48, "#4a4f5a", sw=1) + circle(127.5, 36, 12, "#ffffff", sw=1.8) +
+                line(127.5, 36, 127.5, 28, sw=1.6) + line(127.5, 36, 133, 38, sw=1.6) +
+                rect(106, 96, 42, 3, "#6a6f78", stroke="none") + rect(106, 102, 42, 3, "#6a6f78", stroke="none"))
+    return (path("M128,92 Q126,70 132,46", stroke="#8a5a34", sw=4) +
+            path("M132,46 q-14,-2 -20,8 M132,46 q12,-4 16,6 M132,46 q-6,-12 -16,-12 M132,46 q8,-10 14,-8",
+                 stroke="#3f9f55", sw=3.2))
+
+
 def restaurant_picture(i):
-    """Five little shop fronts for the restaurant choice."""
-    palettes = [("#d64a4a", "#fff6e0"), ("#4a86e0", "#eef4ff"), ("#48b060", "#f0fbe8"), ("#9c62d4", "#f6eeff"),
-                ("#f0a040", "#fff4e4")]
-    awning, wall = palettes[i]
-    parts = [rect(2, 2, 146, 106, "#bfe3f5", rx=8), rect(2, 86, 146, 22, "#9ac46a", rx=0, stroke="none"),
-             rect(20, 30, 110, 70, wall, rx=3),
-             rect(30, 56, 30, 44, "#8a5a34", rx=2), circle(55, 78, 1.8, kGold, stroke="none"),
-             rect(72, 54, 46, 28, "#bfe3f5", rx=2), line(95, 54, 95, 82, sw=1.2)]
-    for k in range(6):
-        parts.append(path(f"M{16 + k * 20},22 L{36 + k * 20},22 L{36 + k * 20},34 Q{26 + k * 20},42 {16 + k * 20},34 Z",
-                          fill=awning if k % 2 == 0 else "#ffffff", sw=1.2))
-    parts.append(rect(44, 6, 62, 16, "#fffbe6", rx=4, sw=1.4))
-    parts.append(text(75, 18, ["DINER", "CAFE", "GRILL", "BISTRO", "TACO"][i], 11, fill=awning, weight="bold"))
-    return "".join(parts)
+    """The diner's five branches for the restaurant choice: one shop front in each branch's colour,
+    on its own street."""
+    from restaurant import kBranches
+    _, colour = kBranches[i]
+    skies = ["#bfe3f5", "#cfe8f8", "#d8efd0", "#e2dcf2", "url(#dusk)"]
+    parts = [rect(2, 2, 146, 106, skies[i], rx=8), rect(2, 88, 146, 20, "#9ac46a" if i != 1 else "#c9b48a",
+                                                       stroke="none")]
+    if i == 4:
+        parts.append(circle(118, 80, 14, "#ffd24a", stroke="none", opacity=0.9))
+    parts += [rect(12, 32, 96, 62, "#fff6e0", rx=3),
+              rect(20, 58, 26, 36, "#8a5a34", rx=2), circle(41, 77, 1.8, kGold, stroke="none"),
+              rect(56, 56, 44, 26, "#bfe3f5", rx=2), line(78, 56, 78, 82, sw=1.2)]
+    for k in range(5):
+        parts.append(path(f"M{10 + k * 20},32 L{30 + k * 20},32 L{30 + k * 20},42 Q{20 + k * 20},50 {10 + k * 20},42 Z",
+                          fill=colour if k % 2 == 0 else "#ffffff", sw=1.2))
+    parts.append(rect(22, 10, 76, 20, colour, rx=5, sw=1.6))
+    parts.append(text(60, 25, "DINER", 14, fill="#ffffff", stroke=darker(colour, 0.6), sw=1.4))
+    parts.append(street_feature(i))
+    return "".join(parts), (linear_gradient("dusk", "#ffb36a", "#f07a8a") if i == 4 else "")
 
 
 def waitress_portrait(happy):
@@ -430,7 +475,8 @@ def expert_stamp():
             text(60, 56, "EXPERT", 20, fill="#c03030") + text(60, 78, "\u2605\u2605\u2605", 16, fill="#c03030"))
 
 
-def menu_background():
+def backdrop():
+    """The diner's wall, awning and floor with nothing in front: behind the screens that are not the menu."""
     parts = [rect(0, 0, 800, 600, "url(#sky)", stroke="none")]
     for k in range(10):
         parts.append(rect(k * 80, 420, 40, 180, "#f4e1c8", stroke="none"))
@@ -440,8 +486,14 @@ def menu_background():
         parts.append(path(f"M{k * 40},60 L{k * 40 + 40},60 L{k * 40 + 40},86 Q{k * 40 + 20},100 {k * 40},86 Z",
                           fill=kPanelRed if k % 2 == 0 else "#ffffff", sw=1.4))
     parts.append(rect(0, 0, 800, 60, "#8a2a2a", stroke="none"))
-    for x, y in [(90, 160), (700, 200), (150, 320), (640, 340)]:
+    for x, y in [(34, 150), (766, 150), (150, 320), (640, 340)]:
         parts.append(polygon(star_points(x, y, 14, 6), "#fff6b0", stroke="#e0b020", sw=1, opacity=0.8))
+    return "".join(parts), linear_gradient("sky", "#ffe9c2", "#ffd29a")
+
+
+def menu_background():
+    body, defs = backdrop()
+    parts = [body]
     parts.append(rect(380, 330, 420, 72, "#c9d0d8", rx=6, sw=3) + rect(380, 356, 420, 46, kPanelRed, rx=4, sw=3))
     for x in (470, 580, 690):
         parts.append(rect(x - 4, 440, 8, 120, "#8a8f98", sw=2) + ellipse(x, 560, 30, 8, "#8a8f98", sw=2) +
@@ -449,7 +501,7 @@ def menu_background():
     parts.append(rect(600, 120, 150, 60, "#2a2a38", rx=10, sw=3) + text(675, 163, "OPEN", 34, fill="#ff6a8a", stroke="#ffd0dc", sw=1.5))
     from people import waitress_lower, waitress_upper
     parts.append(group(waitress_lower("front", 0) + waitress_upper("front", 1, 0), dx=40, dy=250, scale_x=5, scale_y=5))
-    return "".join(parts), linear_gradient("sky", "#ffe9c2", "#ffd29a")
+    return "".join(parts), defs
 
 
 def logo():

@@ -15,6 +15,7 @@
 #include "screens/hiscoresubmit.h"
 #include "screens/hiscorewindow.h"
 #include "screens/levelover.h"
+#include "screens/upgradepicker.h"
 #include "sim/customer.h"
 #include "sim/restaurant.h"
 #include "sim/table.h"
@@ -26,6 +27,7 @@ constexpr int kSettleFrames = 40;         // slide-ins and fades end within this
 constexpr int kMaxWaitFrames = 3000;      // 48 s of game time: longer means the screen is stuck
 constexpr int kBusyFloorTicks = 900;      // groups arrive and settle for 14 s of game time
 constexpr int kRequestPollMs = 5;
+constexpr int kChoiceFrames = 80;         // the picker shows "continue" 1000 ms after a choice
 constexpr const char kRefusedService[] = "http://127.0.0.1:9/hiscore";  // nothing listens there
 
 class TShots {
@@ -67,8 +69,12 @@ public:
             return;
         Tutorial(game);
         EndLevel(game, true, "level1-over-won");
+        // Two power-ups bought earlier: the picker shows the longest names of their levels.
+        for (const char* bought : {"shoes", "drinks"})
+            game->GetRestaurant()->ApplyPowerup(TString(bought));
         mStage.Open("scripts/upgradepicker.lua");
         Settle("upgrade-picker");
+        ChooseFirstOffer("upgrade-picker-chosen");
         mStage.CloseAll();
         game = OpenLevel(nullptr);
         if (game == nullptr)
@@ -84,9 +90,14 @@ public:
         if (game == nullptr)
             return;
         mStage.Ticks(kBusyFloorTicks);
-        SeatWaitingGroups(*game->GetRestaurant());
+        mStage.SeatWaitingGroups(*game->GetRestaurant());
         mStage.Ticks(kBusyFloorTicks);
         Take("endless-play-busy");
+        // The sub-level's goal reached: the HUD offers its upgrade button.
+        TRestaurant& restaurant = *game->GetRestaurant();
+        restaurant.GetScoreKeeper().AddPoints(restaurant.GetLevel().GetGoal(), 0.0f, 0.0f);
+        mStage.Ticks(kSettleFrames);
+        Take("endless-play-upgrade");
         game->GetRestaurant()->EndEndlessGame();
         AwaitPanel("endless-game-over");
         mStage.CloseAll();
@@ -137,24 +148,28 @@ private:
         std::filesystem::remove_all(folder, ignored);
     }
 
+    // Clicks the picker's first offer and waits for its "continue".
+    void ChooseFirstOffer(const std::string& name)
+    {
+        auto* picker = dynamic_cast<UpgradePicker*>(mStage.Find("upgradepicker"));
+        if (picker == nullptr || !picker->HasOfferImage(0))
+            return;
+        const TIntPoint at = picker->LocalToScreen(TIntPoint{UpgradePicker::kFirstOfferX, UpgradePicker::kOfferY});
+        for (int type : {kEventMouseMove, kEventMouseDown, kEventMouseUp})
+            mStage.Mouse(type, at.x, at.y);
+        mStage.Frames(kChoiceFrames);
+        Take(name);
+    }
+
     // The level screen of the current mode with its intro taken (when named) and closed, playing.
     GameWindow* OpenLevel(const char* introName)
     {
-        mStage.CloseAll();
-        TModalWindow* level = mStage.Open("scripts/game.lua");
-        auto* game = dynamic_cast<GameWindow*>(level->FindChild("gamewindow", kAnyDepth));
-        if (game == nullptr || game->GetRestaurant() == nullptr) {
-            std::fprintf(stderr, "screens: the level screen was not made\n");
+        GameWindow* game = mStage.OpenLevel();
+        if (game == nullptr)
             return nullptr;
-        }
         if (introName != nullptr)
             Settle(introName);
-        while (mStage.Manager()->GetTopModal() != level)
-            mStage.Manager()->PopModal();
-        game->PauseGame(false);
-        TRestaurant& restaurant = *game->GetRestaurant();
-        for (int i = 0; i < kMaxWaitFrames && restaurant.GetPhase().phase != kPhasePlaying; ++i)
-            mStage.Ticks(1);
+        mStage.PlayLevel(game);
         return game;
     }
 
@@ -193,27 +208,12 @@ private:
         }
     }
 
-    // Drags the waiting groups one by one onto every free table that takes them.
-    void SeatWaitingGroups(TRestaurant& restaurant)
-    {
-        for (const auto& table : restaurant.GetTables()) {
-            if (table->GetGroup() != nullptr || restaurant.GetGroups().empty())
-                continue;
-            const TIntPoint from = Middle(restaurant.GetGroups().front()->GetCustomers().front()->GetRect());
-            const TIntPoint to = Middle(table->GetDropRect());
-            mStage.Mouse(kEventMouseMove, from.x, from.y);
-            mStage.Mouse(kEventMouseDown, from.x, from.y);
-            mStage.Mouse(kEventMouseMove, to.x, to.y);
-            mStage.Mouse(kEventMouseUp, to.x, to.y);
-            mStage.Ticks(kSettleFrames);
-        }
-    }
-
     void EndLevel(GameWindow* game, bool reachGoal, const char* name)
     {
         TRestaurant& restaurant = *game->GetRestaurant();
+        // A won level reaches the expert goal, so that its panel shows the stamp too.
         if (reachGoal)
-            restaurant.GetScoreKeeper().AddPoints(restaurant.GetLevel().GetGoal(), 0.0f, 0.0f);
+            restaurant.GetScoreKeeper().AddPoints(restaurant.GetLevel().GetExpertGoal(), 0.0f, 0.0f);
         game->LevelComplete();
         AwaitPanel(name);
     }
@@ -234,7 +234,6 @@ private:
                 return *table;
         return *restaurant.GetTables().front();
     }
-    static TIntPoint Middle(const TRect& rect) { return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2}; }
 
     TShotStage& mStage;
     std::vector<TShotReport> mReports;

@@ -22,13 +22,19 @@
 #include "screens/mainmenu.h"
 #include "screens/preloader.h"
 #include "screens/screenfade.h"
+#include "screens/gamewindow.h"
+#include "sim/customer.h"
 #include "sim/levelphases.h"
+#include "sim/restaurant.h"
+#include "sim/table.h"
 
 namespace {
 
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
 constexpr uint32_t kFrameMs = 16;  // the game's frame period
+constexpr int kMaxWaitFrames = 3000;  // 48 s of game time: longer means the screen is stuck
+constexpr int kSeatFrames = 40;       // a seated group settles at its table within this many frames
 // Two fills no picture of the game draws both of: a pixel that keeps them shows nothing of its own.
 constexpr uint32_t kFills[] = {0xFF00FF, 0x00FF01};
 
@@ -155,6 +161,51 @@ void TShotStage::Ticks(int count)
     }
 }
 
+GameWindow* TShotStage::OpenLevel()
+{
+    CloseAll();
+    TModalWindow* level = Open("scripts/game.lua");
+    auto* game = dynamic_cast<GameWindow*>(level->FindChild("gamewindow", kAnyDepth));
+    if (game == nullptr || game->GetRestaurant() == nullptr) {
+        std::fprintf(stderr, "screens: the level screen was not made\n");
+        return nullptr;
+    }
+    return game;
+}
+
+void TShotStage::PlayLevel(GameWindow* game)
+{
+    TWindow* level = game;
+    while (level != nullptr && !level->IsModal())
+        level = level->GetParent();
+    while (Manager()->GetModalCount() > 1 && Manager()->GetTopModal() != level)
+        Manager()->PopModal();
+    game->PauseGame(false);
+    TRestaurant& restaurant = *game->GetRestaurant();
+    for (int i = 0; i < kMaxWaitFrames && restaurant.GetPhase().phase != kPhasePlaying; ++i)
+        Ticks(1);
+}
+
+void TShotStage::SeatWaitingGroups(TRestaurant& restaurant)
+{
+    for (const auto& table : restaurant.GetTables()) {
+        if (table->GetGroup() != nullptr || restaurant.GetGroups().empty())
+            continue;
+        const TIntPoint from = Middle(restaurant.GetGroups().front()->GetCustomers().front()->GetRect());
+        const TIntPoint to = Middle(table->GetDropRect());
+        Mouse(kEventMouseMove, from.x, from.y);
+        Mouse(kEventMouseDown, from.x, from.y);
+        Mouse(kEventMouseMove, to.x, to.y);
+        Mouse(kEventMouseUp, to.x, to.y);
+        Ticks(kSeatFrames);
+    }
+}
+
+void TShotStage::DrawFrame()
+{
+    Manager()->Update();
+}
+
 void TShotStage::Mouse(int type, int x, int y)
 {
     Manager()->HandleEvent(TEvent{type, 0, x, y});
@@ -179,6 +230,11 @@ const sys::TSurface* TShotStage::Render()
     Manager()->GetRoot()->Invalidate(nullptr);
     Manager()->SetForceRedraw();
     Manager()->Update();
+    return Presented();
+}
+
+const sys::TSurface* TShotStage::Presented() const
+{
     return Presenter(mPlatform)->Frame();
 }
 

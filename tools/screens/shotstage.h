@@ -8,10 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "displayhandler.h"
+#include "rect.h"
 #include "sys/fakewindow.h"
 
+class GameWindow;
 class TModalWindow;
 class TPlatform;
+class TRestaurant;
 class TWindow;
 class TWindowManager;
 namespace sys {
@@ -25,6 +29,12 @@ struct TShotReport {
     bool dimmed = false;   // a panel over the dimmed level (the level shows through on purpose)
     std::vector<std::string> clipped;  // pictures and texts cut off by their windows
 };
+
+// The middle of a rectangle, where a pointer takes hold of what it shows.
+inline TIntPoint Middle(const TRect& rect)
+{
+    return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+}
 
 class TShotStage {
 public:
@@ -52,14 +62,27 @@ public:
     // Sends the button's press to the window that handles it.
     void Press(TWindow* window, const char* button);
 
+    // The level screen of the current game mode, just opened with its intro over it; null when
+    // it was not made.
+    GameWindow* OpenLevel();
+    // Closes what lies over the level screen and plays on until the level is playing.
+    void PlayLevel(GameWindow* game);
+    // Drags the waiting groups one by one onto every free table that takes them.
+    void SeatWaitingGroups(TRestaurant& restaurant);
+
     // Writes outDir/name.png of the whole stack and reports its top screen.
     TShotReport Take(const std::string& name);
+    // One frame as the game draws it: what is dirty is drawn and presented.
+    void DrawFrame();
+    // Draws everything again and returns the presented frame.
+    const sys::TSurface* Render();
+    // The frame presented last, or null before the first.
+    const sys::TSurface* Presented() const;
+    TPlatform* Platform() const { return mPlatform; }
 
 private:
     // The top modal window alone over a fill of the colour.
     std::vector<uint32_t> TopOver(uint32_t fill);
-    // Draws everything that is dirty and returns the presented frame.
-    const sys::TSurface* Render();
 
     sys::TFakeWindowSystem mWindows;
     TPlatform* mPlatform = nullptr;

@@ -46,7 +46,7 @@ drive_into_first_level() {
   await "Lua: main menu" 30
   press "Lua: choose restaurant" 400 315
   press "Lua: choose difficulty" 135 175
-  press "Lua: start with difficulty 0" 400 235
+  press "Lua: start with difficulty 0" 400 308
   await "Lua: tutorial intro" 10
   press "LuaAction:letsplay" 400 420
 }

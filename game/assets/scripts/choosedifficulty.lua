@@ -1,6 +1,8 @@
 -- The difficulty choice over the restaurant chooser: a choice starts the game in the chooser's
 -- place; "back" returns to the pictures.
 local kFont = { "fonts/komikaaxis.mvec", 22, Color(72, 40, 16) }
+-- The title sits in the panel's title band, light on its red.
+local kBandFont = { "fonts/komikaaxis.mvec", 24, Color(255, 246, 224) }
 local kButtonGraphics = { "ui/buttons/button_normal", "ui/buttons/button_down", "ui/buttons/button_hover" }
 
 local function Start(difficulty)
@@ -16,17 +18,19 @@ local function Choice(name, difficulty, y)
 end
 
 DebugOut("choose difficulty")
+-- A dialog over the dimmed chooser, low enough to cover the chooser's own "back".
 MakeDialog {
+	Bitmap { name = "difficultydim", image = "ui/screens/dim", x = 0, y = 0 },
 	Bitmap {
-		name = "difficultybackground", image = "ui/screens/dialog", x = kCenter, y = kCenter,
+		name = "difficultybackground", image = "ui/screens/dialog", x = kCenter, y = 212,
 		-- Button labels (texts without flags of their own) are centred.
 		SetStyle { flags = kPushButtonAlignment },
-		Text { name = "difficultytitle", label = "choosedifficulty", font = kFont, x = 0, y = 42, w = kMax, h = 36,
+		Text { name = "difficultytitle", label = "choosedifficulty", font = kBandFont, x = 42, y = 2, w = 328, h = 36,
 			flags = kHAlignCenter + kVAlignCenter },
-		Choice("easy", 0, 90),
-		Choice("medium", 1, 150),
-		Choice("hard", 2, 210),
+		Choice("easy", 0, 70),
+		Choice("medium", 1, 130),
+		Choice("hard", 2, 190),
 		Button { name = "back", label = "back", font = kFont, graphics = kButtonGraphics, type = kPush,
-			x = kCenter, y = 290, w = 200, h = 52, command = function() DoPopModal() end },
+			x = kCenter, y = 270, w = 200, h = 52, command = function() DoPopModal() end },
 	},
 }

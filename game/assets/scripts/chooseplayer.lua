@@ -1,6 +1,8 @@
 -- The player chooser: up to ten players, and the buttons to manage them (this build keeps no
 -- players of its own, so only "newplayer" shows).
 local kFont = { "fonts/komikaaxis.mvec", 20, Color(72, 40, 16) }
+-- The title sits in the panel's title band, light on its red.
+local kBandFont = { "fonts/komikaaxis.mvec", 24, Color(255, 246, 224) }
 local kButtonGraphics = { "ui/buttons/small_normal", "ui/buttons/small_down", "ui/buttons/small_hover" }
 
 -- Two columns of five: even numbers on the left.
@@ -14,13 +16,15 @@ local function Tool(name, x, y, command)
 		x = x, y = y, w = 120, h = 40, command = command }
 end
 
+-- A dialog over the dimmed main menu.
 MakeDialog {
+	Bitmap { name = "playerdim", image = "ui/screens/dim", x = 0, y = 0 },
 	ChoosePlayerWindow {
 		name = "chooseplayer", x = kCenter, y = kCenter, w = 420, h = 370,
 		-- Button labels (texts without flags of their own) are centred.
 		SetStyle { flags = kPushButtonAlignment },
 		Bitmap { name = "playerbackground", image = "ui/screens/dialog", x = 0, y = 0, w = kMax, h = kMax },
-		Text { name = "playertitle", label = "chooseplayer", font = kFont, x = 0, y = 38, w = kMax, h = 30,
+		Text { name = "playertitle", label = "chooseplayer", font = kBandFont, x = 42, y = 2, w = 328, h = 36,
 			flags = kHAlignCenter + kVAlignCenter },
 		BeginGroup(),
 		PlayerButton(0, 0, 0), PlayerButton(1, 1, 0), PlayerButton(2, 0, 1), PlayerButton(3, 1, 1),

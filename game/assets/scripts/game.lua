@@ -8,6 +8,7 @@ end
 -- The HUD lines in dark ink on the board, each on a line of its own right of the coin jar.
 local kFont = { "fonts/komikaaxis.mvec", 18, Color(72, 40, 16) }
 local kLine = kHAlignLeft + kVAlignCenter
+local kSmallGraphics = { "ui/buttons/small_normal", "ui/buttons/small_down", "ui/buttons/small_hover" }
 
 -- Sized in pixels: reached through SwapToModal, whose cleared modal has no size to fill.
 MakeDialog {
@@ -24,7 +25,10 @@ MakeDialog {
 			Text { name = "expert", font = kFont, x = 146, y = 36, w = 164, h = 28, flags = kLine },
 			Text { name = "scoreval", font = kFont, x = 146, y = 66, w = 164, h = 28, flags = kLine },
 			Star(0), Star(1), Star(2), Star(3), Star(4),
-			Button { name = "upgrade", label = "upgrade", x = 660, y = 500, w = 120, h = 40, type = kPush,
+			-- The button's label (a text without flags of its own) is centred.
+			SetStyle { flags = kPushButtonAlignment },
+			Button { name = "upgrade", label = "upgrade", font = kFont, graphics = kSmallGraphics, type = kPush,
+				x = 660, y = 496, w = 120, h = 40,
 				-- Bought during a shift: the picker only closes (no level-over panel waits below).
 				command = function()
 					gNextLevelAfterUpgrade = nil

@@ -1,7 +1,8 @@
 -- The high-score screen: local scores and the service's tables, by game mode and difficulty;
 -- the window drives the service and shows and hides what fits its state.
 local kFont = { "fonts/komikaaxis.mvec", 18, Color(72, 40, 16) }
-local kTitleFont = { "fonts/komikaaxis.mvec", 26, Color(150, 30, 20) }
+-- The title sits in the panel's title band, light on its red.
+local kBandFont = { "fonts/komikaaxis.mvec", 26, Color(255, 246, 224) }
 local kSmallGraphics = { "ui/buttons/small_normal", "ui/buttons/small_down", "ui/buttons/small_hover" }
 local kLeft = kHAlignLeft + kVAlignCenter
 local kRight = kHAlignRight + kVAlignCenter
@@ -39,8 +40,10 @@ MakeDialog {
 		name = "hiscorewindow", x = 0, y = 0, w = 800, h = 600,
 		-- Button labels (texts without flags of their own) are centred.
 		SetStyle { flags = kPushButtonAlignment },
-		Bitmap { name = "hiscorebackground", image = "ui/screens/hiscorebackground", x = 0, y = 0 },
-		Text { name = "hiscoretitle", label = "highscores", font = kTitleFont, x = 40, y = 40, w = 420, h = 32, flags = kCentered },
+		-- A screen of its own: the bare diner wall behind the tables' panel and the side panel.
+		Bitmap { name = "hiscorebackdrop", image = "ui/screens/backdrop", x = 0, y = 0 },
+		Bitmap { name = "hiscorebackground", image = "ui/screens/hiscorebackground", x = 15, y = 30 },
+		Text { name = "hiscoretitle", label = "highscores", font = kBandFont, x = 64, y = 32, w = 384, h = 36, flags = kCentered },
 		Arrow("gamemodeleft", "left", 44, 75),
 		Text { name = "gamemode", font = kFont, x = 85, y = 75, w = 330, h = 36, flags = kCentered },
 		Arrow("gamemoderight", "right", 420, 75),
@@ -51,6 +54,7 @@ MakeDialog {
 		Arrow("scrollup", "up", 472, 130),
 		Arrow("scrolldown", "down", 472, 400),
 		Bitmap { name = "rightpanel", image = "ui/screens/sidepanel", x = 520, y = 80 },
+		-- The short panel holds what the on-line and error states show, "viewlocal" at its foot.
 		Bitmap { name = "rightpanelsmall", image = "ui/screens/sidepanelsmall", x = 520, y = 80 },
 		Note("info", 535, 100, 220, 150),
 		Note("eligible", 535, 260, 220, 60),
@@ -66,9 +70,9 @@ MakeDialog {
 		Note("yourrankglobalinfo", 535, 215, 220, 60),
 		Small("submit", 585, 340),
 		Small("view", 585, 385),
-		Small("viewlocal", 585, 385),
+		Small("viewlocal", 585, 318),
 		Small("moreinfo", 585, 430),
 		Button { name = "close", label = "back", font = kFont, graphics = kSmallGraphics, type = kPush,
-			x = 40, y = 520, w = 120, h = 40, command = function() CloseWindow("back") end },
+			x = 40, y = 504, w = 120, h = 40, command = function() CloseWindow("back") end },
 	},
 }

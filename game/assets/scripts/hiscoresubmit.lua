@@ -1,7 +1,8 @@
 -- The submit dialog over the high-score screen: the player's name (or an account with its
 -- password) and the score to send; the dialog itself shows, hides and sends.
 local kFont = { "fonts/komikaaxis.mvec", 18, Color(72, 40, 16) }
-local kTitleFont = { "fonts/komikaaxis.mvec", 26, Color(150, 30, 20) }
+-- The title sits in the panel's title band, light on its red.
+local kBandFont = { "fonts/komikaaxis.mvec", 26, Color(255, 246, 224) }
 local kEditFont = { "fonts/arial.mvec", 18, Color(0, 0, 0) }
 -- The name field takes 24 characters; 24 of the font's widest letters (Æ, Œ: one em each) fit
 -- its own row at this size, so its text never wraps.
@@ -28,12 +29,14 @@ local function Small(name, x, y)
 end
 
 DebugOut("submit score")
+-- A dialog over the dimmed high-score screen.
 MakeDialog {
+	Bitmap { name = "submitdim", image = "ui/screens/dim", x = 0, y = 0 },
 	Bitmap {
 		name = "submitbackground", image = "ui/screens/submitdialog", x = kCenter, y = kCenter,
 		-- Button labels (texts without flags of their own) are centred.
 		SetStyle { flags = kPushButtonAlignment },
-		Text { name = "header", label = "submitheader", font = kTitleFont, x = 20, y = 38, w = 420, h = 32, flags = kCentered },
+		Text { name = "header", label = "submitheader", font = kBandFont, x = 46, y = 2, w = 352, h = 36, flags = kCentered },
 		Label("yourscore", 40, 70, 200),
 		Text { name = "eligiblescore", font = kFont, x = 240, y = 70, w = 180, h = 28, flags = kLeft },
 		Label("playertext", 40, 96, 160),
@@ -46,7 +49,8 @@ MakeDialog {
 		Label("passtext", 40, 228, 160),
 		Field("passeditbox", "passedit", 200, 226, true),
 		Button { name = "remember", label = "remember", font = kFont, graphics = kCheckGraphics, type = kToggle,
-			x = 40, y = 266, w = 300, h = 32 },
+			-- Narrow, so that its centred label stands beside the box.
+			x = 40, y = 266, w = 184, h = 32 },
 		Small("submittoserver", 80, 330),
 		Small("submitcancel", 260, 330),
 		Text { name = "submitconnect", label = "submitconnect", font = kFont, x = 20, y = 150, w = 420, h = 60, flags = kCentered },

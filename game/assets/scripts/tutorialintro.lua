@@ -1,6 +1,7 @@
 -- The intro of a tutorial level: how to serve, on the same sliding panel as every level intro.
 local kFont = { "fonts/komikaaxis.mvec", 18, Color(72, 40, 16) }
-local kTitleFont = { "fonts/komikaaxis.mvec", 28, Color(150, 30, 20) }
+-- The title sits in the panel's title band, light on its red.
+local kBandFont = { "fonts/komikaaxis.mvec", 24, Color(255, 246, 224) }
 local kButtonGraphics = { "ui/buttons/button_normal", "ui/buttons/button_down", "ui/buttons/button_hover" }
 
 DebugOut("tutorial intro")
@@ -11,9 +12,9 @@ MakeDialog {
 		SetStyle { flags = kPushButtonAlignment },
 		Bitmap {
 			name = "introbackground", image = "ui/screens/introbackground", x = kCenter, y = 80,
-			Text { name = "introtitle", label = "tutorialtitle", font = kTitleFont, x = 30, y = 42, w = 460, h = 36,
+			Text { name = "introtitle", label = "tutorialtitle", font = kBandFont, x = 52, y = 2, w = 408, h = 36,
 				flags = kHAlignCenter + kVAlignCenter },
-			Text { name = "tutorialtext", label = "tutorialintro", font = kFont, x = 50, y = 84, w = 420, h = 100,
+			Text { name = "tutorialtext", label = "tutorialintro", font = kFont, x = 50, y = 62, w = 420, h = 110,
 				flags = kHAlignCenter + kVAlignTop },
 			Text { name = "careerintro", font = kFont, x = 50, y = 185, w = 420, h = 50,
 				flags = kHAlignCenter + kVAlignTop },

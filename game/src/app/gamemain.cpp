@@ -1,7 +1,9 @@
 #include "app/gamemain.h"
 
 #include <memory>
+#include <string>
 
+#include "debug.h"
 #include "hostlink.h"
 #include "modalwindow.h"
 #include "platform.h"
@@ -40,6 +42,35 @@ constexpr int kFontWarmFlags = 5;
 constexpr int kLoopSleepMs = 1;
 constexpr const char kMainLoopScript[] = "scripts/mainloop.lua";
 constexpr const char kGameScript[] = "scripts/game.lua";
+constexpr int kExitCannotGoOn = 1;  // the process's exit code when the game's flow broke
+constexpr const char kCannotGoOnTitle[] = "The game cannot go on";
+constexpr const char kCannotGoOnAdvice[] =
+    "A file of the game is missing or damaged. Installing the game again should mend it.";
+
+// The game's flow stopped for good: say why in the log and a message box, then the program
+// ends (a screen that never changes again would report nothing).
+int CannotGoOn(TPlatform* platform, const TString& reason)
+{
+    DebugLog("The game cannot go on: %s", reason.CStr());
+    const std::string text = std::string(reason.CStr()) + "\n\n" + kCannotGoOnAdvice;
+    if (sys::TWindowSystem* windows = sys::GetWindowSystem())
+        windows->ShowMessageBox(platform->GetWindow(), kCannotGoOnTitle, text);
+    return kExitCannotGoOn;
+}
+
+// Why the main loop's script cannot carry the game, or "" when it can: it must run and leave
+// its coroutine waiting or a screen up, since nothing else drives the screens.
+TString MainLoopFailure(TWindowManager* manager)
+{
+    TWindowScript* script = manager->GetScript();
+    if (!script->RunScript(kMainLoopScript))
+        return script->GetLastError();
+    if (script->CoroutineFailed())
+        return script->GetCoroutineError();
+    if (!script->IsSuspended() && manager->GetTopModal() == manager->GetRoot())
+        return TString::FormatString("%s started no screen", kMainLoopScript);
+    return TString();
+}
 
 bool IsTopAbove(TWindowManager* manager, TWindow* stop)
 {
@@ -143,16 +174,17 @@ int GameMain(TPlatform* platform, const char* commandLine)
     delete TTextLine::Create(TString(), kFontWarmWidth, kFontWarmHeight, kFontWarmFlags, TString(kMainFont),
                              kMainFontSize, TColor{});
     auto cursors = std::make_unique<TCursorSet>();
+    TString failure;
     if (manager != nullptr) {
         manager->AddMessageListener(new TCursorListener());
         if (manager->GetScript() != nullptr)
-            manager->GetScript()->RunScript(kMainLoopScript);
+            failure = MainLoopFailure(manager);
     }
 
     TEvent event;
     event.x = 0;
     event.y = 0;
-    for (;;) {
+    while (failure.IsEmpty()) {
         sys::SleepMs(kLoopSleepMs);
         manager = platform->GetWindowManager();
         if (HostMenuRequested())
@@ -162,11 +194,16 @@ int GameMain(TPlatform* platform, const char* commandLine)
         platform->GetEvent(&event);
         if (!DispatchGameEvent(platform->GetWindowManager(), event))
             break;
+        // Every screen runs on the user interface's coroutine: once it died, nothing moves again.
+        manager = platform->GetWindowManager();
+        if (manager != nullptr && manager->GetScript() != nullptr && manager->GetScript()->CoroutineFailed())
+            failure = manager->GetScript()->GetCoroutineError();
     }
+    const int exitCode = failure.IsEmpty() ? 0 : CannotGoOn(platform, failure);
 
     TGameApp::Destroy();
     PreLoader::FreeAll();
     cursors.reset();
     music.reset();
-    return 0;
+    return exitCode;
 }

@@ -6,7 +6,8 @@ class TPlatform;
 class TWindowManager;
 struct TEvent;
 
-// Runs the whole game inside the engine; returns when the loop ends (result unused).
+// Runs the whole game inside the engine; returns the exit code when the loop ends: 0, or 1 after
+// a message box when the game's flow broke (its main loop or a screen script missing or failing).
 int GameMain(TPlatform* platform, const char* commandLine);
 
 // The window types the game's screens are built from, and the pre-loader's check.

@@ -10,6 +10,5 @@ int main(int argc, char** argv)
     // Kept for the whole process: the game reads the command line as long as it runs.
     static std::string commandLine;
     commandLine = JoinCommandLine(argc - 1, argv + 1);
-    EngineMain(nullptr, nullptr, commandLine.c_str(), 0, &GameMain, false);
-    return 0;
+    return EngineMain(nullptr, nullptr, commandLine.c_str(), 0, &GameMain, false);
 }

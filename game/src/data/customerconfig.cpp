@@ -87,7 +87,7 @@ TCustomerConfig::TCustomerConfig(const char* documentText)
 void TCustomerConfig::ReadDefaults()
 {
     mDefaults = TGroupType();
-    TXmlNode* root = mDocument.FindChild("customerConfig");
+    TXmlNode* root = mDocument.FindChild(kCustomerConfigRoot);
     if (root)
         ReadGroupType(root->FindChild("groupDefaults"), mDefaults);
 }
@@ -116,7 +116,7 @@ void TCustomerConfig::ReadGroupType(TXmlNode* element, TGroupType& record)
 TGroupType TCustomerConfig::GetGroupType(const TString& id)
 {
     TGroupType type = mDefaults;
-    TXmlNode* root = mDocument.FindChild("customerConfig");
+    TXmlNode* root = mDocument.FindChild(kCustomerConfigRoot);
     TXmlNode* types = root ? root->FindChild("groupTypes") : nullptr;
     for (const TXmlChild& child : ListChildren(types)) {
         if (child.node->GetAttribute("id") == id) {

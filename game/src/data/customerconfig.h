@@ -4,6 +4,7 @@
 #include "xml.h"
 
 constexpr char kCustomerConfigFile[] = "assets/config/customer.xml";
+constexpr char kCustomerConfigRoot[] = "customerConfig";  // its top element
 constexpr int kGraphicTypeChars = 128;  // fixed buffer: 127 characters and the terminator
 constexpr int kGroupStateCount = 10;
 

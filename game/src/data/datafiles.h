@@ -16,8 +16,12 @@ public:
     // The key text (the high-score client signs with it). Never log it.
     const TString& GetKeyText() const { return mKeyText; }
     // The deciphered content of a data file (path relative to the current folder, either separator);
-    // "" when the file is missing, empty or does not decipher.
+    // "" when the file is missing, empty or does not decipher, each logged with the file's name.
     TString Read(const char* name) const;
+    // As Read, for an XML document whose top element is rootElement; a text that holds no such
+    // element (damaged, or not this file) is logged with the file's name, so its reader's
+    // defaults never stand in unannounced.
+    TString ReadDocument(const char* name, const char* rootElement) const;
 
 private:
     TString mKeyText;

@@ -1,5 +1,7 @@
 #include "data/datatext.h"
 
+#include "saturate.h"
+
 #include <charconv>
 #include <climits>
 #include <cstring>
@@ -35,11 +37,7 @@ int DataTextToInt(const char* text)
         return *start == '-' ? INT_MIN : INT_MAX;
     if (result.ec != std::errc())
         return 0;
-    if (value < INT_MIN)
-        return INT_MIN;
-    if (value > INT_MAX)
-        return INT_MAX;
-    return static_cast<int>(value);
+    return SaturateCast<int>(value);
 }
 
 float DataTextToFloat(const char* text)

@@ -5,6 +5,8 @@
 
 namespace {
 
+constexpr char kGlobalSettingsRoot[] = "globalConfig";
+
 const char* const kActionKeys[kActionKindCount] = {
     nullptr, "ticket", "food", "dishes", "check", "drinks", "somosa", "papadom", "bread", "crab",
 };
@@ -13,12 +15,12 @@ const char* const kActionKeys[kActionKindCount] = {
 
 void LoadGlobalSettings(TXmlNode& document, const TDataFiles& files)
 {
-    document.ParseString(files.Read(kGlobalSettingsFile).CStr());
+    document.ParseString(files.ReadDocument(kGlobalSettingsFile, kGlobalSettingsRoot).CStr());
 }
 
 TXmlNode* FindGlobalConfig(const TXmlNode& document)
 {
-    return document.FindChild("globalConfig");
+    return document.FindChild(kGlobalSettingsRoot);
 }
 
 float ReadWaiterSpeed(const TXmlNode& document)

@@ -371,8 +371,14 @@ void GameWindow::UpdateGoalTexts()
         return;
     TLevel& level = mRestaurant->GetLevel();
     const int levelScore = mRestaurant->GetLevelScore();
-    SetWindowText(FindChild("levelval", kAnyDepth), level.GetLevelNumberText());
     TStringTable* strings = GetPlatform() != nullptr ? GetPlatform()->GetStringTable() : nullptr;
+    // Every HUD value reads with its label, as the goal does ("Level: 2", "Score: 120"); a table
+    // without the label shows the bare value.
+    auto labelled = [strings](const char* label, const TString& value) {
+        const TString key(label);
+        return strings != nullptr && strings->FindEntry(key) != nullptr ? strings->GetString(key, value) : value;
+    };
+    SetWindowText(FindChild("levelval", kAnyDepth), labelled("hudlevel", level.GetLevelNumberText()));
     const bool reached = levelScore >= level.GetGoal();
     TWindow* goal = FindChild("goal", kAnyDepth);
     TWindow* expert = FindChild("expert", kAnyDepth);
@@ -382,7 +388,7 @@ void GameWindow::UpdateGoalTexts()
         SetWindowText(expert, strings->GetString(TString("expertgoal"), Number(level.GetExpertGoal())));
     ShowWindow(goal, !reached);
     ShowWindow(expert, reached);
-    SetWindowText(FindChild("scoreval", kAnyDepth), Number(levelScore));
+    SetWindowText(FindChild("scoreval", kAnyDepth), labelled("hudscore", Number(levelScore)));
 }
 
 void GameWindow::Draw()

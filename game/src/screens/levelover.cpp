@@ -1,6 +1,7 @@
 #include "screens/levelover.h"
 
 #include <cmath>
+#include <vector>
 
 #include "bitmap.h"
 #include "modalwindow.h"
@@ -110,6 +111,25 @@ void LevelOver::ShowButtons()
         if (mTryAgainAllowed) show("tryagain");
     } else {
         show("tryagain");
+    }
+    CentreShownButtons();
+}
+
+void LevelOver::CentreShownButtons()
+{
+    std::vector<TWindow*> shown;
+    for (const char* name : {"tryagain", "continue", "quit"}) {
+        TWindow* button = FindNamed(this, name);
+        if (button != nullptr && button->IsVisible() && button->GetParent() != nullptr) shown.push_back(button);
+    }
+    if (shown.empty()) return;
+    int width = kButtonGap * static_cast<int>(shown.size() - 1);
+    for (TWindow* button : shown) width += button->GetWidth();
+    int left = (shown.front()->GetParent()->GetWidth() - width) / 2;
+    for (TWindow* button : shown) {
+        button->SetPosition(left, button->GetRect().top);
+        button->Invalidate();
+        left += button->GetWidth() + kButtonGap;
     }
 }
 

@@ -37,6 +37,7 @@ public:
     static constexpr float kScoresStartX = 50.0f;
     static constexpr int kDoodleCentreX = 370;
     static constexpr int kDoodleCentreY = 355;
+    static constexpr int kButtonGap = 24;  // between the shown buttons of the centred row
 
     // Adds its animation task to the modal window on top now (the level-over modal window).
     LevelOver();
@@ -70,6 +71,8 @@ private:
     void FlyIn(const char* name, float startX, float startY);
     bool AdvanceFlight(float dt);
     void ShowButtons();
+    // Centres the shown buttons side by side in their parent, each keeping its own top.
+    void CentreShownButtons();
 
     int mState = kWaiting;
     bool mExpert = false;

@@ -156,13 +156,15 @@ void UpgradePicker::Draw()
     if (mState >= kDone) return;
     TPlatform* platform = GetPlatform();
     if (platform == nullptr || !platform->Begin2d()) return;
+    // Sprites are placed from the viewport's origin, which is this window's corner while it draws:
+    // the offers' points are the window's own.
     for (int i = 0; i < kOfferCount; ++i) {
         if (!mImages[i]) continue;
-        TIntPoint centre = LocalToScreen(OfferCentre(i));
+        TIntPoint centre = OfferCentre(i);
         mImages[i]->DrawSprite(TVector2{static_cast<float>(centre.x), static_cast<float>(centre.y)}, 1.0f, 1.0f, 0.0f, 0);
     }
     if (mState == kChosen && mSelect) {
-        TIntPoint centre = LocalToScreen(OfferCentre(mChosen));
+        TIntPoint centre = OfferCentre(mChosen);
         mSelect->DrawSprite(TVector2{static_cast<float>(centre.x), static_cast<float>(centre.y)}, 1.0f, 1.0f, 0.0f, 0);
     }
     platform->End2d();

@@ -2,6 +2,7 @@
 
 #include "data/datatext.h"
 
+#include "saturate.h"
 #include "texture.h"
 
 #include "sim/customer.h"
@@ -145,7 +146,7 @@ void TCustomerGroup::SetState(int state, bool bonusAllowed)
     const int old = mState;
     if (old > 0 && bonusAllowed && IsPassive(old) &&
         mStateTime < StateSettings(old).happyMS * kSecondsPerMs * mTimeMultiplier) {
-        AddHearts(static_cast<int>(mType.timeMood));
+        AddHearts(SaturateCast<int>(mType.timeMood));
     }
     mState = state;
     mTimer = 0.0f;
@@ -171,7 +172,8 @@ void TCustomerGroup::RefreshMoods(bool heartsChanged)
 void TCustomerGroup::AddHearts(int n)
 {
     const int old = mHearts;
-    mHearts = std::min(old + n, kMaxHearts);
+    // A negative mood from the data takes at most every heart (then the group leaves).
+    mHearts = std::clamp(SaturatingAdd(old, n), 0, kMaxHearts);
     const bool changed = mHearts != old;
     if (changed)
         PlayOnce(mHeartSound);
@@ -194,17 +196,18 @@ void TCustomerGroup::ScoreChairColours(TSeating& table, TScoreKeeper& scoreKeepe
             ++count;
     }
     if (count > 0)
-        AddHearts(static_cast<int>(mType.colorMood) * count);
+        AddHearts(SaturatingMul(SaturateCast<int>(mType.colorMood), count));
 }
 
 int TCustomerGroup::GetTip() const
 {
-    return static_cast<int>(mHearts * mType.moodTip + static_cast<float>(mCustomers.size()) * mType.baseTip);
+    return SaturateCast<int>(static_cast<double>(mHearts) * mType.moodTip +
+                             static_cast<double>(mCustomers.size()) * mType.baseTip);
 }
 
 int TCustomerGroup::GetLeavePenalty() const
 {
-    return -static_cast<int>(mType.leavePenalty);
+    return SaturateCast<int>(-static_cast<double>(mType.leavePenalty));
 }
 
 int TCustomerGroup::GetQueueMood() const

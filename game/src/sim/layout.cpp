@@ -30,10 +30,14 @@ void TLayout::Load(const TString& name, const TDataFiles& files)
         return;
     }
     const TString path = TString(kLayoutFolder) + name + TString(kLayoutExtension);
-    LoadText(files.Read(path.CStr()).CStr());
+    const TString text = files.Read(path.CStr());
+    // An empty text was logged by the reader; a short one is damage of its own.
+    if (!LoadText(text.CStr()) && !text.IsEmpty())
+        DebugLog("Layout %s: fewer than %d x %d cells (damaged?); the rest stay empty", path.CStr(), kLayoutRows,
+                 kLayoutColumns);
 }
 
-void TLayout::LoadText(const char* text)
+bool TLayout::LoadText(const char* text)
 {
     // Text shorter than the limit reads as zeros beyond its end; when the limit runs out first
     // the cells left over keep '-'.
@@ -49,10 +53,11 @@ void TLayout::LoadText(const char* text)
         }
         for (int column = 0; column < kLayoutColumns; ++column) {
             if (at >= kLayoutTextLimit)
-                return;
+                return false;
             mCells[row * kLayoutColumns + column] = buffer[at++];
         }
     }
+    return std::memchr(mCells, 0, sizeof mCells) == nullptr;
 }
 
 bool TLayout::HasDrinkStation() const

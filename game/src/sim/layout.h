@@ -42,8 +42,9 @@ public:
     // Reads assets/layouts/<name>.txt through files. A name that is not a plain file name reads as
     // a missing file.
     void Load(const TString& name, const TDataFiles& files);
-    // Reads the grid from a deciphered layout text.
-    void LoadText(const char* text);
+    // Reads the grid from a deciphered layout text; false when the text ran out before the grid
+    // was full.
+    bool LoadText(const char* text);
 
     // True when rows 0..2 hold a 'd'.
     bool HasDrinkStation() const;

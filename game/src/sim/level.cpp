@@ -2,6 +2,7 @@
 
 #include "debug.h"
 #include "platform.h"
+#include "saturate.h"
 #include "scriptbinding.h"
 #include "sound.h"
 #include "sys/random.h"
@@ -51,8 +52,10 @@ int ColourOfWord(const TString& word)
 } // namespace
 
 TLevel::TLevel(int mode, const TDataFiles& files)
-    : TLevel(mode, files.Read(mode == kLevelModeEndless ? kEndlessFile : kCareerFile).CStr(),
-             files.Read(kCustomerConfigFile).CStr(), files)
+    : TLevel(mode,
+             mode == kLevelModeEndless ? files.ReadDocument(kEndlessFile, kEndlessRoot).CStr()
+                                       : files.ReadDocument(kCareerFile, kCareerRoot).CStr(),
+             files.ReadDocument(kCustomerConfigFile, kCustomerConfigRoot).CStr(), files)
 {
     if (GetPlatform())
         mArrivalSound = TSound::Get(kArrivalSound, true, kEffectsSoundGroup);
@@ -112,7 +115,7 @@ void TLevel::Load(int stage, int level)
 
 void TLevel::LoadCareerLevel()
 {
-    TXmlNode* stages = Find(Find(&mDocument, "careerMode"), "stages");
+    TXmlNode* stages = Find(Find(&mDocument, kCareerRoot), "stages");
     TXmlNode* stage = NthChildNamed(stages, "diner_stage", mStageIndex);
     mLevels = ListChildren(Find(stage, "levels"));
     int remaining = mLevelIndex;
@@ -138,7 +141,7 @@ void TLevel::ReadCareerLevel()
 
 void TLevel::LoadEndless(int stage, int level)
 {
-    TXmlNode* stages = Find(Find(&mDocument, "endlessMode"), "endlessStages");
+    TXmlNode* stages = Find(Find(&mDocument, kEndlessRoot), "endlessStages");
     TXmlNode* stageNode = NthChildNamed(stages, "endlessStage", stage);
     if (IntAttribute(stageNode, "numStars") > 0)
         mStarCount = IntAttribute(stageNode, "numStars");
@@ -199,7 +202,7 @@ void TLevel::NextGroup()
         int sum = 0;
         for (const TXmlChild& child : children) {
             if (child.name == "randomGroup")
-                sum += std::max(0, IntAttribute(child.node, "frequency"));
+                sum = SaturatingAdd(sum, std::max(0, IntAttribute(child.node, "frequency")));
         }
         if (sum <= 0)
             return;
@@ -208,7 +211,7 @@ void TLevel::NextGroup()
         for (const TXmlChild& child : children) {
             if (child.name != "randomGroup")
                 continue;
-            running += std::max(0, IntAttribute(child.node, "frequency"));
+            running = SaturatingAdd(running, std::max(0, IntAttribute(child.node, "frequency")));
             if (running > r) {
                 mPendingGroup = child.node;
                 mPendingRandom = true;
@@ -241,6 +244,8 @@ bool TLevel::Update(float dt, TGroupQueue& queue)
     }
     mTimeSinceLastGroup += dt;
     if (mNextGroupDelay >= mTimeSinceLastGroup || !mPendingGroup)
+        return false;
+    if (queue.HoldsArrivals())
         return false;
     const bool arrived = Spawn(queue);
     if (!arrived) {
@@ -301,7 +306,7 @@ bool TLevel::NextSubLevel()
         return false;
     if (mSubLevelPos + 1 < mSubLevels.size())
         ++mSubLevelPos;
-    mGoal += IntAttribute(CurrentSubLevel(), "goal");
+    mGoal = SaturatingAdd(mGoal, IntAttribute(CurrentSubLevel(), "goal"));
     ++mSubLevelIndex;
     return true;
 }

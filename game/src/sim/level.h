@@ -17,6 +17,8 @@ struct lua_State;
 
 constexpr char kCareerFile[] = "assets/config/career.xml";
 constexpr char kEndlessFile[] = "assets/config/endless.xml";
+constexpr char kCareerRoot[] = "careerMode";    // the top elements of those files
+constexpr char kEndlessRoot[] = "endlessMode";
 constexpr char kArrivalSound[] = "audio/sfx/sfx_party_arrive_1_snd.ogg";
 constexpr int kLevelModeCareer = 0;
 constexpr int kLevelModeEndless = 1;
@@ -45,6 +47,9 @@ public:
     virtual void AddGroup(const TGroupArrival& arrival) = 0;
     // Every group still waiting in the queue takes the new time multiplier.
     virtual void SetTimeMultiplier(float multiplier) = 0;
+    // Whether a group that is due must wait outside for now; it comes on the first tick the
+    // queue takes it again.
+    virtual bool HoldsArrivals() const { return false; }
 };
 
 class TLevel {
@@ -63,7 +68,8 @@ public:
     void Load(int stage, int level);
     // Start of play of the current level.
     void Begin();
-    // True when a group arrived this tick. A due group without a valid customer colour is skipped.
+    // True when a group arrived this tick. A due group without a valid customer colour is skipped;
+    // one the queue holds back waits.
     bool Update(float dt, TGroupQueue& queue);
     // Career: the next level (the current one again when the next element is not a level).
     void NextLevel();

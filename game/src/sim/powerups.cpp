@@ -1,8 +1,14 @@
 #include "sim/powerups.h"
 
+#include "saturate.h"
+
 #include "data/datafiles.h"
 #include "data/datatext.h"
 #include "data/xmlchildren.h"
+
+namespace {
+constexpr char kPowerupsRoot[] = "powerups";
+} // namespace
 
 TPowerups::TPowerups(const char* documentText)
 {
@@ -11,7 +17,7 @@ TPowerups::TPowerups(const char* documentText)
 
 void TPowerups::Load(const TDataFiles& files)
 {
-    LoadText(files.Read(kPowerupsFile).CStr());
+    LoadText(files.ReadDocument(kPowerupsFile, kPowerupsRoot).CStr());
 }
 
 void TPowerups::LoadText(const char* documentText)
@@ -19,7 +25,7 @@ void TPowerups::LoadText(const char* documentText)
     mPowerups.clear();
     TXmlNode document;
     document.ParseString(documentText ? documentText : "");
-    TXmlNode* root = document.FindChild("powerups");
+    TXmlNode* root = document.FindChild(kPowerupsRoot);
     for (const TXmlChild& child : ListChildren(root)) {
         TXmlNode* levels = child.node->FindChild("powerupLevels");
         if (!levels)
@@ -98,9 +104,9 @@ void TPowerups::ApplyLevel(const TString& name, TPowerupLevel& entry, TPowerupTa
     } else if (name == "oven") {
         target.ApplyOven(entry.Get("foodReadyMS") * kSecondsPerMs);
     } else if (name == "drinks") {
-        target.EnableDrinkStation(entry.Get("drinkRefreshMS") * kSecondsPerMs, static_cast<int>(entry.Get("moodPoints")));
+        target.EnableDrinkStation(entry.Get("drinkRefreshMS") * kSecondsPerMs, SaturateCast<int>(entry.Get("moodPoints")));
     } else if (name == "podium") {
         target.EnablePodium(entry.Get("chargeMS") * kSecondsPerMs, entry.Get("activeMS") * kSecondsPerMs,
-                            entry.Get("delayMS") * kSecondsPerMs, static_cast<int>(entry.Get("moodPoints")));
+                            entry.Get("delayMS") * kSecondsPerMs, SaturateCast<int>(entry.Get("moodPoints")));
     }
 }

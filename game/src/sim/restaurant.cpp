@@ -10,6 +10,8 @@ namespace {
 constexpr const char* kHudNames[kHudTextureCount] = {"ui/goalcompleted", "ui/expertscore", "ui/fork_timer",
                                                      "ui/clock",         "ui/closed",      "ui/closingtime"};
 constexpr const char kRestaurantFolder[] = "assets/restaurants/diner/";
+// Each restaurant of the career is a branch of the diner with a sign of its own colour.
+constexpr const char kSignName[] = "restaurants/diner/sign%d";
 constexpr const char kMimeFile[] = "people/mime.xml";
 constexpr const char kMimeAnimation[] = "DoAnim";
 constexpr int kDishesKind = 3;
@@ -20,8 +22,10 @@ TRestaurant::TRestaurant(const TXmlNode& settings, std::unique_ptr<TLevel> level
                          TRestaurantHost& host)
     : mHost(host), mScore(std::make_unique<TScoreKeeper>(settings)), mSettings(settings), mLevel(std::move(level))
 {
-    if (mLevel->GetMode() == kLevelModeCareer)
+    if (mLevel->GetMode() == kLevelModeCareer) {
         mTutorial.SetActive(true);
+        mSign = TTexture::Get(TString::FormatString(kSignName, mLevel->GetStageIndex() + 1), 0);
+    }
     mScore->SetMoneyListener([this]() { mHost.FlashCoinJar(); });
     mPowerups.Load(files);
     mDishCart = std::make_unique<TDishCart>(kDishCartX, kDishCartY);
@@ -401,6 +405,11 @@ void TRestaurant::SetTimeMultiplier(float multiplier)
 {
     for (auto& group : mGroups)
         group->SetTimeMultiplier(multiplier);
+}
+
+bool TRestaurant::HoldsArrivals() const
+{
+    return mTutorial.HoldsArrivals(static_cast<int>(mGroups.size()));
 }
 
 bool TRestaurant::IsBusy() const

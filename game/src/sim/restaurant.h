@@ -115,6 +115,8 @@ public:
     // TGroupQueue
     void AddGroup(const TGroupArrival& arrival) override;
     void SetTimeMultiplier(float multiplier) override;
+    // The tutorial lets a group in only when one of its next steps seats it.
+    bool HoldsArrivals() const override;
 
     // TUpgradeOwner
     bool HasNewTable() override { return mLevel->HasTableUpgrade(); }
@@ -127,9 +129,13 @@ public:
     bool IsClean() const;
 
     // --- drawing ---
-    // The look, the fork timer, the stations, the tables and the waitress by depth, the queue,
-    // the podium and the mime.
+    // The look, then the floor.
     void Draw();
+    // The restaurant's look (its upgrade sequence).
+    void DrawLook();
+    // The fork timer, the stations, the tables and the waitress by depth, the queue, the podium
+    // and the mime.
+    void DrawFloor();
     // The goal flashes, the closing banner, the score pop-ups and the tutorial.
     void DrawHud();
 
@@ -250,6 +256,7 @@ private:
 
     std::unique_ptr<TLevel> mLevel;
     std::shared_ptr<TTexture> mHud[kHudTextureCount];
+    std::shared_ptr<TTexture> mSign;  // the branch's sign; career levels only
     TClock mClock;
     uint32_t mLastReading = 0;
 };

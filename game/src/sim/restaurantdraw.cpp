@@ -17,15 +17,30 @@ constexpr float kForkTimerPivotY = 18.0f;
 constexpr float kClosingBannerTime = 1.0f;  // seconds the closing-time banner shows
 constexpr float kMimeX = 80.0f;
 constexpr float kMimeY = 545.0f;
+// The branch's sign hangs where the neon sign of the upgraded look does.
+constexpr float kSignX = 452.0f;
+constexpr float kSignY = 83.0f;
 }  // namespace
 
 void TRestaurant::Draw()
 {
+    DrawLook();
+    DrawFloor();
+}
+
+void TRestaurant::DrawLook()
+{
     // The look opens its own 2D bracket.
     mUpgrades.Draw();
+}
+
+void TRestaurant::DrawFloor()
+{
     TDraw2d drawing;
     if (!drawing.CanDraw())
         return;
+    if (mSign)
+        mSign->DrawSprite(TVector2{kSignX, kSignY}, 1.0f, 1.0f, 0.0f, 0);
     if (!IsEndless()) {
         DrawHudTexture(kHudClock, kClockCentreX, kClockCentreY);
         if (const auto& hand = GetHudTexture(kHudForkTimer)) {

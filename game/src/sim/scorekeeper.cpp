@@ -1,6 +1,7 @@
 #include "sim/scorekeeper.h"
 
 #include "animation.h"
+#include "saturate.h"
 #include "textline.h"
 
 #include "sim/gamedraw.h"
@@ -100,13 +101,13 @@ void TScoreKeeper::AwardAction(int kind, float x, float y)
         mLastActionKind = kind;
         mActionChain = 1;
     }
-    const int points = mActionPoints[kind] * mActionChain;
+    const int points = SaturatingMul(mActionPoints[kind], mActionChain);
     if (points > 0) {
         TString text = TString::FormatString("+ %d!", points);
         if (mActionChain > 1)
             text += TString("<br>") + LookUpString(kChainKeys[kind], TString::FormatString("%d", mActionChain));
         AddPopup(x, y, text);
-        mScore += points;
+        mScore = SaturatingAdd(mScore, points);
         ReportMoneyIn();
     }
     if (kind == kActionCheck)
@@ -116,7 +117,7 @@ void TScoreKeeper::AwardAction(int kind, float x, float y)
 void TScoreKeeper::AwardChairBonus(int streak, int colour, float x, float y)
 {
     const int multiplier = std::min(streak, mMaxChairBonusMultiplier);
-    const int bonus = multiplier * mBaseChairBonus;
+    const int bonus = SaturatingMul(multiplier, mBaseChairBonus);
     if (bonus < 1)
         return;
     TString text = TString::FormatString("+ %d!", bonus);
@@ -125,7 +126,7 @@ void TScoreKeeper::AwardChairBonus(int streak, int colour, float x, float y)
     TScorePopup& popup = AddPopup(x, y, text);
     if (colour >= 0 && colour < kChairColourCount)
         popup.colour = kChairColours[colour];
-    mScore += bonus;
+    mScore = SaturatingAdd(mScore, bonus);
     ReportMoneyIn();
 }
 
@@ -143,7 +144,7 @@ void TScoreKeeper::AddPoints(int points, float x, float y)
 {
     TScorePopup& popup = AddPopup(x, y, TString::FormatString("%d", points));
     popup.colour = kPenaltyColour;
-    mScore = std::max(mScore + points, mLevelStartScore);
+    mScore = std::max(SaturatingAdd(mScore, points), mLevelStartScore);
     ++mPointChanges;
 }
 
@@ -161,7 +162,7 @@ void TScoreKeeper::Update(float dt)
             TScorePopup& popup = AddPopup(coin->x0, coin->y0, TString::FormatString("+ %d!", coin->tip));
             popup.colour = kTipColour;
             popup.riseAndFall = true;
-            mScore += coin->tip;
+            mScore = SaturatingAdd(mScore, coin->tip);
             ReportMoneyIn();
             coin = mCoins.erase(coin);
             continue;

@@ -1,6 +1,7 @@
 #include "sim/table.h"
 
 #include "animation.h"
+#include "saturate.h"
 #include "sys/random.h"
 #include "textline.h"
 #include "texture.h"
@@ -380,7 +381,7 @@ void TTable::DrawPlates()
     const int state = mGroup ? mGroup->GetState() : -1;
     int frame = kFinishedPlateFrame;
     if (state == kGroupEating)
-        frame = std::min(static_cast<int>(mGroup->GetStateProgress() * kFinishedPlateFrame), kFinishedPlateFrame);
+        frame = std::min(SaturateCast<int>(mGroup->GetStateProgress() * kFinishedPlateFrame), kFinishedPlateFrame);
     for (auto& plate : mPlates)
         plate->SetCurrentFrame(frame);
     for (size_t i = 0; i < mChairs.size(); ++i) {

@@ -171,6 +171,22 @@ bool TTutorial::CanSeatAt(int table) const
     return !(current.kind == kTutorialSeatGroup && current.key != kTutorialAnyKey && table != current.key);
 }
 
+bool TTutorial::HoldsArrivals(int waiting) const
+{
+    if (!mActive)
+        return false;
+    // The run of arrival, pick-up and seat steps ahead; each seat step wants a group of its own.
+    int wanted = 0;
+    for (int i = mCurrentStep; i < kTutorialStepCount; ++i) {
+        const TTutorialStep& step = mSteps[i];
+        if (step.kind != kTutorialGroupArrived && step.kind != kTutorialPickUpGroup && step.kind != kTutorialSeatGroup)
+            break;
+        if (step.kind == kTutorialSeatGroup && !step.done)
+            ++wanted;
+    }
+    return waiting >= wanted;
+}
+
 void TTutorial::Update(float dt)
 {
     if (!mActive)

@@ -65,6 +65,9 @@ public:
     bool CanDragGroups() const;
     // Whether a group may be seated at this table now.
     bool CanSeatAt(int table) const;
+    // Whether a due group must wait outside: the steps from the current one on seat no more
+    // groups than the queue holds already (waiting, the held one included).
+    bool HoldsArrivals(int waiting) const;
     // Passes timed steps.
     void Update(float dt);
     // The current step's box, arrows and text.

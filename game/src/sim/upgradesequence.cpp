@@ -1,5 +1,8 @@
 #include "sim/upgradesequence.h"
 
+#include "debug.h"
+
+#include <algorithm>
 #include <cstdlib>
 
 #include "displayhandler.h"
@@ -8,8 +11,11 @@
 #include "xml.h"
 
 #include "data/xmlchildren.h"
+#include "sim/gamedraw.h"
 
 namespace {
+
+bool gComposite = true;
 
 float Decimal(const TXmlNode* node, const char* name)
 {
@@ -23,8 +29,15 @@ TUpgradeSequence::TUpgradeSequence() = default;
 
 TUpgradeSequence::~TUpgradeSequence() = default;
 
+void TUpgradeSequence::EnableComposite(bool on)
+{
+    gComposite = on;
+}
+
 void TUpgradeSequence::Load(const TString& folder)
 {
+    for (TComposite& composite : mComposites)
+        composite.from = -1;
     mFrames.clear();
     mFrameRegs.clear();
     mFrameCount = 0;
@@ -34,9 +47,16 @@ void TUpgradeSequence::Load(const TString& folder)
     mBackground = TTexture::Get(folder + "background", 0);
 
     TXmlNode document;
-    if (!document.ParseFile((folder + kUpgradesFile).CStr())) return;
+    const TString path = folder + kUpgradesFile;
+    if (!document.ParseFile(path.CStr())) {
+        DebugLog("Upgrade sequence %s: cannot be read; no sequence shown", path.CStr());
+        return;
+    }
     TXmlNode* sequence = document.FindChild(TString("sequence"));
-    if (sequence == nullptr) return;
+    if (sequence == nullptr) {
+        DebugLog("Upgrade sequence %s: holds no <sequence> element (damaged?); no sequence shown", path.CStr());
+        return;
+    }
     TXmlNode* image = sequence->FindChild(TString("img"));
     mRegX = Decimal(image, "regx");
     mRegY = Decimal(image, "regy");
@@ -51,7 +71,79 @@ void TUpgradeSequence::Load(const TString& folder)
     }
 }
 
+int TUpgradeSequence::FirstDrawnFrame() const
+{
+    return std::clamp(mState, 0, mFrameCount);
+}
+
+bool TUpgradeSequence::CanCompose() const
+{
+    TPlatform* platform = GetPlatform();
+    if (!gComposite || !mBackground || !mBackground->IsOpaque() || platform == nullptr)
+        return false;
+    TDisplayHandler* display = platform->GetDisplayHandler();
+    if (display == nullptr || !display->IsDrawingToScreen())
+        return false;
+    if (platform->IsEmbedded() && platform->GetDisplayScale() != 1.0f)
+        return false;  // known gap: a scaled display draws the layers every frame
+    TRect viewport;
+    platform->GetViewport(&viewport);
+    if (viewport.left != 0 || viewport.top != 0 || viewport.right != kScreenWidth || viewport.bottom != kScreenHeight)
+        return false;
+    // The pixels the centred background covers (the sprite rectangle of the texture drawing).
+    const float w = static_cast<float>(mBackground->GetWidth()) * kScale;
+    const float h = static_cast<float>(mBackground->GetHeight()) * kScale;
+    const float left = kCentreX - w * 0.5f, top = kCentreY - h * 0.5f;
+    return static_cast<int>(left) <= 0 && static_cast<int>(top) <= 0 && static_cast<int>(left + w) >= kScreenWidth &&
+           static_cast<int>(top + h) >= kScreenHeight;
+}
+
+TTexture* TUpgradeSequence::Compose()
+{
+    const int from = FirstDrawnFrame();
+    for (int i = 0; i < kComposites; ++i) {
+        const TComposite& composite = mComposites[i];
+        if (composite.texture && composite.from == from && composite.generation == composite.texture->GetDeviceGeneration()) {
+            mLastComposite = i;
+            return composite.texture.get();
+        }
+    }
+    // The one not drawn last makes way.
+    const int index = (mLastComposite + 1) % kComposites;
+    TComposite& composite = mComposites[index];
+    if (!composite.texture)
+        composite.texture = TTexture::CreateRenderTarget(kScreenWidth, kScreenHeight);
+    TPlatform* platform = GetPlatform();
+    if (!composite.texture || !platform->BeginRenderTarget(composite.texture))
+        return nullptr;
+    DrawLayers();
+    platform->EndRenderTarget();
+    composite.from = from;
+    composite.generation = composite.texture->GetDeviceGeneration();
+    mLastComposite = index;
+    ++mComposeCount;
+    return composite.texture.get();
+}
+
 void TUpgradeSequence::Draw()
+{
+    TPlatform* platform = GetPlatform();
+    if (platform == nullptr)
+        return;
+    TTexture* composed = CanCompose() ? Compose() : nullptr;
+    if (composed != nullptr && platform->Begin2d()) {
+        // Copied without blending: embedded, the copy is a quad that ignores the picture's alpha.
+        if (platform->IsEmbedded())
+            composed->Draw(0.0f, 0.0f, -1.0f, 1.0f, nullptr);
+        else
+            composed->DrawFast(0, 0, nullptr, nullptr);
+        platform->End2d();
+        return;
+    }
+    DrawLayers();
+}
+
+void TUpgradeSequence::DrawLayers()
 {
     TPlatform* platform = GetPlatform();
     if (platform == nullptr || !platform->Begin2d()) return;

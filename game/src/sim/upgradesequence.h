@@ -21,8 +21,16 @@ public:
 
     // Loads the background and the frames of folder (ending in '/'); state back to 0.
     void Load(const TString& folder);
-    // The background, then the frames from the last down to the state.
+    // The background, then the frames from the last down to the state. On the whole screen
+    // over an opaque background that covers it, the picture is composed once into a texture
+    // and copied; it is composed again only when the frames drawn or the device change.
     void Draw();
+    // Draws every layer straight onto the target, whatever it did before.
+    void DrawLayers();
+    // Off, Draw always draws the layers (the reference the composed picture must equal).
+    static void EnableComposite(bool on);
+    // Times the picture was composed (tests see that it is not composed every frame).
+    int GetComposeCount() const { return mComposeCount; }
 
     void SetState(int state) { mState = state; }
     int GetState() const { return mState; }
@@ -39,6 +47,15 @@ private:
         float y = 0.0f;
     };
 
+    // The composed picture can stand for the layers: whole screen, no display scale, and an
+    // opaque background over all of it.
+    bool CanCompose() const;
+    // The composed picture of the frames drawn now, composed when it is not yet; null when it
+    // cannot be drawn now.
+    TTexture* Compose();
+    // The first frame index drawn for the state (the frame count when none is).
+    int FirstDrawnFrame() const;
+
     int mState = 0;
     std::shared_ptr<TTexture> mBackground;
     int mFrameCount = 0;
@@ -46,4 +63,17 @@ private:
     float mRegY = 0.0f;
     std::vector<std::shared_ptr<TTexture>> mFrames;
     std::vector<TRegPoint> mFrameRegs;
+
+    // A composed picture and what it shows: the first frame drawn (-1 for nothing yet) and the
+    // texture's device generation then.
+    struct TComposite {
+        std::shared_ptr<TTexture> texture;
+        int from = -1;
+        uint32_t generation = 0;
+    };
+    // The reveal of a new look blinks between two looks: both stay composed.
+    static constexpr int kComposites = 2;
+    TComposite mComposites[kComposites];
+    int mLastComposite = 0;  // the one drawn last
+    int mComposeCount = 0;
 };

@@ -282,6 +282,8 @@ static GCObject** sweeplist(lua_State* L, GCObject** p, int all) {
       p = &curr->next;
     } else {
       *p = curr->next;
+      // the list is in no order of addresses: the next object is fetched while this one is freed
+      if (curr->next != NULL) __builtin_prefetch(curr->next, 1);
       if (curr->tt == LUA_TTABLE) luaH_free(L, static_cast<Table*>(curr));  // the usual garbage
       else freeobj(L, curr);
     }

@@ -37,6 +37,37 @@ long OptLong(lua_State* L, int arg, long def) {
 
 void PushString(lua_State* L, const std::string& s) { lua_pushlstring(L, s.data(), s.size()); }
 
+constexpr size_t kKeptScratchText = 4096;  // a longer scratch text gives its memory back after use
+
+// The text a call builds before it becomes a string: one buffer per thread kept from call to call,
+// so that a short result costs no heap block. A call made while the buffer is taken (from a
+// finalizer run by the collector during the push) builds in a buffer of its own.
+class TScratchText {
+ public:
+  TScratchText() : mShared(!sTaken), mText(mShared ? sText : mOwn) {
+    sTaken = true;
+    mText.clear();
+  }
+  ~TScratchText() {
+    if (!mShared) return;
+    sTaken = false;
+    if (mText.capacity() > kKeptScratchText) std::string().swap(mText);
+  }
+  TScratchText(const TScratchText&) = delete;
+  TScratchText& operator=(const TScratchText&) = delete;
+  // The text being built.
+  std::string& text() { return mText; }
+
+ private:
+  static thread_local std::string sText;
+  static thread_local bool sTaken;
+  bool mShared;
+  std::string mOwn;
+  std::string& mText;
+};
+thread_local std::string TScratchText::sText;
+thread_local bool TScratchText::sTaken = false;
+
 int StrLen(lua_State* L) {
   size_t l;
   luaL_checklstring(L, 1, &l);
@@ -525,7 +556,8 @@ int StrFormat(lua_State* L) {
   const char* fmt = luaL_checklstring(L, 1, &sfl);
   const char* end = fmt + sfl;
   int arg = 1;
-  std::string out;
+  TScratchText scratch;
+  std::string& out = scratch.text();
   TFormatSpec spec;
   while (fmt < end) {
     if (*fmt != '%') {

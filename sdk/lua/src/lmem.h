@@ -25,7 +25,7 @@ inline void* luaM_realloc(lua_State* L, void* block, lu_mem oldsize, lu_mem size
         int c = luaM_poolclass(size);
         FreeBlock* b = pool->freeblocks[c];
         if (b != NULL) {
-          pool->freeblocks[c] = b->next;
+          luaM_poolpop(pool, c, b);
           g->nblocks -= oldsize;
           g->nblocks += size;
           return b;

@@ -52,11 +52,19 @@ void* luaM_poolrefill(SmallBlockPool* pool, size_t bytes);
 inline bool luaM_pooled(size_t size) { return size > 0 && size <= kMaxPooledSize; }
 inline int luaM_poolclass(size_t size) { return static_cast<int>((size + kPoolGranule - 1) / kPoolGranule) - 1; }
 
+// Takes b, the head of class c's free list, off it. Freed blocks are cold by the time they are
+// taken again, so the next one is fetched now and the next allocation of the class finds it cached.
+inline void luaM_poolpop(SmallBlockPool* pool, int c, FreeBlock* b) {
+  FreeBlock* next = b->next;
+  pool->freeblocks[c] = next;
+  if (next != NULL) __builtin_prefetch(next, 1);
+}
+
 inline void* luaM_poolget(SmallBlockPool* pool, size_t size) {
   int c = luaM_poolclass(size);
   FreeBlock* b = pool->freeblocks[c];
   if (b != NULL) {
-    pool->freeblocks[c] = b->next;
+    luaM_poolpop(pool, c, b);
     return b;
   }
   size_t bytes = static_cast<size_t>(c + 1) * kPoolGranule;

@@ -507,6 +507,7 @@ reentry:  // entry point
   pc = L->ci->savedpc;
   cl = &clvalue(L->ci->func)->l;
   base = L->base;
+newframe:  // pc, cl and base are the new frame's
   k = cl->p->k;
   // The main loop: each handler ends by fetching and jumping to the next (threaded dispatch,
   // one indirect jump per handler, which predicts better than one shared switch).
@@ -702,6 +703,8 @@ L_dispatch:  // the unoptimised vmbreak's one target
     if (ttype(rb) != ttype(rc)) res = 0;
     else if (ttisnumber(rb)) res = nvalue(rb) == nvalue(rc);
     else if (ttisstring(rb)) res = tsvalue(rb) == tsvalue(rc);  // interned: one text, one object
+    else if (ttisnil(rb)) res = 1;  // a test for a missing value
+    else if (ttisboolean(rb)) res = bvalue(rb) == bvalue(rc);
     else Protect(res = luaV_equalval(L, rb, rc));
     TESTJUMP(res);
   }
@@ -722,6 +725,28 @@ L_dispatch:  // the unoptimised vmbreak's one target
     int nresults = GETARG_C(i) - 1;
     if (b != 0) L->top = ra + b;  // else previous instruction set top
     L->ci->savedpc = pc;
+    if (ttisfunction(ra) && !clvalue(ra)->c.isC) {  // a script function: luaD_precall's usual case, inline
+      LClosure* called = &clvalue(ra)->l;
+      const Proto* p = called->p;
+      if (!p->is_vararg && !(L->hookmask & LUA_MASKCALL) && L->ci + 1 != L->end_ci &&
+          (char*)L->stack_last - (char*)L->top > (p->maxstacksize + 1) * (int)sizeof(TObject)) {
+        base = ra + 1;
+        if (L->top > base + p->numparams) L->top = base + p->numparams;
+        luaD_enterscript(L, ra, base, p, nresults);
+        nexeccalls++;
+        // the new frame's state from the values at hand, not reloaded through L->ci
+        cl = called;
+        pc = p->code;
+        goto newframe;
+      }
+    } else if (ttisfunction(ra) && !(L->hookmask & LUA_MASKCALL) && L->ci + 1 != L->end_ci &&
+               (char*)L->stack_last - (char*)L->top > LUA_MINSTACK * (int)sizeof(TObject)) {
+      // a native function: luaD_precall's other usual case, without its tests again
+      if (luaD_runnative(L, ra, nresults) == PCRYIELD) return;
+      if (nresults >= 0) L->top = L->ci->top;
+      base = L->base;
+      vmbreak;
+    }
     switch (luaD_precall(L, ra, nresults)) {
       case PCRLUA: {
         nexeccalls++;
@@ -772,12 +797,17 @@ L_dispatch:  // the unoptimised vmbreak's one target
     // No value or one, as many as wanted (the usual returns): luaD_poscall's moves, inline.
     if (static_cast<unsigned int>(wanted) <= 1u && b - 1 == wanted && !(L->hookmask & LUA_MASKRET)) {
       setobjs2s(ci->func, wanted ? ra : ci->func);  // (a copy onto itself when none is wanted)
-      L->ci = ci - 1;
-      L->base = L->ci->base;
+      CallInfo* caller = ci - 1;
+      L->ci = caller;
+      L->base = caller->base;
       L->top = ci->func + wanted;
       if (--nexeccalls == 0) return;
-      L->top = L->ci->top;
-      goto reentry;
+      // the caller is a script function run by this loop: its state from its record at hand
+      L->top = caller->top;
+      base = caller->base;
+      pc = caller->savedpc;
+      cl = &clvalue(caller->func)->l;
+      goto newframe;
     }
     if (b != 0) L->top = ra + b - 1;
     luaD_poscall(L, ra);

@@ -114,6 +114,8 @@ public:
                             int flip, const TMatrix2* transform) = 0;
     // Fills the surface with zero.
     virtual void Clear() = 0;
+    // Every texel of the surface is opaque (drawing it hides whatever lies under it).
+    virtual bool IsOpaque() const { return false; }
 
     TString mColorFile; // empty for a blank texture
     TString mAlphaFile; // empty when the alpha comes from the colour image or there is none

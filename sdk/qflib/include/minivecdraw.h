@@ -4,6 +4,9 @@
 #include "spanrenderer.h"
 
 #include <cstdint>
+#include <vector>
+
+#include "sys/softdevice.h"
 
 class TDxSpanRenderer : public TSpanRenderer {
 public:
@@ -26,6 +29,10 @@ public:
     void SetLock(bool locked) { mColourLocked = locked; }
     // Finds the line offsets with which a line covers exactly the pixels of its span.
     void Calibrate();
+    // While spans is set, what Flush draws is also appended to it, as device spans.
+    void CaptureInto(std::vector<sys::TSpan>* spans) { mCapture = spans; }
+    // Draws spans that an earlier Flush captured, untextured; false when the display is not ready.
+    bool DrawCaptured(const std::vector<sys::TSpan>& spans);
 
     // Line offsets in force (shared by every renderer), for tests and the log.
     static float StartOffsetX();
@@ -56,4 +63,5 @@ private:
     int mCount = 0;
     uint32_t mEdgeColours[4] = {};
     bool mColourLocked = false;
+    std::vector<sys::TSpan>* mCapture = nullptr;
 };

@@ -67,11 +67,13 @@ constexpr int kMaxPathText = 260;         // folder and path texts of the platfo
 constexpr int kFrameRingSize = 15;        // frames in the frame-rate ring
 constexpr int kCursorThreadPriority = 15; // time critical
 
-// The game's main callback: runs the whole game and returns when it ends (result unused).
+// The game's main callback: runs the whole game and returns when it ends; the result is the
+// process's exit code.
 using MainCallback = int (*)(TPlatform* platform, const char* commandLine);
 
-// Starts the engine, runs the callback, tears everything down.
-void EngineMain(void* instance, void* previousInstance, const char* commandLine, int showCommand, MainCallback callback,
+// Starts the engine, runs the callback, tears everything down; returns the callback's result
+// (0 without one).
+int EngineMain(void* instance, void* previousInstance, const char* commandLine, int showCommand, MainCallback callback,
                 bool embedded);
 // Seeds the random generator from the clock, then makes the platform data.
 TPlatformData* CreatePlatformData(void* instance, void* previousInstance, const char* commandLine, int showCommand,

@@ -77,8 +77,11 @@ public:
     lua_State* GetState() const { return mState; }
 
     // Runs a script file found through the platform; a chunk that returns a function starts
-    // it as the coroutine. False when the file is missing, fails to load or fails to run.
+    // it as the coroutine. False when the file is missing, fails to load or fails to run, with
+    // the reason (naming the file) logged and kept for GetLastError.
     bool RunScript(const char* fileName);
+    // Why the last RunScript or protected call failed, as text.
+    const TString& GetLastError() const { return mLastError; }
     // Runs a script text (its own chunk name); errors are logged.
     void DoLuaString(const char* text);
     // Calls the function below argCount arguments on the top (handing it to the waiting
@@ -88,6 +91,10 @@ public:
     int Resume(int argCount);
     // The main coroutine is suspended in a yield.
     bool IsSuspended() const;
+    // The last coroutine started ended with a script error (kept until another starts).
+    bool CoroutineFailed() const { return !mCoroutineError.IsEmpty(); }
+    // That error's text; empty while no coroutine failed.
+    const TString& GetCoroutineError() const { return mCoroutineError; }
     // Task step: resumes a suspended coroutine, unschedules when it no longer waits.
     bool Step() override;
     // Hands the closure on the top to the suspended coroutine; this version refuses (pops it).
@@ -130,5 +137,6 @@ private:
     void InstallGlobals();
 
     lua_State* mState;
-    TString mLastError;  // the error value of the last failed protected call, as text
+    TString mLastError;       // the error value of the last failed protected call, as text
+    TString mCoroutineError;  // the error that ended the last coroutine, as text
 };

@@ -19,9 +19,10 @@ public:
 
     ~TSoundData() override;
 
-    // Reads Ogg Vorbis bytes: decodes them whole, or keeps them for streaming. Logs and
-    // returns false when they cannot be decoded.
-    bool Load(std::shared_ptr<const std::string> bytes, bool streaming);
+    // Reads Ogg Vorbis bytes: decodes them whole, or keeps them for streaming. Logs (naming the
+    // sound by name) and returns false when they cannot be decoded; damage past a good start is
+    // logged and what decodes is kept.
+    bool Load(std::shared_ptr<const std::string> bytes, bool streaming, const char* name = "(in memory)");
 
     // Starts a new instance; its id, or -1 (no manager, no data, no buffer).
     int Play(TSoundManager* manager, bool loop);

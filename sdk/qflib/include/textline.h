@@ -113,7 +113,13 @@ public:
     // The edit cursor before the byte index of a literal text (kNoCursor: none).
     void SetCursor(int byteIndex);
     // Draws into the screen rectangle through the platform's span renderer (inside Begin2d).
+    // The spans of the glyphs are recorded, and a later draw of the same text at the same scale
+    // into a box of the same height replays them wherever the box lies.
     void Draw(const TRect& rect, float scale, int extraLineSpacing);
+    // Off, every draw rasterises its glyphs again (the reference a replay must equal).
+    static void EnableRecording(bool on);
+    // Draws so far that rasterised their glyphs rather than replaying a recording.
+    int GetRasterisedDraws() const { return mRasterisedDraws; }
     // Draws through the given painter.
     void DrawWith(TTextPainter& painter, const TRect& rect, float scale, int extraLineSpacing) const;
 
@@ -131,9 +137,17 @@ public:
     int GetContentHeight() const { return mContentHeight; }
     int GetFlags() const { return mFlags; }
 
+    // Recordings kept per line: the pop-ups share one line, a handful of texts at a time.
+    static constexpr size_t kMaxRecordings = 8;
+
 private:
+    struct TDrawing;  // what a drawing of the text depends on besides the text and where it lies
+    struct TRecording;
+
     TTextLine(const TString& text, int width, int height, int flags, const TString& fontName, int fontSize,
               const TColor& colour);
+    // The recording of the current text drawn so (moved to the front), or null.
+    TRecording* FindRecording(const TDrawing& drawing);
     void Layout();
     void DrawRun(TTextPainter& painter, const TLine& line, const TRun& run, float& pen, const TRect& rect, float y,
                  float scale) const;
@@ -155,6 +169,8 @@ private:
     int mFlags = 0;
     bool mLiteral = false;
     int mCursor = kNoCursor;
+    std::vector<std::unique_ptr<TRecording>> mRecordings;  // the most recently drawn first
+    int mRasterisedDraws = 0;
 };
 
 // Deletes the line (null is ignored).

@@ -62,6 +62,11 @@ public:
     void Clear();
     // Made as a plain off-screen surface (image windows then use DrawFast).
     bool IsSimple() const;
+    // Every texel is opaque: drawn at full alpha it hides whatever lies under it.
+    bool IsOpaque() const;
+    // Changes whenever the device surface is given back or rebuilt, so that a picture drawn
+    // into a render target knows it must be drawn again.
+    uint32_t GetDeviceGeneration() const { return mDeviceGeneration; }
     // The colour file name, ".", the alpha file name.
     TString GetName() const;
     // The registry key of a blank or render-target texture: "%x:tex:r" of its serial number.
@@ -79,6 +84,7 @@ private:
     bool CheckIn2d(const char* what) const;
 
     uint32_t mSerial;  // stands for the object's address in its key
+    uint32_t mDeviceGeneration = 0;
 };
 
 // The loader TAssetMap::Add tries first: TTexture::Get (name, 0).

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class TSpanRenderer;
@@ -28,7 +29,12 @@ public:
     };
     bool GetGlyph(uint32_t code, TGlyphView& glyph) const;
 
+    // What is wrong with the file, as a phrase for the log: metrics or a glyph outside the file,
+    // or a glyph program cut by its end (a damaged or cut file); "" when every glyph fits.
+    std::string GetProblem() const;
+
 private:
+    int GlyphCount() const;
     uint16_t BlockWord(size_t offset) const;
 
     bool mHasTable = false;

@@ -70,6 +70,42 @@ TEST(DataFiles, ReadDeciphersOrGivesEmpty)
     EXPECT_TRUE(TDataFiles("not a key!").Read("assets/config/global.xml").IsEmpty());
 }
 
+// Every read that gives nothing says why, naming the file (the log is standard error here); a
+// document without its top element is named too, and the reader that reads nothing stays silent.
+TEST(DataFiles, FailedReadsAreLoggedByName)
+{
+    TScratchFolder folder;
+    const TDataFiles& files = folder.Files();
+    folder.WriteRaw("empty.xml", "");
+    folder.WriteRaw("plain.xml", kPlain);
+    folder.WriteEnciphered("other.xml", "<somethingElse/>");
+    folder.WriteEnciphered("good.xml", kPlain);
+    struct TCase {
+        const char* name;
+        const char* logged;
+    };
+    for (const TCase& c : {TCase{"missing.xml", "Data file missing.xml: cannot be read"},
+                           TCase{"empty.xml", "Data file empty.xml: is empty"},
+                           TCase{"plain.xml", "Data file plain.xml: does not decipher"},
+                           TCase{"other.xml", "Data file other.xml: holds no <globalConfig> element"},
+                           TCase{"good.xml", nullptr}}) {
+        testing::internal::CaptureStderr();
+        files.ReadDocument(c.name, "globalConfig");
+        const std::string logged = testing::internal::GetCapturedStderr();
+        if (c.logged)
+            EXPECT_NE(logged.find(c.logged), std::string::npos) << c.name << ": " << logged;
+        else
+            EXPECT_EQ(logged, "") << c.name;
+    }
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(TDataFiles().Read("good.xml").IsEmpty());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    testing::internal::CaptureStderr();
+    TDataFiles(std::string(80, 'A').c_str()).Read("good.xml");  // 60 key bytes: refused
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Data file good.xml: the data key does not key the cipher"),
+              std::string::npos);
+}
+
 TEST_F(DataFilesSettings, ProgramFolderThenUserFileThenEnvironment)
 {
     WriteSetting("program/", kKeyA);

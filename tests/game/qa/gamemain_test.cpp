@@ -8,6 +8,8 @@
 #include "stringtable.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 
 #include "app/gameapp.h"
 #include "screens/gamewindow.h"
@@ -97,4 +99,26 @@ TEST_F(GameMainTest, ARestartRequestWithNoLevelOnScreenStartsANewGameInTheFirstM
         Frame();
     }
     EXPECT_FALSE(ScriptFailed()) << Log();
+}
+
+// The interface's coroutine is the game's flow: when it dies with a script error after the game
+// started, the loop ends with the error in a message box (the in-memory window system keeps it)
+// and the exit code 1, and shutdown still runs.
+TEST_F(GameMainTest, AFlowThatDiesLaterEndsTheGameWithAMessageBox)
+{
+    const std::filesystem::path program = mHome / "program";
+    std::filesystem::create_directories(program / "assets" / "scripts");
+    std::ofstream(program / "assets" / "scripts" / "mainloop.lua")
+        << "return function() coroutine.yield() error('the menu broke') end\n";
+    std::filesystem::current_path(program);
+    TPlatformData* data = mPlatform->GetData();
+    std::snprintf(data->mProgramFolder, sizeof data->mProgramFolder, "%s/", program.c_str());
+    std::snprintf(data->mAssetsFolder, sizeof data->mAssetsFolder, "%s/assets/", program.c_str());
+    mPlatform->CreateAppWindow();
+
+    EXPECT_EQ(GameMain(mPlatform, ""), 1);
+    EXPECT_NE(mWindows.LastMessageBox().find("The game cannot go on: "), std::string::npos) << mWindows.LastMessageBox();
+    EXPECT_NE(mWindows.LastMessageBox().find("the menu broke"), std::string::npos) << mWindows.LastMessageBox();
+    EXPECT_TRUE(Logged("The game cannot go on: ")) << Log();
+    EXPECT_EQ(TGameApp::Get(), nullptr);
 }

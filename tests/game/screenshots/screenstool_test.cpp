@@ -36,15 +36,7 @@ struct TKnownFault {
     const char* check;  // "covered" or "clipped"
     const char* reason;
 };
-const TKnownFault kKnownFaults[] = {
-    {"chooseplayer", "covered", "the player dialog leaves the main menu showing around it"},
-    {"highscores-local", "covered", "the menu's Quit, the waitress's legs and the stools show around the panel"},
-    {"hiscore-submit", "covered", "the submit form leaves the high-score screen showing around it"},
-    {"highscores-online-error", "covered", "the error state leaves the menu showing; My Scores floats outside any panel"},
-    {"choosedifficulty", "covered", "the difficulty dialog leaves the chooser and its Back button showing"},
-    {"upgrade-picker", "covered", "the 700 x 420 picker leaves the level-over panel and its Continue showing"},
-    {"upgrade-picker", "clipped", "\"Oven\" runs off the right edge of the picker's background"},
-};
+const std::vector<TKnownFault> kKnownFaults = {};  // none today: every screen is finished
 
 const TKnownFault* KnownFault(const std::string& picture, const char* check)
 {
@@ -61,8 +53,8 @@ std::vector<std::string> ExpectedPictures()
     std::vector<std::string> names = {"mainmenu",          "chooseplayer",     "highscores-local",
                                       "hiscore-submit",    "highscores-online-error", "chooserestaurant",
                                       "choosedifficulty",  "loading",          "level1-tutorial-intro",
-                                      "level1-over-won",   "upgrade-picker",   "level1-over-lost",
-                                      "endless-intro",     "endless-play-busy", "endless-game-over"};
+                                      "level1-over-won",   "upgrade-picker",   "upgrade-picker-chosen", "level1-over-lost",
+                                      "endless-intro",     "endless-play-busy", "endless-play-upgrade", "endless-game-over"};
     TTutorial tutorial;
     for (int i = 0; i < kTutorialStepCount; ++i) {
         if (tutorial.GetStep(i).boxX < 0.0f)

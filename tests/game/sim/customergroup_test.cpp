@@ -4,7 +4,11 @@
 
 #include "actorfixtures.h"
 
+#include "data/customerconfig.h"
 #include "sim/customer.h"
+
+#include <climits>
+#include <string>
 
 using namespace fixtures;
 
@@ -152,6 +156,39 @@ TEST_F(CustomerGroupTest, TipAndPenaltyAreTruncated)
     auto group = MakeGroup({0, 1, 2});
     group->AddHearts(1);
     EXPECT_EQ(group->GetTip(), 32);  // 7 x 2.5 + 3 x 5 = 32.5
+}
+
+// Values of customer.xml beyond the int range (or not numbers at all) saturate: the tip, the
+// penalty and the hearts a group earns stay in range.
+TEST_F(CustomerGroupTest, OutOfRangeTipsPenaltiesAndMoodsSaturate)
+{
+    struct TCase {
+        const char* value;
+        int tip, penalty;
+    };
+    for (const TCase& c : {TCase{"1e12", INT_MAX, INT_MIN}, TCase{"-1e12", INT_MIN, INT_MAX}, TCase{"1e40", INT_MAX, INT_MIN},
+                           TCase{"nan", 0, 0}}) {
+        SCOPED_TRACE(c.value);
+        const std::string text = std::string("<customerConfig><groupDefaults leavePenalty=\"") + c.value +
+                                 "\" moodTip=\"" + c.value + "\" baseTip=\"" + c.value + "\" timeMood=\"" + c.value +
+                                 "\" colorMood=\"" + c.value + "\"/></customerConfig>";
+        TCustomerConfig config(text.c_str());
+        TGroupType type = GroupType();
+        const TGroupType read = config.GetGroupType(TString("any"));
+        type.leavePenalty = read.leavePenalty;
+        type.moodTip = read.moodTip;
+        type.baseTip = read.baseTip;
+        type.timeMood = read.timeMood;
+        auto group = MakeGroup({0, 1}, type);
+        EXPECT_EQ(group->GetLeavePenalty(), c.penalty);
+        EXPECT_EQ(group->GetTip(), c.tip);
+        group->SetState(kGroupReady, true);
+        group->SetState(kGroupOrdered, true);  // left within the happy time: timeMood hearts
+        EXPECT_GE(group->GetHearts(), 0);
+        EXPECT_LE(group->GetHearts(), 10);
+        group->AddHearts(INT_MAX);
+        EXPECT_EQ(group->GetHearts(), 10);
+    }
 }
 
 TEST_F(CustomerGroupTest, TheGrabbedCustomerSitsNearestTheMouseAndTheOthersFollow)

@@ -84,7 +84,7 @@ TEST(Layout, ReadingRulesForLinesAndLength)
 {
     // Any line ending works; a line of 17 characters shifts every later row by one.
     TLayout crlf;
-    crlf.LoadText(Grid({{4, "2---------------"}}, "\r\n").c_str());
+    EXPECT_TRUE(crlf.LoadText(Grid({{4, "2---------------"}}, "\r\n").c_str()));
     EXPECT_EQ(crlf.GetCell(4, 0), '2');
 
     std::string shifted;
@@ -98,7 +98,7 @@ TEST(Layout, ReadingRulesForLinesAndLength)
 
     // Cells past the end of a short text are zero; past 512 characters they stay '-'.
     TLayout shortText;
-    shortText.LoadText("2");
+    EXPECT_FALSE(shortText.LoadText("2"));  // a cut layout tells
     EXPECT_EQ(shortText.GetCell(0, 0), '2');
     EXPECT_EQ(shortText.GetCell(0, 1), 0);
     EXPECT_EQ(shortText.GetCell(12, 15), 0);
@@ -106,7 +106,7 @@ TEST(Layout, ReadingRulesForLinesAndLength)
     for (int row = 0; row < kLayoutRows; ++row)
         wide += std::string(16, 'a') + std::string(30, ' ');
     TLayout longText;
-    longText.LoadText(wide.c_str());
+    EXPECT_FALSE(longText.LoadText(wide.c_str()));
     EXPECT_EQ(longText.GetCell(11, 5), 'a');  // row 11 starts at 506: six characters are left
     EXPECT_EQ(longText.GetCell(11, 6), kLayoutEmptyCell);
     EXPECT_EQ(longText.GetCell(12, 0), kLayoutEmptyCell);

@@ -15,7 +15,9 @@ namespace {
 struct TFakeQueue : TGroupQueue {
     void AddGroup(const TGroupArrival& arrival) override { groups.push_back(arrival); }
     void SetTimeMultiplier(float multiplier) override { multipliers.push_back(multiplier); }
+    bool HoldsArrivals() const override { return holding; }
     std::vector<TGroupArrival> groups;
+    bool holding = false;
     std::vector<float> multipliers;
 };
 
@@ -101,6 +103,23 @@ TEST(Level, CareerGroupsArriveOnScheduleWithTheirColours)
     EXPECT_EQ(TicksUntilArrival(level, queue, 0.5f, 100), -1);
     EXPECT_EQ(queue.groups.size(), 2u);
     EXPECT_TRUE(level.IsQueueEmpty());
+}
+
+// A group the queue holds back waits at the door however long, and its successor keeps its own
+// delay from the moment it is let in.
+TEST(Level, AHeldBackGroupComesOnTheFirstTickTheQueueTakesIt)
+{
+    TLevel level(kLevelModeCareer, kCareer, kCustomers);
+    level.Begin();
+    TFakeQueue queue;
+    queue.holding = true;
+    EXPECT_EQ(TicksUntilArrival(level, queue, 0.5f, 100), -1);
+    EXPECT_TRUE(queue.groups.empty());
+    EXPECT_FALSE(level.IsQueueEmpty());
+    queue.holding = false;
+    EXPECT_EQ(TicksUntilArrival(level, queue, 0.5f), 1);
+    EXPECT_EQ(TicksUntilArrival(level, queue, 0.5f), 11);
+    EXPECT_EQ(queue.groups.size(), 2u);
 }
 
 TEST(Level, CareerTextsAndNextLevel)

@@ -159,3 +159,50 @@ TEST_F(LookTest, EveryUpgradeBoughtUncoversPartOfTheRoom)
     DrawFrame(frames + 5);
     EXPECT_EQ(Screen(), before);
 }
+
+// The composed look equals the layers drawn straight for every state, and is composed again
+// only when the frames it shows or the device change; the two looks of a reveal's blink both
+// stay composed.
+TEST_F(LookTest, ComposedLookEqualsTheLayersAndFollowsOnlyRealChanges)
+{
+    const int frames = look.GetFrameCount();
+    ASSERT_GE(frames, 2);
+    auto layers = [&](int state) {
+        TUpgradeSequence::EnableComposite(false);
+        DrawFrame(state);
+        TUpgradeSequence::EnableComposite(true);
+        return Screen();
+    };
+    struct Case {
+        int state;
+        bool composes;  // the frames drawn differ from the previous case's
+    };
+    const Case cases[] = {{0, true},           {0, false},      {-3, false},         {1, true},
+                          {frames, true},      {10000, false},  {frames - 1, true},  {frames, false},
+                          {frames - 1, false}, {0, true},       {frames - 1, false}, {frames, true}};
+    for (const Case& c : cases) {
+        const int before = look.GetComposeCount();
+        DrawFrame(c.state);
+        EXPECT_EQ(look.GetComposeCount() - before, c.composes ? 1 : 0) << "state " << c.state;
+        const std::vector<uint32_t> composed = Screen();
+        EXPECT_EQ(composed, layers(c.state)) << "state " << c.state;
+    }
+
+    // A display change gives back every surface: the picture is composed again, the same.
+    const std::vector<uint32_t> kept = Screen();
+    mPlatform->ReleaseAssets();
+    mPlatform->RestoreAssets();
+    const int before = look.GetComposeCount();
+    DrawFrame(frames);
+    EXPECT_EQ(look.GetComposeCount() - before, 1);
+    EXPECT_EQ(Screen(), kept);
+
+    // Drawn into part of the screen, the layers are drawn straight, clipped as ever.
+    ASSERT_TRUE(mPlatform->BeginDraw(false));
+    mPlatform->PushViewport(0, 0, 400, 300);
+    look.SetState(0);
+    look.Draw();
+    mPlatform->PopViewport();
+    mPlatform->EndDraw(true);
+    EXPECT_EQ(look.GetComposeCount() - before, 1);
+}

@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include "actorfixtures.h"
+#include "platform/display/dxcontext.h"
+#include "platform/display/dxdisplayhandler.h"
 #include "shippedplatform.h"
 
 #include "data/datafiles.h"
 #include "sim/customer.h"
 
 #include <cstring>
+#include <set>
 #include <string>
 
 using namespace fixtures;
@@ -102,6 +105,14 @@ protected:
             groups.push_back(&Wait(type));
         for (TCustomerGroup* group : groups)
             group->SetState(kGroupDitching, true);
+    }
+    // Picks the group up and drops it on the table.
+    void Seat(TCustomerGroup& group, TTable& table)
+    {
+        PickUp(group);
+        restaurant->MouseMove(Middle(table.GetDropRect()));
+        restaurant->MouseUp();
+        ASSERT_EQ(table.GetGroup(), &group);
     }
     static TIntPoint Middle(const TRect& rect) { return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2}; }
     // Picks the group up by its first customer.
@@ -377,6 +388,72 @@ TEST_F(RestaurantTest, AnEndlessRestartRebuildsTheTablesEvenWhileAGroupIsHeldOve
     EXPECT_EQ(r.GetTables().size(), tables);
     EXPECT_EQ(r.GetHold().state, kDragNone);
     EXPECT_EQ(r.GetStars(), r.GetLevel().GetStarCount());
+}
+
+// While the player reads the tutorial's first steps one group waits, however long; the next two
+// come for the two seatings after the first meal, the rest after the tour.
+TEST_F(RestaurantTest, TheTutorialLevelSendsGroupsOnlyForTheStepsThatSeatThem)
+{
+    TRestaurant& r = Open(kLevelModeCareer);
+    TTutorial& tutorial = r.GetTutorial();
+    ASSERT_TRUE(tutorial.IsActive());
+    ASSERT_EQ(r.GetTables().size(), 2u);
+    // Passes the current step by its own event until the tutorial reaches the step.
+    auto passTo = [&](int last) {
+        while (tutorial.IsActive() && tutorial.GetCurrentStep() < last) {
+            const TTutorialStep& step = tutorial.GetStep(tutorial.GetCurrentStep());
+            if (step.kind == kTutorialTimed)
+                tutorial.Update(kTutorialTimedSeconds + 0.5f);
+            else
+                tutorial.OnEvent(step.kind, step.key == kTutorialAnyKey ? 0 : step.key);
+        }
+    };
+    Run(1200, 100);  // two minutes on step 1
+    EXPECT_EQ(tutorial.GetCurrentStep(), 1);
+    ASSERT_EQ(r.GetGroups().size(), 1u);
+    Seat(*r.GetGroups().front(), *std::next(r.GetTables().begin(), 1)->get());
+    EXPECT_EQ(tutorial.GetCurrentStep(), 3);
+    passTo(15);
+    Run(1, 100);
+    ASSERT_EQ(r.GetGroups().size(), 1u) << "the second group was due long ago";
+    Run(1200, 100);
+    ASSERT_EQ(r.GetGroups().size(), 2u) << "the third comes after its own delay, and no more";
+    Seat(*r.GetGroups().front(), *r.GetTables().front());
+    EXPECT_EQ(tutorial.GetCurrentStep(), 16);
+    passTo(17);  // the first meal's table is still taken here
+    Run(1200, 100);
+    EXPECT_EQ(r.GetGroups().size(), 1u);
+    passTo(kTutorialStepCount);
+    ASSERT_FALSE(tutorial.IsActive());
+    Run(1, 100);
+    EXPECT_EQ(r.GetGroups().size(), 2u);
+}
+
+// Each restaurant of the career is a branch of the diner with a sign of its own colour on the
+// kitchen wall; an endless level has none.
+TEST_F(RestaurantTest, EachCareerRestaurantHangsItsOwnSign)
+{
+    constexpr TIntPoint kSignBoard{352, 83};  // on the board, left of its lettering
+    auto signColour = [&](int mode, int stage) {
+        auto level = std::make_unique<TLevel>(mode, files);
+        level->Load(stage, 0);
+        restaurant = std::make_unique<TRestaurant>(settings, std::move(level), files, host);
+        restaurant->StartLevel();
+        TPlatform* platform = shipped.GetPlatform();
+        EXPECT_TRUE(platform->BeginDraw(false));
+        restaurant->Draw();
+        platform->EndDraw(true);
+        auto* handler = static_cast<TDxDisplayHandler*>(platform->GetDisplayHandler());
+        return handler->mData->mDxContext->GetBackBuffer()->Row(kSignBoard.y)[kSignBoard.x] & 0x00FFFFFFu;
+    };
+    const uint32_t endless = signColour(kLevelModeEndless, 0);
+    std::set<uint32_t> colours;
+    for (int stage = 0; stage < 5; ++stage) {
+        const uint32_t colour = signColour(kLevelModeCareer, stage);
+        EXPECT_NE(colour, endless) << "restaurant " << stage + 1;
+        colours.insert(colour);
+    }
+    EXPECT_EQ(colours.size(), 5u);
 }
 
 TEST_F(RestaurantTest, AMissedCareerGoalCostsAStarAndTheLastOneEndsTheGame)

@@ -137,6 +137,35 @@ TEST_F(TutorialTest, EndsAfterTheLastStepAndLiftsEveryRestriction)
     EXPECT_FALSE(tutorial.IsActive());
 }
 
+// Groups come only for the steps that seat them: the first for the first seating, two more for
+// the two seatings after the first meal, the rest once the tour is over.
+TEST_F(TutorialTest, HoldsArrivalsUntilAStepAheadSeatsAGroup)
+{
+    struct TCase {
+        int step;
+        int waiting;
+        bool holds;
+    };
+    const TCase cases[] = {
+        {0, 0, false}, {0, 1, true},   // the first group arrives, and alone
+        {1, 1, true},  {2, 1, true},   // picked up and carried: no second one
+        {3, 0, true},  {14, 0, true},  // the first meal and the message after it
+        {15, 0, false}, {15, 1, false}, {15, 2, true},
+        {16, 0, false}, {16, 1, true},
+        {17, 0, true},  {36, 0, true},  // both tables are served
+    };
+    for (const TCase& c : cases) {
+        TTutorial fresh;
+        fresh.SetActive(true);
+        AdvanceTo(fresh, c.step);
+        ASSERT_EQ(fresh.GetCurrentStep(), c.step);
+        EXPECT_EQ(fresh.HoldsArrivals(c.waiting), c.holds) << "step " << c.step << ", " << c.waiting << " waiting";
+    }
+    AdvanceTo(tutorial, kTutorialStepCount);
+    EXPECT_FALSE(tutorial.IsActive());
+    EXPECT_FALSE(tutorial.HoldsArrivals(5));
+}
+
 TEST(Tutorial, InactiveAllowsEverythingAndIgnoresEvents)
 {
     TTutorial tutorial;
@@ -156,9 +185,10 @@ constexpr int kArrowReach = 120;           // an arrow names what lies this far 
 constexpr TRect kHudBoard{0, 0, 310, 100};
 // The bottom of the pick-up counter's front in the diner's background picture.
 constexpr int kCounterBottom = 180;
-// The queue's places an arrow shows: the first three groups, figures standing up to 100 px tall.
+// The queue's places an arrow shows: the first three groups, each a small figure left of its point
+// and a heart row (six hearts) right of it, from 60 px above the point down to 20 px above it.
 constexpr int kQueueShownPlaces = 3;
-constexpr int kFigureHeight = 100;
+constexpr TRect kQueuePlace{-44, -60, 100, -20};
 
 struct TTarget {
     std::string name;
@@ -166,18 +196,18 @@ struct TTarget {
     int table = -1;  // the table's number, -1 for the other objects
 };
 
-// Level 1 as the player meets it: the career restaurant over the shipped data, art and layout,
-// with every object an arrow may point at.
-class TutorialOnLevelOne : public ::testing::Test {
+// Level 1 of each restaurant (the parameter) as the player meets it: the career restaurant over
+// the shipped data, art and layout, with every object an arrow may point at.
+class TutorialOnLevelOne : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override
     {
         auto level = std::make_unique<TLevel>(kLevelModeCareer, files);
-        level->Load(0, 0);
+        level->Load(GetParam(), 0);
         restaurant = std::make_unique<TRestaurant>(settings, std::move(level), files, host);
         restaurant->StartLevel();
         ASSERT_TRUE(restaurant->GetTutorial().IsActive());
-        ASSERT_EQ(restaurant->GetTables().size(), 2u) << "the tour serves tables 0 and 1";
+        ASSERT_GE(restaurant->GetTables().size(), 2u) << "the tour serves tables 0 and 1";
         for (const auto& table : restaurant->GetTables())
             targets.push_back({"table " + std::to_string(table->GetNumber()), table->GetRect(), table->GetNumber()});
         TTutorial idle;  // allows every station action
@@ -197,8 +227,9 @@ protected:
             targets.push_back({"counter at " + std::to_string(at.x), {tray.left, tray.top, tray.right, kCounterBottom}});
         }
         targets.push_back({"HUD", kHudBoard});
-        targets.push_back({"queue", {kQueueX - 30, kQueueFrontY - (kQueueShownPlaces - 1) * kQueueSpacing - kFigureHeight,
-                                     kQueueX + 30, kQueueFrontY + 40}});
+        targets.push_back({"queue", {kQueueX + kQueuePlace.left,
+                                     kQueueFrontY - (kQueueShownPlaces - 1) * kQueueSpacing + kQueuePlace.top,
+                                     kQueueX + kQueuePlace.right, kQueueFrontY + kQueuePlace.bottom}});
         box = TTexture::Get("ui/tutorialbox", 0);
         ASSERT_NE(box, nullptr);
     }
@@ -261,7 +292,7 @@ protected:
 
 // Every step's box leaves its table and what its arrows point at in sight, and every arrow
 // points at a table, the counter, the ticket station, the cart, the HUD or the queue.
-TEST_F(TutorialOnLevelOne, BoxesLeaveInSightWhatTheStepIsAboutAndArrowsPointAtObjects)
+TEST_P(TutorialOnLevelOne, BoxesLeaveInSightWhatTheStepIsAboutAndArrowsPointAtObjects)
 {
     const TTutorial& tutorial = restaurant->GetTutorial();
     for (int i = 0; i < kTutorialStepCount; ++i) {
@@ -290,3 +321,6 @@ TEST_F(TutorialOnLevelOne, BoxesLeaveInSightWhatTheStepIsAboutAndArrowsPointAtOb
         }
     }
 }
+
+// Every restaurant's career starts with the tour.
+INSTANTIATE_TEST_SUITE_P(EveryRestaurant, TutorialOnLevelOne, ::testing::Range(0, 5));

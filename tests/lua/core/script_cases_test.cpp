@@ -155,6 +155,30 @@ TEST(LuaLanguage, ConstructorSizeHints) {
   for (const auto& c : cases) ExpectError(c, LUA_ERRSYNTAX);
 }
 
+TEST(LuaLanguage, PairsVisitsNumberKeysOfTheHashPartInItsFixedOrder) {
+  // the order follows the hash of each number and the node count: scripts may depend on it
+  const char* source =
+      "local out = {}\n"
+      "for _, n in ipairs({1, 3, 13, 300}) do\n"
+      "  local t = {}\n"
+      "  for i = 1, n do t[i * 7.5 - 20] = true end\n"
+      "  t[2147483653] = true\n"
+      "  t[-1099511627776] = true\n"
+      "  local s, pos, sum = '', 0, 0\n"
+      "  for k in pairs(t) do\n"
+      "    pos = pos + 1\n"
+      "    if k < 3000 and k > -3000 then sum = sum + pos * k else sum = sum + pos end\n"
+      "    s = s .. k .. ' '\n"
+      "  end\n"
+      "  table.insert(out, n < 20 and s or sum)\n"
+      "end\n"
+      "return unpack(out)";
+  ExpectResults({source,
+                 {Str("-12.5 2147483653 -1099511627776 "), Str("-5 2147483653 -1099511627776 2.5 -12.5 "),
+                  Str("2.5 25 -1099511627776 2147483653 40 -12.5 70 77.5 62.5 55 47.5 10 -5 32.5 17.5 "),
+                  Num(51729262.5)}});
+}
+
 TEST(LuaLanguage, RuntimeErrorsNameTheVariable) {
   const ErrorCase cases[] = {
       {"local x x.y = 1", "test:1: attempt to index local `x' (a nil value)"},

@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "lauxlib.h"
 #include "lua.h"
+#include "lstate.h"
 #include "lualib.h"
 #include "script_runner.h"
 
@@ -218,6 +220,21 @@ TEST_F(LuaState, CollectorKeepsWideStringsInWeakTablesAndFinalisesUserdata) {
   lua_close(L);
   L = nullptr;
   EXPECT_EQ(gFinalised, 11);
+}
+
+TEST_F(LuaState, AFinalizerThatFormatsDuringAFormatLeavesBothTexts) {
+  // string.format builds in a buffer kept between calls; the collector can run a finalizer that
+  // formats too, from inside the push of the outer result
+  ASSERT_EQ(Do("local p = newproxy(true)\n"
+               "getmetatable(p).__gc = function() inner = string.format('%s|%d', 'inner text', 12345) end"),
+            0);
+  const char* outer = "return string.format('%s:%d', 'outer', 7), inner";
+  lua_settop(L, 0);
+  ASSERT_EQ(luaL_loadbuffer(L, outer, std::strlen(outer), "=t"), 0);
+  G(L)->GCthreshold = 0;  // the first allocation check collects: the one in the push of the result
+  ASSERT_EQ(lua_pcall(L, 0, 2, 0), 0);
+  EXPECT_EQ(Read(L, 1), Str("outer:7"));
+  EXPECT_EQ(Read(L, 2), Str("inner text|12345"));
 }
 
 TEST_F(LuaState, GarbageIsReclaimed) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "imagefixtures.h"
 #include "sys/presenter.h"
 
@@ -125,6 +127,31 @@ TEST(ImageLoad, BadInputFailsWithoutCrashing)
     for (const std::string& bytes : jpegs)
         EXPECT_FALSE(DecodeJpeg(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), image)) << bytes.size();
     EXPECT_FALSE(LoadPngFile("/nonexistent/file.png", image));
+}
+
+// The libraries' messages reach the log (standard error here, with no log file), naming the file.
+TEST(ImageLoad, ErrorsNameTheFile)
+{
+    fixtures::TTempFolder folder;
+    const std::string png = fixtures::SolidRgbPng(16, 16, 0), jpeg = fixtures::SolidJpeg(16, 16, 0);
+    struct TCase {
+        std::string name, bytes, logged;
+    };
+    const TCase cases[] = {{"cut.png", png.substr(0, png.size() / 2), "cut.png: libpng error"},
+                           {"garbage.png", "garbage", "garbage.png: libpng error: not a PNG file"},
+                           {"cut.jpg", jpeg.substr(0, 20), "cut.jpg: libjpeg error"},
+                           {"missing.png", "", "missing.png: cannot be read"}};
+    for (const TCase& c : cases) {
+        const std::string path = folder.Path() + c.name;
+        if (!c.bytes.empty())
+            std::ofstream(path, std::ios::binary) << c.bytes;
+        TDecodedImage image;
+        testing::internal::CaptureStderr();
+        const bool loaded = c.name.find(".jpg") != std::string::npos ? LoadJpegImage(path, image) : LoadPngFile(path, image);
+        const std::string logged = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(loaded) << c.name;
+        EXPECT_NE(logged.find(c.logged), std::string::npos) << c.name << ": " << logged;
+    }
 }
 
 } // namespace

@@ -322,21 +322,27 @@ TEST(SoftSurface, StretchCopyWithColourKey)
 
 namespace {
 
-// Draws the same quads through the vector span routines and the scalar ones: both must agree.
-TEST(SoftRaster, VectorAndScalarRoutinesAgree)
+// Draws the same quads through the fast span routines (vector code, the opaque shortcut, the
+// weight found once per row) and the plain scalar ones: both must agree, for a texture with
+// transparent and translucent texels and for one found opaque.
+TEST(SoftRaster, FastAndPlainRoutinesAgree)
 {
     auto tex = TSurface::Create(32, 32, sys::TPixelFormat::kArgb8888, sys::kSurfaceTexture);
+    auto opaque = TSurface::Create(32, 32, sys::TPixelFormat::kArgb8888, sys::kSurfaceTexture);
     uint32_t seed = 99;
     for (int i = 0; i < 32 * 32; ++i) {
         seed = seed * 1664525u + 1013904223u;
         uint32_t texel = seed;
         const uint32_t a = texel >> 24;
+        opaque->Pixels()[i] = texel | 0xFF000000u;
         if (a == 0 || (i % 7) == 0)
             texel &= 0x00FFFFFFu;  // transparent runs
         else if ((i % 5) == 0)
             texel |= 0xFF000000u;  // opaque runs
         tex->Pixels()[i] = texel;
     }
+    ASSERT_FALSE(tex->CheckOpaque());
+    ASSERT_TRUE(opaque->CheckOpaque());
     struct Case {
         float angle, scale;
         sys::TFilter filter;
@@ -345,40 +351,111 @@ TEST(SoftRaster, VectorAndScalarRoutinesAgree)
     const Case cases[] = {{0.0f, 1.0f, sys::TFilter::kPoint, 0xFF000000u},
                           {0.0f, 1.0f, sys::TFilter::kPoint, 0x80000000u},
                           {0.4f, 1.0f, sys::TFilter::kLinear, 0xFF000000u},
-                          {0.0f, 1.7f, sys::TFilter::kLinear, 0x90000000u}};
-    for (const Case& c : cases) {
-        sys::TSurfacePtr out[2];
-        for (int pass = 0; pass < 2; ++pass) {
-            out[pass] = TSurface::Create(48, 48, sys::TPixelFormat::kXrgb8888, sys::kSurfaceRenderTarget);
-            for (int i = 0; i < 48 * 48; ++i)
-                out[pass]->Pixels()[i] = 0xFF000000u | static_cast<uint32_t>(i * 2654435761u >> 8);
-            sys::TSoftDevice device;
-            device.SetRenderTarget(out[pass]);
-            auto& st = device.State();
-            sys::UseSpriteStates(st);
-            sys::EnableVectorSpans(pass == 0);
-            st.minFilter = st.magFilter = c.filter;
-            device.SetTexture(tex);
-            device.BeginScene();
-            TVertex2d q[4];
-            const float size = 32 * c.scale;
-            Quad(q, 4, 5, 4 + size, 5 + size, 0, 0, 1, 1, c.diffuse);
-            for (auto& v : q) {
-                const double dx = v.x - 20, dy = v.y - 20, cs = std::cos(c.angle), sn = std::sin(c.angle);
-                v.x = static_cast<float>(20 + cs * dx - sn * dy);
-                v.y = static_cast<float>(20 + cs * dy + sn * dx);
+                          {0.0f, 1.7f, sys::TFilter::kLinear, 0x90000000u},
+                          {0.0f, 1.67f, sys::TFilter::kLinear, 0xFF000000u},
+                          {0.3f, 1.67f, sys::TFilter::kLinear, 0xFF000000u}};
+    for (const sys::TSurfacePtr& texture : {tex, opaque}) {
+        for (const Case& c : cases) {
+            sys::TSurfacePtr out[2];
+            for (int pass = 0; pass < 2; ++pass) {
+                out[pass] = TSurface::Create(64, 64, sys::TPixelFormat::kXrgb8888, sys::kSurfaceRenderTarget);
+                for (int i = 0; i < 64 * 64; ++i)
+                    out[pass]->Pixels()[i] = 0xFF000000u | static_cast<uint32_t>(i * 2654435761u >> 8);
+                sys::TSoftDevice device;
+                device.SetRenderTarget(out[pass]);
+                auto& st = device.State();
+                sys::UseSpriteStates(st);
+                sys::EnableVectorSpans(pass == 0);
+                st.minFilter = st.magFilter = c.filter;
+                device.SetTexture(texture);
+                device.BeginScene();
+                TVertex2d q[4];
+                const float size = 32 * c.scale;
+                Quad(q, 4, 5, 4 + size, 5 + size, 0, 0, 1, 1, c.diffuse);
+                for (auto& v : q) {
+                    const double dx = v.x - 20, dy = v.y - 20, cs = std::cos(c.angle), sn = std::sin(c.angle);
+                    v.x = static_cast<float>(20 + cs * dx - sn * dy);
+                    v.y = static_cast<float>(20 + cs * dy + sn * dx);
+                }
+                device.DrawPrimitive(sys::TPrimitive::kTriangleFan, q, 4);
             }
-            device.DrawPrimitive(sys::TPrimitive::kTriangleFan, q, 4);
+            sys::EnableVectorSpans(true);
+            const bool opaqueTexture = texture == opaque;
+            for (int i = 0; i < 64 * 64; ++i)
+                ASSERT_EQ(out[0]->Pixels()[i], out[1]->Pixels()[i])
+                    << "opaque " << opaqueTexture << " angle " << c.angle << " scale " << c.scale << " pixel " << i;
         }
-        sys::EnableVectorSpans(true);
-        for (int i = 0; i < 48 * 48; ++i)
-            ASSERT_EQ(out[0]->Pixels()[i], out[1]->Pixels()[i]) << "angle " << c.angle << " pixel " << i;
     }
+}
+
+// Finding a surface opaque holds only until something may write to it.
+TEST(SoftSurface, OpaqueUntilWritten)
+{
+    auto surface = TSurface::Create(4, 4, sys::TPixelFormat::kArgb8888, sys::kSurfaceTexture);
+    EXPECT_FALSE(surface->CheckOpaque());  // zero-filled: transparent
+    sys::ColorFill(*surface, nullptr, 0xFF204060u);
+    EXPECT_FALSE(surface->IsOpaque());     // not looked at since
+    EXPECT_TRUE(surface->CheckOpaque());
+    surface->Row(3)[3] = 0x80204060u;      // a writer may add alpha
+    EXPECT_FALSE(surface->IsOpaque());
+    EXPECT_FALSE(surface->CheckOpaque());
+    surface->Row(3)[3] = 0xFF204060u;
+    EXPECT_TRUE(surface->CheckOpaque());
+    surface->MarkLost();
+    EXPECT_FALSE(surface->IsOpaque());
 }
 
 } // namespace
 
 namespace {
+
+// A long line list (text) is drawn in batches of spans: the same pixels as each line drawn on
+// its own, and as the spans of its lines drawn directly, across batch ends and a slanted line.
+TEST(SoftRaster, LineListsAndTheirSpansDrawAlike)
+{
+    std::vector<TVertex2d> lines;
+    for (int i = 0; i < 300; ++i) {
+        TVertex2d a, b;
+        a.x = static_cast<float>(i % 17) + 0.25f;
+        b.x = a.x + static_cast<float>(3 + i % 5) + 0.5f;
+        a.y = b.y = static_cast<float>(i % 40) + 0.25f;
+        a.diffuse = b.diffuse = (0x20u + static_cast<uint32_t>(i % 4) * 0x30u) << 24 | (0x10203u * static_cast<uint32_t>(i));
+        lines.push_back(a);
+        lines.push_back(b);
+        if (i == 150) {  // a slanted line among them
+            TVertex2d c, d;
+            c.x = 2;
+            c.y = 3;
+            d.x = 30;
+            d.y = 35;
+            lines.push_back(c);
+            lines.push_back(d);
+        }
+    }
+    auto draw = [&](int mode) {
+        auto target = MakeSurface(48, 48, false);
+        sys::TSoftDevice device;
+        device.SetRenderTarget(target);
+        sys::UseSpriteStates(device.State());
+        device.BeginScene();
+        if (mode == 0) {
+            device.DrawPrimitive(sys::TPrimitive::kLineList, lines.data(), static_cast<int>(lines.size()));
+        } else {
+            for (size_t i = 0; i + 1 < lines.size(); i += 2) {
+                sys::TSpan span;
+                if (mode == 2 && sys::SpanOfLine(lines[i], lines[i + 1], span))
+                    device.DrawSpans(&span, 1);
+                else
+                    device.DrawPrimitive(sys::TPrimitive::kLineList, &lines[i], 2);
+            }
+        }
+        return std::vector<uint32_t>(target->Pixels(), target->Pixels() + 48 * 48);
+    };
+    const std::vector<uint32_t> batched = draw(0);
+    EXPECT_EQ(batched, draw(1));
+    EXPECT_EQ(batched, draw(2));
+    EXPECT_NE(batched, std::vector<uint32_t>(48 * 48, 0u));
+}
 
 TEST(SoftRaster, WildCoordinatesAreClippedOrRefused)
 {

@@ -129,10 +129,15 @@ TEST(VectorFont, DamagedFilesNeverReadOutside)
     badCount[4] = 0xFF;
     TVectorFont countFont(badCount);
     EXPECT_EQ(countFont.GetGlyphIndex(65), -1);
-    // Every cut of the file gives either no glyph or a glyph whose commands lie inside it.
+    EXPECT_NE(countFont.GetProblem(), "");
+    EXPECT_EQ(TVectorFont(file).GetProblem(), "");
+    // Every cut of the file gives either no glyph or a glyph whose commands lie inside it, and
+    // each is reported damaged.
     for (size_t size = 0; size <= file.size(); ++size) {
         std::vector<uint8_t> cut(file.begin(), file.begin() + long(size));
         TVectorFont font(cut);
+        if (size < file.size())
+            EXPECT_NE(font.GetProblem(), "") << size;
         TRecordingRenderer renderer;
         DrawGlyphScaled(&renderer, &font, 65, 0, 0, 1, 1, false, false, 1);
         TVectorFont::TGlyphView glyph;

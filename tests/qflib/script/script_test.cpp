@@ -55,13 +55,18 @@ TEST_F(ScriptTest, ChunkReturningAValueStartsNothing)
 TEST_F(ScriptTest, RunScriptFailures)
 {
     EXPECT_FALSE(mScript.RunScript(""));
-    EXPECT_FALSE(mScript.RunScript((mFolder / "missing.lua").string().c_str()));
+    const std::string missing = (mFolder / "missing.lua").string();
+    EXPECT_FALSE(mScript.RunScript(missing.c_str()));
+    EXPECT_TRUE(Logged("cannot find script " + missing));  // said, and kept for the caller
+    EXPECT_EQ(std::string(mScript.GetLastError().CStr()), "cannot find script " + missing);
     const std::string broken = WriteScript("broken.lua", "x = = 1");
     EXPECT_FALSE(mScript.RunScript(broken.c_str()));
     EXPECT_TRUE(Logged("Lua error: "));
+    EXPECT_NE(std::string(mScript.GetLastError().CStr()).find(broken + ":1:"), std::string::npos);
     const std::string failing = WriteScript("failing.lua", "error('boom')");
     EXPECT_FALSE(mScript.RunScript(failing.c_str()));
     EXPECT_TRUE(Logged("boom"));
+    EXPECT_NE(std::string(mScript.GetLastError().CStr()).find("boom"), std::string::npos);
     EXPECT_TRUE(Logged("Failed to run script " + failing + ": 1"));
     EXPECT_TRUE(Logged("ASSERT(0) FAILED!!"));
     EXPECT_EQ(lua_gettop(mScript.GetState()), 0);
@@ -114,12 +119,15 @@ TEST_F(ScriptTest, StepOnlyResumesASuspendedCoroutine)
 
     Run("return function() error('in coroutine') end");
     EXPECT_TRUE(Logged("lua_resume error: "));
+    EXPECT_TRUE(mScript.CoroutineFailed());
     Run("return function() coroutine.yield(); error('after wait') end");
+    EXPECT_FALSE(mScript.CoroutineFailed()) << "a new coroutine started";
     mScript.Schedule(0, false, false, false);
     EXPECT_TRUE(mScript.Step());
     EXPECT_TRUE(Logged("lua_resume ERROR: "));
     EXPECT_TRUE(Logged("LuaPath: "));
     EXPECT_FALSE(mScript.IsScheduled());
+    EXPECT_NE(std::string(mScript.GetCoroutineError().CStr()).find("after wait"), std::string::npos);
 }
 
 TEST_F(ScriptTest, GlobalsRoundTrip)

@@ -70,7 +70,7 @@ TEST_F(SoundAssetTest, NamesAreCheckedAndLookedUp)
     EXPECT_EQ(TSound::Get("audio/missing.ogg", true, 1000, context), nullptr);
     EXPECT_NE(Log().find("OGG file not found: audio/missing.ogg"), std::string::npos);
     EXPECT_EQ(TSound::Get("audio/broken.ogg", true, 1000, context), nullptr);
-    EXPECT_NE(Log().find("OGG file could not be opened"), std::string::npos);
+    EXPECT_NE(Log().find("OGG file could not be opened: audio/broken.ogg: not Ogg Vorbis"), std::string::npos) << Log();
 }
 
 TEST_F(SoundAssetTest, OneLiveSoundPerNameAndClassCheckedKeys)

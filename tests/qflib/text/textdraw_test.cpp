@@ -1,5 +1,6 @@
 #include "textline.h"
 
+#include "minivecdraw.h"
 #include "platform/display/dxdisplayhandler.h"
 #include "textfixtures.h"
 
@@ -233,6 +234,109 @@ TEST(TextPixels, GlyphsLandInTheRectangle)
     EXPECT_EQ(pixel(98, 52), 0u);
     EXPECT_EQ(pixel(102, 48), 0u);
     EXPECT_EQ(pixel(110, 52), 0u);
+    display.handler.EndDraw(false);
+    DeleteTextLine(line);
+}
+
+// A text drawn again replays the spans it recorded wherever its box lies: the same pixels as
+// rasterising it there, for every kind of pass; only a new text or scale rasterises again.
+TEST(TextPixels, RecordedTextsReplayTheSamePixels)
+{
+    fixtures::TDisplayFixture display;
+    TFontFolder fonts;
+    fonts.env.handler = &display.handler;
+    auto screen = [&] {
+        std::vector<uint32_t> pixels;
+        for (int y = 0; y < display.Back().Height(); ++y)
+            for (int x = 0; x < display.Back().Width(); ++x)
+                pixels.push_back(display.Back().Row(y)[x] & 0xFFFFFFu);
+        return pixels;
+    };
+    // The text drawn into rect on a cleared back buffer, with recording on or off.
+    auto draw = [&](TTextLine* line, const TRect& rect, float scale, bool recording) {
+        TTextLine::EnableRecording(recording);
+        EXPECT_TRUE(display.handler.BeginDraw(false));
+        display.handler.FillRect(0, 0, 800, 600, TColor{0, 0, 0, 1}, nullptr);
+        display.handler.Begin2d();
+        line->Draw(rect, scale, 2);
+        display.handler.End2d();
+        display.handler.EndDraw(false);
+        TTextLine::EnableRecording(true);
+        return screen();
+    };
+    struct Case {
+        const char* text;
+        int flags;
+        float scale;
+    };
+    const Case cases[] = {
+        {"<font color=\"ff0000\">AB</font> C<br>DE", 0, 1.0f},
+        {"<b>ab</b> <i>cd</i><u>ef</u>", TTextLine::kHAlignCenter | TTextLine::kVAlignCenter, 1.3f},
+        {"<outline color=\"0000ff\">xy</outline>", TTextLine::kHAlignRight, 0.7f},
+    };
+    for (const Case& c : cases) {
+        TTextLine* line = TTextLine::Create(c.text, 300, 120, c.flags, "fonts\\test.mvec", kUnitSize, kWhite);
+        draw(line, {100, 50, 400, 170}, c.scale, true);  // recorded here
+        const std::vector<uint32_t> replayed = draw(line, {237, 311, 537, 431}, c.scale, true);
+        const std::vector<uint32_t> redrawn = draw(line, {237, 311, 537, 431}, c.scale, true);  // where it was
+        EXPECT_EQ(line->GetRasterisedDraws(), 1) << c.text;
+        const std::vector<uint32_t> plain = draw(line, {237, 311, 537, 431}, c.scale, false);
+        EXPECT_EQ(replayed, plain) << c.text;
+        EXPECT_EQ(redrawn, plain) << c.text;
+        // Other line offsets of the renderer (a new calibration) move the spans: not redrawn as kept.
+        const float offsets[3] = {TDxSpanRenderer::StartOffsetX(), TDxSpanRenderer::EndOffsetX(),
+                                  TDxSpanRenderer::OffsetY()};
+        TDxSpanRenderer::SetOffsets(offsets[0] - 0.25f, offsets[1] + 0.25f, offsets[2]);
+        const std::vector<uint32_t> moved = draw(line, {237, 311, 537, 431}, c.scale, true);
+        EXPECT_EQ(moved, draw(line, {237, 311, 537, 431}, c.scale, false)) << c.text;
+        EXPECT_NE(moved, plain) << c.text;
+        TDxSpanRenderer::SetOffsets(offsets[0], offsets[1], offsets[2]);
+
+        // A new colour keeps the recording; a new text or scale does not.
+        line->SetColour(kRed);
+        const std::vector<uint32_t> red = draw(line, {20, 30, 320, 150}, c.scale, true);
+        EXPECT_EQ(line->GetRasterisedDraws(), 3) << c.text;  // the plain draws above
+        EXPECT_EQ(red, draw(line, {20, 30, 320, 150}, c.scale, false)) << c.text;
+        draw(line, {20, 30, 320, 150}, c.scale * 2.0f, true);
+        EXPECT_EQ(line->GetRasterisedDraws(), 5) << c.text;
+        DeleteTextLine(line);
+    }
+
+    // One line shared by several texts in turn (the score pop-ups) keeps a recording of each.
+    TTextLine* shared = TTextLine::Create("", 200, 100, TTextLine::kHAlignCenter, "fonts\\test.mvec", kUnitSize, kWhite);
+    const char* texts[TTextLine::kMaxRecordings] = {"+1", "+2", "+3", "+4", "-5", "+6", "+7", "+8"};
+    for (int round = 0; round < 3; ++round)
+        for (const char* text : texts) {
+            shared->SetText(text);
+            draw(shared, {50 + round, 60, 250 + round, 160}, 1.0f, true);
+        }
+    EXPECT_EQ(shared->GetRasterisedDraws(), static_cast<int>(TTextLine::kMaxRecordings));
+    shared->SetText("+9");  // one more than are kept: the oldest goes
+    draw(shared, {50, 60, 250, 160}, 1.0f, true);
+    shared->SetText("+1");
+    draw(shared, {50, 60, 250, 160}, 1.0f, true);
+    EXPECT_EQ(shared->GetRasterisedDraws(), static_cast<int>(TTextLine::kMaxRecordings) + 2);
+    DeleteTextLine(shared);
+}
+
+// A pass that cannot draw records nothing: the next draw rasterises and shows the whole text.
+TEST(TextPixels, ADrawThatCouldNotBeginIsNotRecorded)
+{
+    fixtures::TDisplayFixture display;
+    TFontFolder fonts;
+    fonts.env.handler = &display.handler;
+    TTextLine* line = TTextLine::Create("AB", 100, 100, 0, "fonts\\test.mvec", kUnitSize, kWhite);
+    display.handler.RequestRestore();
+    ASSERT_FALSE(display.handler.IsReady());
+    line->Draw({0, 0, 100, 100}, 1.0f, 0);  // every pass refused
+    EXPECT_EQ(line->GetRasterisedDraws(), 1);
+    display.handler.Restore();
+    ASSERT_TRUE(display.handler.BeginDraw(false));
+    display.handler.Begin2d();
+    line->Draw({0, 0, 100, 100}, 1.0f, 0);
+    display.handler.End2d();
+    EXPECT_EQ(line->GetRasterisedDraws(), 2);
+    EXPECT_NE(display.Back().Row(2)[2] & 0xFFFFFFu, 0u);
     display.handler.EndDraw(false);
     DeleteTextLine(line);
 }

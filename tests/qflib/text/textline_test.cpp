@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -72,6 +73,20 @@ TEST_F(TextLineTest, BreakTagsEndLinesAndPadTheirLine)
     TTextLine& broken = Make("a<br>b</p>c\nd");
     EXPECT_EQ(LineTexts(broken), (std::vector<std::string>{"a", "b", "c", "d"}));
     EXPECT_FALSE(Visible(*broken.GetLines()[1])[0].bold);
+}
+
+// Each size is capped at 2^24, but 130 such lines sum past the int range: the height saturates,
+// and so do the pen and the extents of glyphs that large.
+TEST_F(TextLineTest, HugeLinesSumWithoutOverflow)
+{
+    std::string text;
+    for (int i = 0; i < 130; ++i)
+        text += "<font size=\"16777216\">W</font><br>";
+    TTextLine& line = Make(text.c_str(), 400, 100, TTextLine::kVAlignBottom);
+    ASSERT_EQ(line.GetLines().size(), 130u);
+    EXPECT_EQ(line.GetLines()[0]->height, 1 << 24);
+    EXPECT_EQ(line.GetContentHeight(), INT_MAX);
+    EXPECT_GE(line.GetRightExtent(), 0);
 }
 
 TEST_F(TextLineTest, FontTagsPushAndPopStyles)

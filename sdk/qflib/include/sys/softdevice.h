@@ -65,17 +65,36 @@ public:
     bool HasAlpha() const { return mFormat == TPixelFormat::kArgb8888; }
     uint32_t Caps() const { return mCaps; }
 
-    uint32_t* Row(int y) { return mPixels.data() + static_cast<size_t>(y) * mWidth; }
+    // Writable access forgets that the surface was found opaque: whoever writes may add alpha.
+    uint32_t* Row(int y)
+    {
+        mOpaque = false;
+        return mPixels.data() + static_cast<size_t>(y) * mWidth;
+    }
     const uint32_t* Row(int y) const { return mPixels.data() + static_cast<size_t>(y) * mWidth; }
-    uint32_t* Pixels() { return mPixels.data(); }
+    uint32_t* Pixels()
+    {
+        mOpaque = false;
+        return mPixels.data();
+    }
     const uint32_t* Pixels() const { return mPixels.data(); }
+
+    // Looks at every pixel and remembers whether all have alpha 255 (until the next writable
+    // access); drawing then takes the opaque shortcuts. Returns the finding.
+    bool CheckOpaque();
+    // Every pixel had alpha 255 when last checked, and nothing has written since.
+    bool IsOpaque() const { return mOpaque; }
 
     // The pixel at (x, y) as the picture holds it (alpha forced opaque on XRGB surfaces); 0 outside.
     uint32_t GetPixel(int x, int y) const;
 
     bool IsLost() const { return mLost; }
     // Marks the surface lost (device loss, tests); its content becomes undefined.
-    void MarkLost() { mLost = true; }
+    void MarkLost()
+    {
+        mLost = true;
+        mOpaque = false;
+    }
     // Brings a lost surface back, zero-filled.
     DisplayResult Restore();
 
@@ -100,6 +119,7 @@ private:
     TPixelFormat mFormat;
     uint32_t mCaps;
     bool mLost = false;
+    bool mOpaque = false;
     std::vector<uint32_t> mPixels;
     std::shared_ptr<TSurface> mAttached;
     std::vector<std::shared_ptr<TSurface>> mMips;
@@ -175,6 +195,16 @@ struct TDeviceViewport {
 
 enum class TPrimitive : uint8_t { kLineList, kTriangleList, kTriangleFan };
 
+// A horizontal untextured span: pixels x0..x1-1 of row y in the colour (ARGB, blended by state).
+struct TSpan {
+    int y = 0, x0 = 0, x1 = 0;
+    uint32_t colour = 0;
+};
+
+// The span a horizontal line covers (the row whose centre lies in [y - 0.5, y + 0.5), the columns
+// whose centre lies in [x0, x1)); false for a line that is not horizontal or not finite.
+bool SpanOfLine(const TVertex2d& a, const TVertex2d& b, TSpan& out);
+
 constexpr int kMaxPrimitiveVertices = 65536;  // one call's vertices, far above what the engine batches
 
 // The device: a render target, a bound texture, the drawing state and the viewport.
@@ -207,6 +237,9 @@ public:
     // vertex for the whole primitive); lines must be horizontal (spans) and are drawn untextured.
     DisplayResult DrawPrimitive(TPrimitive kind, const TVertex2d* vertices, int count);
 
+    // Draws the spans in order, as the horizontal lines they stand for would be drawn.
+    DisplayResult DrawSpans(const TSpan* spans, int count);
+
     // Clears the viewport's part of the target to the colour (z-buffer clears are accepted and
     // ignored: the 2D rasteriser keeps no depth).
     DisplayResult Clear(bool target, uint32_t colour, bool zbuffer);
@@ -216,6 +249,10 @@ public:
 
 private:
     DisplayResult CheckDraw() const;
+    // CheckDraw, then the items given exist in a count the device takes.
+    DisplayResult CheckDrawOf(const void* items, int count) const;
+    // The viewport as the clip rectangle of drawing.
+    TIntRect ViewportRect() const;
 
     TSurfacePtr mTarget;
     TSurfacePtr mTexture;
@@ -235,6 +272,9 @@ void RasterPolygon(TSurface& target, const TIntRect& clip, const TSurface* textu
 // Draws a horizontal untextured span of pixels x0..x1-1 on row y in the colour (blended by state).
 void RasterSpan(TSurface& target, const TIntRect& clip, const TDrawState& state, int y, int x0, int x1,
                 uint32_t colour);
+
+// Draws the spans in order, each as RasterSpan would; the blending of each colour is derived once.
+void RasterSpans(TSurface& target, const TIntRect& clip, const TDrawState& state, const TSpan* spans, int count);
 
 // Switches the vector span routines on or off (on by default); tests check them against the
 // scalar routines, which give the same pixels.

@@ -225,8 +225,8 @@ public:
     virtual WindowHandle FindWindowByClass(const std::string& className) = 0;
     // Brings a window of any program to the front and shows it.
     virtual void RaiseForeignWindow(WindowHandle window) = 0;
-    // Shows the text with the title in a window of its own and waits until the user closes
-    // it (a click, a key, or the window's close button).
+    // Shows the text with the title in a modal dialog with an OK button and waits until the
+    // user answers it (OK, Return, Escape or space, or the window's close button).
     virtual void ShowMessageBox(WindowHandle owner, const std::string& title, const std::string& text) = 0;
     // True when the desktop (a window manager) stacks and focuses a full-screen window itself;
     // the engine must then not force it to the front.

@@ -10,6 +10,7 @@
 
 #include "debug.h"
 #include "platform/display/displayenv.h"
+#include "saturate.h"
 #include "xml.h"
 
 namespace {
@@ -20,8 +21,7 @@ constexpr double kMaxCoordinate = 1 << 24;  // scaled coordinates are held to th
 // The leading integer of the text as atoi reads it; 0 when there is none.
 int ReadInt(const TString& text)
 {
-    return static_cast<int>(std::clamp(std::strtol(text.CStr(), nullptr, 10), static_cast<long>(INT_MIN),
-                                       static_cast<long>(INT_MAX)));
+    return SaturateCast<int>(std::strtol(text.CStr(), nullptr, 10));
 }
 
 // The leading number of the text as atof reads it; 0 when there is none or it is not finite
@@ -54,7 +54,7 @@ int ReadNumberList(const TString& text, float* out, int count)
 int Scaled(const TString& text, float scale)
 {
     const double value = static_cast<double>(ReadInt(text)) * scale;
-    return static_cast<int>(std::clamp(value, -kMaxCoordinate, kMaxCoordinate));
+    return SaturateCast<int>(std::clamp(value, -kMaxCoordinate, kMaxCoordinate));
 }
 
 // The first element of that name in the tree, depth first in document order.
@@ -155,8 +155,10 @@ bool TAnimatedTexture::LoadXml(const TString& image, const TString& mask)
 {
     TAnimatedTextureData& a = *mAnim;
     const TString file = DisplayEnvironment().FindFile(a.path.CStr());
-    if (file.IsEmpty())
+    if (file.IsEmpty()) {
+        DebugLog("Animation %s cannot be read (missing?)", a.path.CStr());
         return false;
+    }
     TXmlNode document;
     document.ParseFile(file.CStr());
     TXmlNode* sequence = FindElement(&document, "sequence");

@@ -34,13 +34,18 @@ bool TStringTable::Load(const char* path)
     if (path == nullptr)
         return false;
     TXmlFileStream stream(sys::NativePath(path).c_str());
-    if (!stream.IsOpen())
+    if (!stream.IsOpen()) {
+        DebugLog("String table %s cannot be read (missing?); every label reads as the placeholder", path);
         return false;
+    }
     TXmlNode document;
     document.ParseStream(stream, true);
     TXmlNode* table = document.FindChild("stringtable");
-    if (table == nullptr)
+    if (table == nullptr) {
+        DebugLog("String table %s holds no <stringtable> element (damaged?); every label reads as the placeholder",
+                 path);
         return true;
+    }
     TString name;
     TXmlNode* child = nullptr;
     table->BeginChildren();

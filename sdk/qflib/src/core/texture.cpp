@@ -3,6 +3,9 @@
 
 #include <atomic>
 #include <cstring>
+#include <mutex>
+#include <set>
+#include <string>
 
 #include "debug.h"
 #include "platform/display/displayenv.h"
@@ -10,6 +13,16 @@
 namespace {
 
 std::atomic<uint32_t> gNextSerial{1};
+
+// A texture that failed is asked for again (it is not kept): the log names it once.
+void LogFailedOnce(const TString& name)
+{
+    static std::mutex mutex;
+    static std::set<std::string> logged;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (logged.insert(name.CStr()).second)
+        DebugLog("Texture %s: not loaded (missing or damaged)", name.CStr());
+}
 
 } // namespace
 
@@ -33,14 +46,21 @@ TTexture::~TTexture()
 
 void TTexture::ReleaseDeviceObjects()
 {
+    ++mDeviceGeneration;
     if (mData)
         mData->ReleaseSurface();
 }
 
 void TTexture::Restore()
 {
+    ++mDeviceGeneration;
     if (mData)
         mData->Restore();
+}
+
+bool TTexture::IsOpaque() const
+{
+    return mData && mData->IsOpaque();
 }
 
 TString TTexture::GetBlankKey() const
@@ -106,8 +126,10 @@ std::shared_ptr<TTexture> TTexture::LoadCached(const TString& key, uint8_t flags
     if (!texture->mData)
         return nullptr;
     texture->mData->mFlags |= flags;
-    if (!texture->mData->Load(name, maskName))
+    if (!texture->mData->Load(name, maskName)) {
+        LogFailedOnce(maskName.IsEmpty() ? name : name + TString(" with mask ") + maskName);
         return nullptr;
+    }
     return texture;
 }
 

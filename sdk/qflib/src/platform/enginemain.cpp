@@ -60,7 +60,7 @@ TEngineOptions ParseEngineOptions(const char* commandLine)
     return options;
 }
 
-void EngineMain(void* instance, void* previousInstance, const char* commandLine, int showCommand, MainCallback callback,
+int EngineMain(void* instance, void* previousInstance, const char* commandLine, int showCommand, MainCallback callback,
                 bool embedded)
 {
     const char* line = commandLine ? commandLine : "";
@@ -79,6 +79,7 @@ void EngineMain(void* instance, void* previousInstance, const char* commandLine,
     platform->CreateAppWindow();
     platform->InitSound();
     TDx3dDisplayHandler::Install(platform);
-    if (callback != nullptr) callback(platform, line);
+    const int exitCode = callback != nullptr ? callback(platform, line) : 0;
     delete platform;
+    return exitCode;
 }

@@ -179,8 +179,11 @@ TEST_F(LevelOverTest, StampFadesInOverAQuarterSecond)
     EXPECT_LE(steps, 17);
 }
 
-TEST_F(LevelOverTest, ButtonsFollowTheResult)
+TEST_F(LevelOverTest, ButtonsFollowTheResultCentredInOneRow)
 {
+    constexpr int kPanelWidth = 540;
+    constexpr int kButtonWidth = 200;
+    constexpr int kButtonsTop = 434;
     struct Case {
         bool passed, gameOver, allowed, portalHidTryAgain;
         std::vector<std::string> buttons;
@@ -195,9 +198,23 @@ TEST_F(LevelOverTest, ButtonsFollowTheResult)
     for (const Case& c : cases) {
         TearDown();
         SetUp();
+        panel->SetSize(kPanelWidth, 500);
+        for (const char* name : {"continue", "tryagain", "quit"}) {
+            panel->FindChild(name, -1)->SetSize(kButtonWidth, 52);
+            panel->FindChild(name, -1)->SetPosition(7, kButtonsTop);
+        }
         if (c.portalHidTryAgain) panel->FindChild("tryagain", -1)->SetVisible(false);
         panel->SetResult(c.passed, c.gameOver, c.allowed);
         std::vector<std::string> order = Play();
+        // The shown buttons stand side by side on their row, the row centred in the panel.
+        const int count = static_cast<int>(c.buttons.size());
+        int left = (kPanelWidth - count * kButtonWidth - (count - 1) * LevelOver::kButtonGap) / 2;
+        for (const std::string& name : c.buttons) {
+            const TRect rect = panel->FindChild(name.c_str(), -1)->GetRect();
+            EXPECT_EQ(rect.left, left) << name << " of " << count;
+            EXPECT_EQ(rect.top, kButtonsTop) << name;
+            left += kButtonWidth + LevelOver::kButtonGap;
+        }
         std::vector<std::string> buttons;
         for (const std::string& name : order) {
             if (name == "continue" || name == "tryagain" || name == "quit") buttons.push_back(name);

@@ -320,7 +320,8 @@ TEST_F(ScreenScriptTest, APassedCareerLevelOffersTheUpgradePickerBeforeTheNextLe
     const bool offerShown = picker->HasOfferImage(0);
     EXPECT_EQ(picker->FindChild("continue", -1)->IsVisible(), !offerShown);
     if (offerShown) {
-        ClickAt(UpgradePicker::kFirstOfferX, UpgradePicker::kOfferY);
+        const TIntPoint offer = picker->LocalToScreen(TIntPoint{UpgradePicker::kFirstOfferX, UpgradePicker::kOfferY});
+        ClickAt(offer.x, offer.y);
         EXPECT_EQ(picker->GetState(), UpgradePicker::kChosen);
         Frame(70);
     }
@@ -499,16 +500,23 @@ TEST_F(ScreenScriptTest, TheUpgradePickerScriptIsFilledByTheLevelScreen)
 
 namespace {
 
+// Where sprites landed on the screen: each one's point moved by the viewport it was drawn in.
+std::vector<TIntPoint> gDrawnSprites;
+
 // Texture data that knows only the size of the shipped PNG it names (read from the header),
-// so that pictures size their windows as on a real display.
+// so that pictures size their windows as on a real display; it notes where sprites land.
 class TPictureSizeData : public TTextureData {
 public:
+    explicit TPictureSizeData(TDisplayHandler* display) : mDisplay(display) {}
     void ReleaseSurface() override {}
     bool Restore() override { return true; }
     bool Load(const TString& colorFile, const TString&) override
     {
         std::string png;
-        if (!sys::ReadBinaryFile(std::string(colorFile.CStr()) + ".png", png)) return false;
+        // Named by a path from the program folder (the scripts' pictures) or from the assets
+        // folder (the code's own, such as the upgrade offers).
+        const std::string name = std::string(colorFile.CStr()) + ".png";
+        if (!sys::ReadBinaryFile(name, png) && !sys::ReadBinaryFile("assets/" + name, png)) return false;
         constexpr size_t kHeaderSize = 24;  // signature, chunk length and type, width, height
         if (png.size() < kHeaderSize) return false;
         mColorFile = colorFile;
@@ -524,10 +532,16 @@ public:
     }
     void DrawFast(int, int, const TRect*, const std::shared_ptr<TTexture>&) override {}
     void Draw(float, float, float, float, const TRect*) override {}
-    void DrawSprite(const TVector2&, float, float, float, const TVector2*, int, const TMatrix2*) override {}
+    void DrawSprite(const TVector2& position, float, float, float, const TVector2*, int, const TMatrix2*) override
+    {
+        int left = 0, top = 0, right = 0, bottom = 0;
+        mDisplay->GetViewport(&left, &top, &right, &bottom);
+        gDrawnSprites.push_back({left + static_cast<int>(position.x), top + static_cast<int>(position.y)});
+    }
     void Clear() override {}
 
 private:
+    TDisplayHandler* mDisplay;
     static int32_t BigEndian(const std::string& bytes, size_t at)
     {
         uint32_t value = 0;
@@ -539,7 +553,7 @@ private:
 
 class TPictureSizeDisplay : public TStubDisplayHandler {
 public:
-    TTextureData* CreateTextureData() override { return new TPictureSizeData(); }
+    TTextureData* CreateTextureData() override { return new TPictureSizeData(this); }
 };
 
 class PictureLayoutTest : public ScreenScriptTest {
@@ -578,6 +592,80 @@ void ExpectPicturesWhole(TWindow* window, const std::string& where)
 }
 
 }  // namespace
+
+// The picker stands off the screen's corner, over its panel: its offers are drawn at its own
+// points, on the panel.
+TEST_F(PictureLayoutTest, TheUpgradePickersOffersStandOnItsPanel)
+{
+    ASSERT_NE(BuildLevelScreen(), nullptr);
+    TModalWindow* modal = Build("scripts/upgradepicker.lua");
+    auto* picker = dynamic_cast<UpgradePicker*>(modal->FindChild("upgradepicker", -1));
+    TWindow* panel = modal->FindChild("upgradebackground", -1);
+    ASSERT_NE(picker, nullptr);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(picker->GetRect().left, 0) << "the case needs a picker away from the corner";
+    TRect onScreen;
+    panel->GetScreenRect(&onScreen);
+    gDrawnSprites.clear();
+    mPlatform->GetDisplayHandler()->SetViewport(0, 0, 800, 600);  // the whole screen, as a real display's
+    mManager->GetRoot()->Invalidate(nullptr);
+    mManager->SetForceRedraw();
+    mManager->Update();
+    int offers = 0;
+    for (int i = 0; i < UpgradePicker::kOfferCount; ++i) {
+        if (!picker->HasOfferImage(i)) continue;
+        ++offers;
+        const TIntPoint centre = picker->LocalToScreen(
+            TIntPoint{UpgradePicker::kFirstOfferX + UpgradePicker::kOfferSpacing * i, UpgradePicker::kOfferY});
+        auto at = [&](const TIntPoint& p) { return p.x == centre.x && p.y == centre.y; };
+        EXPECT_NE(std::find_if(gDrawnSprites.begin(), gDrawnSprites.end(), at), gDrawnSprites.end())
+            << "offer " << i << " at " << centre.x << "," << centre.y;
+        EXPECT_TRUE(centre.x > onScreen.left && centre.x < onScreen.right && centre.y > onScreen.top &&
+                    centre.y < onScreen.bottom);
+    }
+    EXPECT_GT(offers, 0);
+    CloseAll();
+}
+
+// Every panel's title sits in its title band, which the art generator draws across the middle
+// 80% of the panel's width from its top down to 38 pixels.
+TEST_F(PictureLayoutTest, PanelTitlesSitInTheirTitleBands)
+{
+    constexpr int kBandHeight = 38;
+    struct Case {
+        const char* script;
+        const char* panel;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"scripts/levelintro.lua", "introbackground", "introtitle"},
+        {"scripts/tutorialintro.lua", "introbackground", "introtitle"},
+        {"scripts/levelover.lua", "leveloverbackground", "levelovertitle"},
+        {"scripts/choosedifficulty.lua", "difficultybackground", "difficultytitle"},
+        {"scripts/chooseplayer.lua", "playerbackground", "playertitle"},
+        {"scripts/upgradepicker.lua", "upgradebackground", "upgradetitle"},
+        {"scripts/highscores.lua", "hiscorebackground", "hiscoretitle"},
+        {"scripts/hiscoresubmit.lua", "submitbackground", "header"},
+    };
+    for (const Case& c : cases) {
+        TModalWindow* modal = Build(c.script);
+        TWindow* panel = modal->FindChild(c.panel, -1);
+        TWindow* title = modal->FindChild(c.title, -1);
+        ASSERT_NE(panel, nullptr) << c.script;
+        ASSERT_NE(title, nullptr) << c.script;
+        TRect band, text;
+        panel->GetScreenRect(&band);
+        title->GetScreenRect(&text);
+        const int width = band.right - band.left;
+        band = {band.left + width / 10, band.top, band.left + width * 9 / 10, band.top + kBandHeight};
+        EXPECT_TRUE(text.left >= band.left && text.right <= band.right && text.top >= band.top &&
+                    text.bottom <= band.bottom)
+            << c.script << ": " << c.title << " at " << text.left << "," << text.top << "-" << text.right << ","
+            << text.bottom;
+        CloseAll();
+        Frame();
+    }
+}
 
 TEST_F(PictureLayoutTest, PicturesAreNotClipped)
 {
@@ -689,3 +777,31 @@ TEST_F(ScreenScriptTest, ScreenTasksLeaveTheirWindowAsTheyFoundIt)
     EXPECT_FALSE(Logged("Lua error")) << Log();
     CloseAll();
 }
+
+namespace {
+
+// The HUD's values read with their labels from the string table, like the goal; a table without
+// the labels shows the bare values.
+TEST_F(ScreenScriptTest, TheHudLabelsEveryValueThroughTheStringTable)
+{
+    GameWindow* game = BuildLevelScreen();
+    ASSERT_NE(game, nullptr);
+    TRestaurant* restaurant = game->GetRestaurant();
+    ASSERT_NE(restaurant, nullptr);
+    TStringTable* strings = mPlatform->GetStringTable();
+    strings->SetEntry(TString("goal"), TString("Goal: %1%"));
+    game->UpdateGoalTexts();
+    EXPECT_EQ(Shown(game, "levelval"), "1");
+    EXPECT_EQ(Shown(game, "scoreval"), "0");
+
+    strings->SetEntry(TString("hudlevel"), TString("Level: %1%"));
+    strings->SetEntry(TString("hudscore"), TString("Score: %1%"));
+    restaurant->GetScoreKeeper().AddPoints(120, 0.0f, 0.0f);
+    game->UpdateGoalTexts();
+    EXPECT_EQ(Shown(game, "levelval"), "Level: 1");
+    EXPECT_EQ(Shown(game, "scoreval"), "Score: 120");
+    EXPECT_EQ(Shown(game, "goal"), "Goal: " + std::to_string(restaurant->GetLevel().GetGoal()));
+    CloseAll();
+}
+
+}  // namespace

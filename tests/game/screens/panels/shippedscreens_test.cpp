@@ -41,7 +41,7 @@ TEST(ShippedScreens, LabelsShownHaveTexts)
     std::set<std::string> labels = {
         "introgoal", "introexpert", "gameover", "newtable", "tabledescrip", "welcome", "yourrank", "gamemode1",
         "endlesswebeasy", "endlesswebmedium", "endlesswebhard", "endlesseasy", "endlessmedium", "endlesshard",
-        "goal", "expertgoal", "windowtitle", "downloadurl", "orderchain", "foodchain", "disheschain", "checkchain",
+        "goal", "expertgoal", "hudlevel", "hudscore", "windowtitle", "downloadurl", "orderchain", "foodchain", "disheschain", "checkchain",
         "colorchain"};
     // Literal labels and the names that the scripts' button helpers turn into labels.
     const std::regex literal("label = \"([a-z_0-9]+)\"");

@@ -19,6 +19,13 @@ namespace {
 
 const char* TextOrEmpty(const char* text) { return text ? text : ""; }
 
+// The error value on the top as text; never empty, so a failure always reads as one.
+TString ErrorText(lua_State* L)
+{
+    const char* text = lua_tostring(L, -1);
+    return TString(text != nullptr && *text != 0 ? text : "(an error without a message)");
+}
+
 int AlertFunction(lua_State* L)
 {
     DebugLog("Lua error: %s", TextOrEmpty(lua_tostring(L, 1)));
@@ -156,14 +163,24 @@ bool TScript::RunScript(const char* fileName)
 {
     TLuaStackGuard guard(mState);
     ScheduleWhenIdle();
-    if (fileName == nullptr || fileName[0] == 0) return false;
+    if (fileName == nullptr || fileName[0] == 0) {
+        mLastError = TString("RunScript: no script file named");
+        DebugLog("%s", mLastError.CStr());
+        return false;
+    }
     const TString path = ResolveScriptPath(fileName);
-    if (path.IsEmpty()) return false;
+    if (path.IsEmpty()) {
+        mLastError = TString::FormatString("cannot find script %s", fileName);
+        DebugLog("%s", mLastError.CStr());
+        return false;
+    }
 
     const TString setPath = TString("LUA_PATH='") + GetDefaultRequirePath() + TString("' ;");
     lua_dostring(mState, setPath.CStr());
 
     if (luaL_loadfile(mState, path.CStr()) != 0) {
+        // The runtime's message names the file and what is wrong in it.
+        mLastError = TString(TextOrEmpty(lua_tostring(mState, -1)));
         lua_getglobal(mState, "_ALERT");
         lua_insert(mState, -2);
         lua_pcall(mState, 1, 0, 0);
@@ -251,7 +268,11 @@ int TScript::CallDirect(int argCount, int resultCount)
         DebugLog("lua_resume error: %s", "cannot start a coroutine inside a running one");
         return 0;
     }
-    if (lua_resume(mState, 0) != 0) DebugLog("lua_resume error: %s", TextOrEmpty(lua_tostring(mState, -1)));
+    mCoroutineError = TString();
+    if (lua_resume(mState, 0) != 0) {
+        mCoroutineError = ErrorText(mState);
+        DebugLog("lua_resume error: %s", mCoroutineError.CStr());
+    }
     return 0;
 }
 
@@ -264,7 +285,8 @@ int TScript::Resume(int argCount)
     }
     const int result = lua_resume(mState, argCount);
     if (result == 0) return 0;
-    DebugLog("lua_resume ERROR: %s", TextOrEmpty(lua_tostring(mState, -1)));
+    mCoroutineError = ErrorText(mState);
+    DebugLog("lua_resume ERROR: %s", mCoroutineError.CStr());
     lua_pop(mState, 1);
     const TString path = GetGlobalString("LUA_PATH");
     DebugLog("LuaPath: %s, PATH %s", path.CStr(), CurrentFolderText().c_str());

@@ -6,6 +6,7 @@
 #include "minivecdraw.h"
 #include "enginehub.h"
 #include "platform/display/displayenv.h"
+#include "saturate.h"
 #include "vectorfont.h"
 
 #include <algorithm>
@@ -29,7 +30,8 @@ constexpr int kUnderlineRows = 4;
 constexpr int kCursorInset = 4;            // the cursor bar stands left of the pen
 constexpr int kAlignLeft = 0, kAlignCenter = 1, kAlignRight = 2;
 
-int Round(float v) { return static_cast<int>(std::lround(v)); }
+// Sizes up to 2^24 times many glyphs pass the int range: positions saturate.
+int Round(float v) { return SaturateCast<int>(std::round(v)); }
 
 TFontCache& Fonts()
 {
@@ -89,6 +91,35 @@ private:
     TDxSpanRenderer& mRenderer;
 };
 
+bool gRecording = true;
+
+// What the glyph rasteriser asked of the span renderer: a span, or a colour.
+struct TSpanOp {
+    bool colour = false;
+    int32_t x1 = 0, x2 = 0, y = 0;  // a colour keeps its value in x1
+};
+
+// Passes what the glyph rasteriser draws on to the renderer and keeps it.
+class TSpanRecorder : public TSpanRenderer {
+public:
+    TSpanRecorder(TSpanRenderer& target, std::vector<TSpanOp>& ops) : mTarget(target), mOps(ops) {}
+    void DrawSpan(int x1, int x2, int y) override
+    {
+        mOps.push_back({false, x1, x2, y});
+        mTarget.DrawSpan(x1, x2, y);
+    }
+    void SetColour(uint32_t argb) override
+    {
+        mOps.push_back({true, static_cast<int32_t>(argb), 0, 0});
+        mTarget.SetColour(argb);
+    }
+    uint32_t MakeColour(int r, int g, int b, int a) override { return mTarget.MakeColour(r, g, b, a); }
+
+private:
+    TSpanRenderer& mTarget;
+    std::vector<TSpanOp>& mOps;
+};
+
 // A face names a file of the fonts folder, with or without the folder in front.
 bool ResolveFace(const std::string& value, TString& face)
 {
@@ -108,6 +139,117 @@ bool ItalicLeadIn(const TTextLine::TRun& run, const TTextLine::TRun* previous)
 }
 
 } // namespace
+
+// One drawing of the text: what it was drawn with, and the spans of each glyph in drawing order.
+// The spans lie relative to the pass's origin, so they hold wherever the box lies.
+struct TTextLine::TDrawing {
+    bool literal = false;
+    int cursor = kNoCursor;
+    int firstLine = 0;
+    float scale = 0.0f;
+    float displayScale = 0.0f;   // the glyphs'
+    float embeddedScale = 0.0f;  // the cursor's and underlines'
+    int rectHeight = 0;
+    int spacing = 0;
+
+    bool operator==(const TDrawing&) const = default;
+};
+
+struct TTextLine::TRecording {
+    TString text;
+    TDrawing drawing;
+    std::vector<TSpanOp> ops;
+    std::vector<size_t> glyphEnds;  // the end of each glyph's ops
+    // What the renderer drew of it last, as device spans, with where the box lay and the
+    // renderer's line offsets then: drawn again as they are while those stay.
+    std::vector<sys::TSpan> spans;
+    bool hasSpans = false;
+    int spansLeft = 0, spansTop = 0;
+    float offsets[3] = {};
+
+    bool SpansFit(const TRect& rect) const
+    {
+        return hasSpans && spansLeft == rect.left && spansTop == rect.top &&
+               offsets[0] == TDxSpanRenderer::StartOffsetX() && offsets[1] == TDxSpanRenderer::EndOffsetX() &&
+               offsets[2] == TDxSpanRenderer::OffsetY();
+    }
+    void KeepSpans(std::vector<sys::TSpan>&& drawn, const TRect& rect)
+    {
+        spans = std::move(drawn);
+        hasSpans = true;
+        spansLeft = rect.left;
+        spansTop = rect.top;
+        offsets[0] = TDxSpanRenderer::StartOffsetX();
+        offsets[1] = TDxSpanRenderer::EndOffsetX();
+        offsets[2] = TDxSpanRenderer::OffsetY();
+    }
+};
+
+namespace {
+
+// Draws through the platform's painter, keeping the spans of every glyph in a recording, or
+// replaying a recording's spans in place of the glyphs.
+class TRecordingPainter : public TTextPainter {
+public:
+    TRecordingPainter(TTextPainter& painter, TSpanRenderer& renderer, std::vector<TSpanOp>& ops,
+                      std::vector<size_t>& glyphEnds, bool replay)
+        : mPainter(painter), mRenderer(renderer), mOps(ops), mGlyphEnds(glyphEnds), mReplay(replay)
+    {
+    }
+    bool Begin(float originX, float originY, int shift) override
+    {
+        const bool drawing = mPainter.Begin(originX, originY, shift);
+        mComplete = mComplete && drawing;
+        return drawing;
+    }
+    void SetColour(const TColor& colour) override { mPainter.SetColour(colour); }
+    void DrawGlyph(const TVectorFont* font, uint32_t code, int x, int y, float scale, bool italic,
+                   bool edgesOnly) override
+    {
+        if (!mReplay) {
+            TSpanRecorder recorder(mRenderer, mOps);
+            ::DrawGlyph(&recorder, font, code, x, y, scale, scale, italic, edgesOnly);
+            mGlyphEnds.push_back(mOps.size());
+            return;
+        }
+        if (mGlyph >= mGlyphEnds.size()) {
+            mComplete = false;  // our bug: a replay that draws more glyphs than were recorded
+            ::DrawGlyph(&mRenderer, font, code, x, y, scale, scale, italic, edgesOnly);
+            return;
+        }
+        const size_t from = mGlyph == 0 ? 0 : mGlyphEnds[mGlyph - 1];
+        for (size_t i = from; i < mGlyphEnds[mGlyph]; ++i) {
+            const TSpanOp& op = mOps[i];
+            if (op.colour)
+                mRenderer.SetColour(static_cast<uint32_t>(op.x1));
+            else
+                mRenderer.DrawSpan(op.x1, op.x2, op.y);
+        }
+        ++mGlyph;
+    }
+    void DrawColumn(int x, int yTop, int yBottom) override { mPainter.DrawColumn(x, yTop, yBottom); }
+    void DrawSpan(int x1, int x2, int y) override { mPainter.DrawSpan(x1, x2, y); }
+    void Flush() override { mPainter.Flush(); }
+
+    // Every pass could draw (and a replay met exactly its recorded glyphs).
+    bool Complete() const { return mComplete && (!mReplay || mGlyph == mGlyphEnds.size()); }
+
+private:
+    TTextPainter& mPainter;
+    TSpanRenderer& mRenderer;
+    std::vector<TSpanOp>& mOps;
+    std::vector<size_t>& mGlyphEnds;
+    bool mReplay;
+    size_t mGlyph = 0;
+    bool mComplete = true;
+};
+
+} // namespace
+
+void TTextLine::EnableRecording(bool on)
+{
+    gRecording = on;
+}
 
 TTextLine* TTextLine::Create(const TString& text, int width, int height, int flags, const TString& fontName,
                              int fontSize, const TColor& colour)
@@ -356,7 +498,7 @@ void TTextLine::Layout()
                     DebugLog("ERROR: FONT missing in text when attempting to render string %s.", text);
                     fontMissingLogged = true;
                 }
-                if (Round(pen + advance) > kQuartersPerPixel * mWidth) {
+                if (Round(pen + advance) > SaturatingMul(kQuartersPerPixel, mWidth)) {
                     if (blank.pen > 0.0f && blank.position != 0) {
                         // Back to the last blank, which is consumed; the state is what it was there.
                         line->runs.resize(blank.runCount);
@@ -394,7 +536,7 @@ void TTextLine::Layout()
             line->height = std::max(line->height, run.size);
             line->runHeight = std::max(line->runHeight, run.runHeight);
         }
-        line->height += pad;
+        line->height = SaturatingAdd(line->height, pad);
         const int lineWidth = Round(pen) / kQuartersPerPixel;
         const int alignment = alignmentOverride != kNoAlignment ? alignmentOverride
                               : (mFlags & kHAlignCenter)        ? kAlignCenter
@@ -410,8 +552,8 @@ void TTextLine::Layout()
         if (alignmentChanged)
             alignmentOverride = mState.Alignment();
         mLeftExtent = std::min(mLeftExtent, line->xOffset);
-        mRightExtent = std::max(mRightExtent, line->xOffset + Round(pen));
-        total += line->height;
+        mRightExtent = std::max(mRightExtent, SaturatingAdd(line->xOffset, Round(pen)));
+        total = SaturatingAdd(total, line->height);
         mLines.push_back(std::move(line));
     }
 
@@ -427,13 +569,69 @@ void TTextLine::Layout()
     }
 }
 
+TTextLine::TRecording* TTextLine::FindRecording(const TDrawing& drawing)
+{
+    for (auto it = mRecordings.begin(); it != mRecordings.end(); ++it) {
+        if (!((*it)->drawing == drawing && (*it)->text == mText))
+            continue;
+        std::rotate(mRecordings.begin(), it, it + 1);
+        return mRecordings.front().get();
+    }
+    return nullptr;
+}
+
 void TTextLine::Draw(const TRect& rect, float scale, int extraLineSpacing)
 {
     TDxSpanRenderer* renderer = SpanRenderer();
     if (renderer == nullptr)
         return;
     TDxTextPainter painter(*renderer);
-    DrawWith(painter, rect, scale, extraLineSpacing);
+    if (!gRecording) {
+        ++mRasterisedDraws;
+        DrawWith(painter, rect, scale, extraLineSpacing);
+        return;
+    }
+    const TDrawing drawing{mLiteral,
+                           mCursor,
+                           mFirstLine,
+                           scale,
+                           DisplayEnvironment().GetDisplayScale(),
+                           DisplayScale(),
+                           rect.bottom - rect.top,
+                           extraLineSpacing};
+    // What the renderer draws is kept as device spans too: a text that stays where it is draws
+    // them again directly.
+    std::vector<sys::TSpan> drawn;
+    renderer->Flush();
+    if (TRecording* found = FindRecording(drawing)) {
+        if (found->SpansFit(rect)) {
+            renderer->DrawCaptured(found->spans);
+            return;
+        }
+        renderer->CaptureInto(&drawn);
+        TRecordingPainter replay(painter, *renderer, found->ops, found->glyphEnds, true);
+        DrawWith(replay, rect, scale, extraLineSpacing);
+        renderer->CaptureInto(nullptr);
+        if (!replay.Complete())
+            mRecordings.erase(mRecordings.begin());
+        else
+            found->KeepSpans(std::move(drawn), rect);
+        return;
+    }
+    ++mRasterisedDraws;
+    auto recording = std::make_unique<TRecording>();
+    recording->text = mText;
+    recording->drawing = drawing;
+    renderer->CaptureInto(&drawn);
+    TRecordingPainter recorder(painter, *renderer, recording->ops, recording->glyphEnds, false);
+    DrawWith(recorder, rect, scale, extraLineSpacing);
+    renderer->CaptureInto(nullptr);
+    if (!recorder.Complete())
+        return;  // a pass that could not draw recorded nothing
+    recording->KeepSpans(std::move(drawn), rect);
+    mRecordings.insert(mRecordings.begin(), std::move(recording));
+    if (mRecordings.size() > kMaxRecordings)
+        mRecordings.pop_back();
 }
 
 void TTextLine::DrawWith(TTextPainter& painter, const TRect& rect, float scale, int extraLineSpacing) const
@@ -449,7 +647,7 @@ void TTextLine::DrawWith(TTextPainter& painter, const TRect& rect, float scale, 
                 break;
             DrawRun(painter, line, run, pen, rect, y, scale);
         }
-        y += static_cast<float>(line.height + extraLineSpacing) * scale;
+        y += static_cast<float>(SaturatingAdd(line.height, extraLineSpacing)) * scale;
     }
 }
 
@@ -512,17 +710,17 @@ void TTextLine::DrawRun(TTextPainter& painter, const TLine& line, const TRun& ru
             continue;
         if (run.cursor) {
             const int x = std::max(0, Round(passPen) - kCursorInset);
-            const int bottom = glyphTop + static_cast<int>(size * scale * 4.0f);
+            const int bottom = SaturatingAdd(glyphTop, SaturateCast<int>(size * scale * 4.0f));
             painter.DrawColumn(device(static_cast<float>(x)), device(static_cast<float>(glyphTop)),
                                device(static_cast<float>(bottom)));
         }
         if (run.underline) {
-            const int italicShift = run.italic ? static_cast<int>((size * scale - 2.0f) * 4.0f / 3.0f) : 0;
+            const int italicShift = run.italic ? SaturateCast<int>((size * scale - 2.0f) * 4.0f / 3.0f) : 0;
             const int x1 = Round(startPen) - italicShift;
             const int x2 = Round(passPen) - italicShift;
             for (int row = 0; row < kUnderlineRows; ++row)
                 painter.DrawSpan(device(static_cast<float>(x1)), device(static_cast<float>(x2)),
-                                 device(static_cast<float>(line.runHeight + kUnderlineFirstRow + row)));
+                                 device(static_cast<float>(line.runHeight) + static_cast<float>(kUnderlineFirstRow + row)));
         }
         painter.Flush();
     }

@@ -216,6 +216,8 @@ void TDxTextureData::Upload(const TDecodedImage& image)
     ExtendEdges(image.width, image.height);
     if (mMipLevels == -1)
         mSurface->BuildMipChain();
+    // An image without a transparent texel draws without blending.
+    mSurface->CheckOpaque();
 }
 
 void TDxTextureData::ExtendEdges(int width, int height)

@@ -26,6 +26,7 @@ public:
     void DrawSprite(const TVector2& position, float alpha, float scale, float rotation, const TVector2* anchor, int flip,
                     const TMatrix2* transform) override;
     void Clear() override;
+    bool IsOpaque() const override { return mSurface && mSurface->IsOpaque(); }
 
     sys::TSurfacePtr mSurface;  // null while released
     int mMipLevels = 0;         // -1 (all levels) when made with mipmaps, else 0

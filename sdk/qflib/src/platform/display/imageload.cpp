@@ -25,7 +25,7 @@ bool ValidSides(int width, int height)
     return width >= 1 && height >= 1 && width <= kMaxImageSide && height <= kMaxImageSide;
 }
 
-bool AllocateSquare(TDecodedImage& out, int width, int height)
+bool AllocateSquare(TDecodedImage& out, int width, int height, const char* name)
 {
     out.width = width;
     out.height = height;
@@ -33,7 +33,7 @@ bool AllocateSquare(TDecodedImage& out, int width, int height)
     try {
         out.pixels.assign(static_cast<size_t>(out.side) * static_cast<size_t>(out.side), 0u);
     } catch (const std::bad_alloc&) {
-        DebugLog("libpng error: %s", "Visual PNG: out of memory");
+        DebugLog("Image %s: out of memory for %d x %d pixels", name, width, height);
         return false;
     }
     return true;
@@ -56,13 +56,23 @@ void PngRead(png_structp png, png_bytep out, png_size_t length)
     src->pos += length;
 }
 
+// The library's messages go to the log, naming the image (the error pointer is its name).
+const char* PngName(png_structp png)
+{
+    const auto* name = static_cast<const char*>(png_get_error_ptr(png));
+    return name ? name : "";
+}
+
 void PngError(png_structp png, png_const_charp message)
 {
-    std::fprintf(stderr, "libpng error: %s\n", message);
+    DebugLog("Image %s: libpng error: %s", PngName(png), message);
     png_longjmp(png, 1);
 }
 
-void PngWarning(png_structp, png_const_charp) {}
+void PngWarning(png_structp png, png_const_charp message)
+{
+    DebugLog("Image %s: libpng warning: %s", PngName(png), message);
+}
 
 struct TPngHeader {
     png_uint_32 width;
@@ -118,17 +128,26 @@ bool PngReadRows(png_structp png, png_infop info, png_bytepp rows)
 struct TJpegError {
     jpeg_error_mgr mgr;
     jmp_buf jump;
+    const char* name;  // the image, for the log
 };
 
 void JpegErrorExit(j_common_ptr info)
 {
     char message[JMSG_LENGTH_MAX];
     info->err->format_message(info, message);
-    DebugLog("libjpeg error: %s", message);
+    DebugLog("Image %s: libjpeg error: %s", reinterpret_cast<TJpegError*>(info->err)->name, message);
     longjmp(reinterpret_cast<TJpegError*>(info->err)->jump, 1);
 }
 
-void JpegSilent(j_common_ptr, int) {}
+// Warnings (level -1: damaged data the library got past) go to the log once; traces never.
+void JpegMessage(j_common_ptr info, int level)
+{
+    if (level >= 0 || info->err->num_warnings++ > 0)
+        return;
+    char message[JMSG_LENGTH_MAX];
+    info->err->format_message(info, message);
+    DebugLog("Image %s: libjpeg warning: %s", reinterpret_cast<TJpegError*>(info->err)->name, message);
+}
 
 // Reads the header and starts decompression to RGB.
 bool JpegStart(jpeg_decompress_struct* info, TJpegError* error, const uint8_t* data, size_t size)
@@ -177,23 +196,26 @@ int NextPowerOfTwo(int n)
     return side;
 }
 
-bool DecodePng(const uint8_t* data, size_t size, TDecodedImage& out)
+bool DecodePng(const uint8_t* data, size_t size, TDecodedImage& out, const char* name)
 {
     out = TDecodedImage{};
     if (!data || size < kPngSignatureBytes || png_sig_cmp(data, 0, kPngSignatureBytes) != 0) {
-        DebugLog("libpng error: %s", "not a PNG file");
+        DebugLog("Image %s: libpng error: %s", name, "not a PNG file");
         return false;
     }
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, const_cast<char*>(name), PngError, PngWarning);
     if (!png)
         return false;
     png_infop info = png_create_info_struct(png);
     TPngSource src{data, size, 0};
     TPngHeader header{};
     bool ok = info && PngReadHeader(png, info, &src, &header);
-    ok = ok && ValidSides(static_cast<int>(std::min<png_uint_32>(header.width, kMaxImageSide + 1)),
-                          static_cast<int>(std::min<png_uint_32>(header.height, kMaxImageSide + 1)));
-    ok = ok && AllocateSquare(out, static_cast<int>(header.width), static_cast<int>(header.height));
+    if (ok && !ValidSides(static_cast<int>(std::min<png_uint_32>(header.width, kMaxImageSide + 1)),
+                          static_cast<int>(std::min<png_uint_32>(header.height, kMaxImageSide + 1)))) {
+        DebugLog("Image %s: %u x %u pixels refused (sides 1 to %d)", name, header.width, header.height, kMaxImageSide);
+        ok = false;
+    }
+    ok = ok && AllocateSquare(out, static_cast<int>(header.width), static_cast<int>(header.height), name);
     if (ok) {
         std::vector<png_bytep> rows(static_cast<size_t>(out.height));
         for (int y = 0; y < out.height; ++y)
@@ -209,26 +231,29 @@ bool DecodePng(const uint8_t* data, size_t size, TDecodedImage& out)
     return true;
 }
 
-bool DecodeJpeg(const uint8_t* data, size_t size, TDecodedImage& out)
+bool DecodeJpeg(const uint8_t* data, size_t size, TDecodedImage& out, const char* name)
 {
     out = TDecodedImage{};
-    if (!data || size == 0)
+    if (!data || size == 0) {
+        DebugLog("Image %s: libjpeg error: %s", name, "empty file");
         return false;
+    }
     jpeg_decompress_struct info;
     TJpegError error;
     std::memset(&info, 0, sizeof info);
     info.err = jpeg_std_error(&error.mgr);
     error.mgr.error_exit = JpegErrorExit;
-    error.mgr.emit_message = JpegSilent;
+    error.mgr.emit_message = JpegMessage;
+    error.name = name;
     bool ok = JpegStart(&info, &error, data, size);
-    ok = ok && AllocateSquare(out, static_cast<int>(info.output_width), static_cast<int>(info.output_height));
+    ok = ok && AllocateSquare(out, static_cast<int>(info.output_width), static_cast<int>(info.output_height), name);
     if (ok) {
         std::vector<JSAMPLE> rowBuffer(static_cast<size_t>(info.output_width) * 3);
         ok = JpegReadRows(&info, &error, out.pixels.data(), out.side, rowBuffer.data());
     }
     jpeg_destroy_decompress(&info);
     if (!ok) {
-        DebugLog("LoadJpegImage: failed to decode the image");
+        DebugLog("Image %s: cannot be decoded", name);
         out = TDecodedImage{};
         return false;
     }
@@ -239,18 +264,18 @@ bool LoadPngFile(const std::string& path, TDecodedImage& out)
 {
     std::string bytes;
     if (!sys::ReadBinaryFile(path, bytes)) {
-        DebugLog("LoadPngFile: cannot read %s", path.c_str());
+        DebugLog("Image %s: cannot be read (missing?)", path.c_str());
         return false;
     }
-    return DecodePng(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), out);
+    return DecodePng(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), out, path.c_str());
 }
 
 bool LoadJpegImage(const std::string& path, TDecodedImage& out)
 {
     std::string bytes;
     if (!sys::ReadBinaryFile(path, bytes)) {
-        DebugLog("LoadJpegImage: cannot read %s", path.c_str());
+        DebugLog("Image %s: cannot be read (missing?)", path.c_str());
         return false;
     }
-    return DecodeJpeg(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), out);
+    return DecodeJpeg(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), out, path.c_str());
 }

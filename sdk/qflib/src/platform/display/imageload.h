@@ -20,11 +20,12 @@ struct TDecodedImage {
 // The smallest power of two that is at least n (1 for n <= 1).
 int NextPowerOfTwo(int n);
 
-// Decodes PNG bytes; outside the image the buffer is zero. False (and a log line) on any error.
-bool DecodePng(const uint8_t* data, size_t size, TDecodedImage& out);
-// Decodes JPEG bytes; every pixel gets alpha 255. False (and a log line) on any error.
-bool DecodeJpeg(const uint8_t* data, size_t size, TDecodedImage& out);
+// Decodes PNG bytes; outside the image the buffer is zero. False on any error; errors and the
+// library's warnings are logged naming the image by name.
+bool DecodePng(const uint8_t* data, size_t size, TDecodedImage& out, const char* name = "(in memory)");
+// Decodes JPEG bytes; every pixel gets alpha 255. False on any error, logged as DecodePng does.
+bool DecodeJpeg(const uint8_t* data, size_t size, TDecodedImage& out, const char* name = "(in memory)");
 
-// Reads and decodes the file (a path of this system).
+// Reads and decodes the file (a path of this system), naming it in the log.
 bool LoadPngFile(const std::string& path, TDecodedImage& out);
 bool LoadJpegImage(const std::string& path, TDecodedImage& out);

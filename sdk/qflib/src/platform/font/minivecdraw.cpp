@@ -8,6 +8,7 @@
 #include "platform/display/dxtexturedata.h"
 #include "texture.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -126,23 +127,51 @@ void TDxSpanRenderer::DrawSpan(int x1, int x2, int y)
         AddSegment(row, last, last, e + 1);
 }
 
-void TDxSpanRenderer::Flush()
+namespace {
+
+sys::TSoftDevice* ReadyDevice()
 {
     TDisplayHandler* handler = Handler();
-    if (mCount > 0 && handler && handler->IsReady()) {
-        auto* dx = dynamic_cast<TDxDisplayHandler*>(handler);
-        sys::TSoftDevice* device = dx ? dx->mData->mDevice : nullptr;
-        if (device) {
-            // The vertices are the device's pre-transformed format (position with rhw, diffuse,
-            // specular, one texture coordinate pair).
-            static_assert(sizeof(TVertex) == sizeof(sys::TVertex2d), "the vertex format is the device's");
-            const sys::DisplayResult hr = device->DrawPrimitive(
-                sys::TPrimitive::kLineList, reinterpret_cast<const sys::TVertex2d*>(mVertices), mCount);
-            if (sys::Failed(hr))
-                DxLogError(hr, "minivecdraw", __LINE__);
-        }
+    if (!handler || !handler->IsReady())
+        return nullptr;
+    auto* dx = dynamic_cast<TDxDisplayHandler*>(handler);
+    return dx ? dx->mData->mDevice : nullptr;
+}
+
+} // namespace
+
+void TDxSpanRenderer::Flush()
+{
+    sys::TSoftDevice* device = mCount > 0 ? ReadyDevice() : nullptr;
+    if (device) {
+        // The vertices are the device's pre-transformed format (position with rhw, diffuse,
+        // specular, one texture coordinate pair).
+        static_assert(sizeof(TVertex) == sizeof(sys::TVertex2d), "the vertex format is the device's");
+        const auto* lines = reinterpret_cast<const sys::TVertex2d*>(mVertices);
+        const sys::DisplayResult hr = device->DrawPrimitive(sys::TPrimitive::kLineList, lines, mCount);
+        if (sys::Failed(hr))
+            DxLogError(hr, "minivecdraw", __LINE__);
+        // Every segment is a horizontal line, so every one is a span.
+        for (int i = 0; mCapture && i + 1 < mCount; i += 2)
+            if (sys::TSpan span; sys::SpanOfLine(lines[i], lines[i + 1], span))
+                mCapture->push_back(span);
     }
     mCount = 0;
+}
+
+bool TDxSpanRenderer::DrawCaptured(const std::vector<sys::TSpan>& spans)
+{
+    sys::TSoftDevice* device = ReadyDevice();
+    if (!device)
+        return false;
+    Handler()->SetTexture(nullptr);  // spans are drawn untextured
+    for (size_t at = 0; at < spans.size(); at += sys::kMaxPrimitiveVertices) {
+        const int count = static_cast<int>(std::min<size_t>(spans.size() - at, sys::kMaxPrimitiveVertices));
+        const sys::DisplayResult hr = device->DrawSpans(spans.data() + at, count);
+        if (sys::Failed(hr))
+            DxLogError(hr, "minivecdraw", __LINE__);
+    }
+    return true;
 }
 
 bool TDxSpanRenderer::CalibrationPass()

@@ -41,6 +41,33 @@ TVectorFont::TVectorFont(std::vector<uint8_t> data) : mData(std::move(data))
 
 TVectorFont::~TVectorFont() = default;
 
+int TVectorFont::GlyphCount() const
+{
+    return mHasTable ? mCodeCount : static_cast<int>(kLastPlainCode - kFirstPlainCode + 1);
+}
+
+std::string TVectorFont::GetProblem() const
+{
+    constexpr size_t kMetricsEnd = 10;  // the block's height words end here
+    if (mHasTable && mBlock >= mData.size() && mCodeCount == 0 && mData.size() > kHeaderSize)
+        return "its code table does not fit the file";
+    if (mBlock + kMetricsEnd > mData.size())
+        return "no room for the font's metrics";
+    const int first = mHasTable ? 0 : static_cast<int>(kFirstPlainCode - 32);
+    for (int index = first; index < first + GlyphCount(); ++index) {
+        const size_t entry = mBlock + kGlyphTableOffset + 4 * static_cast<size_t>(index);
+        if (entry + 4 > mData.size())
+            return "glyph " + std::to_string(index) + " lies past the end of the file";
+        const size_t start = mBlock + ReadU32LE(mData.data() + entry);
+        if (start < mBlock || start + kGlyphHeaderSize > mData.size())
+            return "glyph " + std::to_string(index) + " lies outside the file";
+        const int16_t length = static_cast<int16_t>(ReadU16BE(mData.data() + start));
+        if (length > 0 && static_cast<size_t>(length) > mData.size() - start - kGlyphHeaderSize)
+            return "glyph " + std::to_string(index) + " is cut by the end of the file";
+    }
+    return std::string();
+}
+
 int TVectorFont::GetGlyphIndex(uint32_t code) const
 {
     if (!mHasTable)

@@ -18,8 +18,12 @@ public:
     TOggDecoder& operator=(const TOggDecoder&) = delete;
 
     // Opens the decoder over the bytes (kept alive by the decoder). False when they are not
-    // Ogg Vorbis or not a format the buffers can play.
+    // Ogg Vorbis or not a format the buffers can play; GetProblem then says why.
     bool Open(std::shared_ptr<const std::string> bytes);
+    // What is wrong with the bytes, as a phrase for the log: why Open failed, or, after a
+    // successful Open, a stream without its last page (a cut file) or a decoding error met by
+    // Read; "" when nothing is.
+    const std::string& GetProblem() const { return mProblem; }
     int Rate() const { return mRate; }
     int Channels() const { return mChannels; }
     // Length of the whole stream in seconds; 0 when the file does not say.
@@ -42,6 +46,7 @@ private:
     std::unique_ptr<OggVorbis_File> mFile;
     std::unique_ptr<TMemory> mMemory;
     bool mOpen = false;
+    std::string mProblem;
     int mRate = 0;
     int mChannels = 0;
     double mDuration = 0.0;

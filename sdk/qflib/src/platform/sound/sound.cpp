@@ -49,7 +49,7 @@ std::shared_ptr<TSound> TSound::Get(const TString& name, bool decodeAll, int gro
         DebugLog("OGG file not found: %s", name.CStr());
         return nullptr;
     }
-    if (!sound->mData->Load(std::move(bytes), !decodeAll))
+    if (!sound->mData->Load(std::move(bytes), !decodeAll, name.CStr()))
         return nullptr;
     return sound;
 }

@@ -87,17 +87,19 @@ TSoundData::~TSoundData()
     Stop(-1);
 }
 
-bool TSoundData::Load(std::shared_ptr<const std::string> bytes, bool streaming)
+bool TSoundData::Load(std::shared_ptr<const std::string> bytes, bool streaming, const char* name)
 {
     TOggDecoder decoder;
     if (!decoder.Open(bytes)) {
-        DebugLog("OGG file could not be opened");
+        DebugLog("OGG file could not be opened: %s: %s", name, decoder.GetProblem().c_str());
         return false;
     }
     mRate = decoder.Rate();
     mChannels = decoder.Channels();
     mDuration = decoder.Duration();
     if (streaming) {
+        if (!decoder.GetProblem().empty())
+            DebugLog("OGG file %s: %s; what decodes plays", name, decoder.GetProblem().c_str());
         mFile = std::move(bytes);
         return true;
     }
@@ -108,6 +110,8 @@ bool TSoundData::Load(std::shared_ptr<const std::string> bytes, bool streaming)
     mPcm.assign(size, 0);
     decoder.ReadFull(mPcm.data(), static_cast<uint32_t>(size));
     mByteSize = static_cast<int32_t>(size);
+    if (!decoder.GetProblem().empty())
+        DebugLog("OGG file %s: %s; what decodes plays", name, decoder.GetProblem().c_str());
     return true;
 }
 

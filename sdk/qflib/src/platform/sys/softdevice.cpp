@@ -43,14 +43,23 @@ int CeilLimited(double v)
 // Horizontal lines cover the row whose centre lies in [y - 0.5, y + 0.5) and the columns whose
 // centre lies in [x0, x1). Other lines step one pixel along the longer axis over the part that
 // lies inside the clip, the last point left out.
+bool Finite(const TVertex2d& a, const TVertex2d& b)
+{
+    return std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(b.x) && std::isfinite(b.y);
+}
+
+bool Horizontal(const TVertex2d& a, const TVertex2d& b)
+{
+    return std::fabs(a.y - b.y) < 1e-6f;
+}
+
 void RasterLine(TSurface& target, const TIntRect& clip, const TDrawState& state, const TVertex2d& a,
                 const TVertex2d& b)
 {
-    if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y))
+    if (!Finite(a, b))
         return;
-    if (std::fabs(a.y - b.y) < 1e-6f) {
-        const double x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x);
-        RasterSpan(target, clip, state, CeilLimited(a.y - 0.5), CeilLimited(x0), CeilLimited(x1), a.diffuse);
+    if (TSpan span; SpanOfLine(a, b, span)) {
+        RasterSpan(target, clip, state, span.y, span.x0, span.x1, span.colour);
         return;
     }
     const double ax = a.x, ay = a.y, dx = static_cast<double>(b.x) - ax, dy = static_cast<double>(b.y) - ay;
@@ -82,6 +91,15 @@ void RasterLine(TSurface& target, const TIntRect& clip, const TDrawState& state,
 }
 
 } // namespace
+
+bool SpanOfLine(const TVertex2d& a, const TVertex2d& b, TSpan& out)
+{
+    if (!Finite(a, b) || !Horizontal(a, b))
+        return false;
+    const double x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x);
+    out = TSpan{CeilLimited(a.y - 0.5), CeilLimited(x0), CeilLimited(x1), a.diffuse};
+    return true;
+}
 
 void UseSpriteStates(TDrawState& st)
 {
@@ -166,15 +184,27 @@ DisplayResult TSoftDevice::CheckDraw() const
     return kResultOk;
 }
 
-DisplayResult TSoftDevice::DrawPrimitive(TPrimitive kind, const TVertex2d* vertices, int count)
+DisplayResult TSoftDevice::CheckDrawOf(const void* items, int count) const
 {
     const DisplayResult check = CheckDraw();
     if (Failed(check))
         return check;
-    if (!vertices || count < 0 || count > kMaxPrimitiveVertices)
+    if (!items || count < 0 || count > kMaxPrimitiveVertices)
         return kErrInvalidParams;
-    const TIntRect clip{static_cast<int>(mViewport.x), static_cast<int>(mViewport.y),
-                        static_cast<int>(mViewport.x + mViewport.width), static_cast<int>(mViewport.y + mViewport.height)};
+    return kResultOk;
+}
+
+TIntRect TSoftDevice::ViewportRect() const
+{
+    return TIntRect{static_cast<int>(mViewport.x), static_cast<int>(mViewport.y),
+                    static_cast<int>(mViewport.x + mViewport.width), static_cast<int>(mViewport.y + mViewport.height)};
+}
+
+DisplayResult TSoftDevice::DrawPrimitive(TPrimitive kind, const TVertex2d* vertices, int count)
+{
+    if (const DisplayResult check = CheckDrawOf(vertices, count); Failed(check))
+        return check;
+    const TIntRect clip = ViewportRect();
     TSurface& target = *mTarget;
     const TSurface* texture = mTexture.get();
     auto triangle = [&](const TVertex2d& a, const TVertex2d& b, const TVertex2d& c) {
@@ -184,10 +214,22 @@ DisplayResult TSoftDevice::DrawPrimitive(TPrimitive kind, const TVertex2d* verti
         RasterPolygon(target, clip, texture, mState, tri, 3);
     };
     switch (kind) {
-    case TPrimitive::kLineList:
-        for (int i = 0; i + 1 < count; i += 2)
-            RasterLine(target, clip, mState, vertices[i], vertices[i + 1]);
+    case TPrimitive::kLineList: {
+        // Runs of horizontal lines (text) go as spans, so each colour's blending is derived once.
+        constexpr int kBatch = 128;
+        TSpan spans[kBatch];
+        int waiting = 0;
+        for (int i = 0; i + 1 < count; i += 2) {
+            if (SpanOfLine(vertices[i], vertices[i + 1], spans[waiting]) && ++waiting < kBatch)
+                continue;
+            RasterSpans(target, clip, mState, spans, waiting);
+            waiting = 0;
+            if (!Horizontal(vertices[i], vertices[i + 1]))
+                RasterLine(target, clip, mState, vertices[i], vertices[i + 1]);
+        }
+        RasterSpans(target, clip, mState, spans, waiting);
         break;
+    }
     case TPrimitive::kTriangleList:
         for (int i = 0; i + 2 < count; i += 3)
             triangle(vertices[i], vertices[i + 1], vertices[i + 2]);
@@ -204,6 +246,15 @@ DisplayResult TSoftDevice::DrawPrimitive(TPrimitive kind, const TVertex2d* verti
     return kResultOk;
 }
 
+DisplayResult TSoftDevice::DrawSpans(const TSpan* spans, int count)
+{
+    if (const DisplayResult check = CheckDrawOf(spans, count); Failed(check))
+        return check;
+    const TIntRect clip = ViewportRect();
+    RasterSpans(*mTarget, clip, mState, spans, count);
+    return kResultOk;
+}
+
 DisplayResult TSoftDevice::Clear(bool target, uint32_t colour, bool zbuffer)
 {
     (void)zbuffer;
@@ -213,8 +264,7 @@ DisplayResult TSoftDevice::Clear(bool target, uint32_t colour, bool zbuffer)
         return kErrInvalidObject;
     if (!target)
         return kResultOk;
-    const TIntRect rect{static_cast<int>(mViewport.x), static_cast<int>(mViewport.y),
-                        static_cast<int>(mViewport.x + mViewport.width), static_cast<int>(mViewport.y + mViewport.height)};
+    const TIntRect rect = ViewportRect();
     return ColorFill(*mTarget, &rect, colour);
 }
 

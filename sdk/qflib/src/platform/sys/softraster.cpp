@@ -270,52 +270,99 @@ QF_INLINE __m128i AlphaMultiplier(const TPipe& pipe)
     return _mm_set_epi16(k, 255, 255, 255, k, 255, 255, 255);
 }
 
+// Two bilinear samples in 16-bit lanes [first | second]; p0 and p1 point at the top-left
+// neighbours, wy0 and wy1 are the vertical weights, w0 and w1 the horizontal ones.
+QF_INLINE __m128i FilterPair(const uint32_t* p0, const uint32_t* p1, int pitch, __m128i wy0, __m128i wy1, short w0,
+                             short w1)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i round = _mm_set1_epi16(64);
+    auto load = [zero](const uint32_t* p) { return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero); };
+    const __m128i t0 = load(p0), b0 = load(p0 + pitch), t1 = load(p1), b1 = load(p1 + pitch);
+    // Down each column first ([left | right] of one pixel), then across for both pixels.
+    const __m128i c0 = _mm_add_epi16(t0, _mm_srai_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_sub_epi16(b0, t0), wy0), round), 7));
+    const __m128i c1 = _mm_add_epi16(t1, _mm_srai_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_sub_epi16(b1, t1), wy1), round), 7));
+    const __m128i left = _mm_unpacklo_epi64(c0, c1), right = _mm_unpackhi_epi64(c0, c1);
+    const __m128i wx = _mm_set_epi16(w1, w1, w1, w1, w0, w0, w0, w0);
+    return _mm_add_epi16(left, _mm_srai_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_sub_epi16(right, left), wx), round), 7));
+}
+
+QF_INLINE short FilterWeight(int32_t f)
+{
+    return static_cast<short>((static_cast<uint32_t>(f) >> 9) & 0x7Fu);
+}
+
+// Walks a bilinear span two pixels at a time, handing each pair's top-left neighbours and
+// vertical weights to pair (dst offset, p0, p1, wy0, wy1, u0, u1) and an odd last pixel to
+// last (offset, u, v). With ConstV (no vertical step) the row and its weight are found once.
+template <bool ConstV, typename TPair, typename TLast>
+QF_INLINE void WalkLinearPairs(const TSpanArgs& args, const TTexInfo& tex, TPair pair, TLast last)
+{
+    int32_t u = args.u, v = args.v;
+    const int pitch = tex.pitch;
+    const uint32_t* row = tex.pixels + (v >> 16) * pitch;
+    const __m128i rowWeight = _mm_set1_epi16(FilterWeight(v));
+    int i = 0;
+    for (; i + 1 < args.count; i += 2) {
+        const int32_t u1 = u + args.du;
+        if constexpr (ConstV) {
+            pair(i, row + (u >> 16), row + (u1 >> 16), rowWeight, rowWeight, u, u1);
+        } else {
+            const int32_t v1 = v + args.dv;
+            pair(i, tex.pixels + (v >> 16) * pitch + (u >> 16), tex.pixels + (v1 >> 16) * pitch + (u1 >> 16),
+                 _mm_set1_epi16(FilterWeight(v)), _mm_set1_epi16(FilterWeight(v1)), u, u1);
+            v = v1 + args.dv;
+        }
+        u = u1 + args.du;
+    }
+    if (i < args.count)
+        last(i, u, v);
+}
+
 // Bilinear, alpha-blended span, two pixels at a time; the caller has made sure every sample's
 // neighbours lie inside the texture, so each pair of neighbours is one 8-byte load.
-template <TAlphaMode A>
+template <TAlphaMode A, bool ConstV>
 void LinearAlphaSpan(const TSpanArgs& args, const TTexInfo& tex, const TPipe& pipe)
 {
     uint32_t* dst = args.dst;
-    int32_t u = args.u, v = args.v;
     const __m128i zero = _mm_setzero_si128();
-    const __m128i round = _mm_set1_epi16(64);
     const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
     const __m128i mul = AlphaMultiplier(pipe);
     const int pitch = tex.pitch;
     auto load = [](const uint32_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); };
-    auto weight = [](int32_t f) { return static_cast<short>((static_cast<uint32_t>(f) >> 9) & 0x7Fu); };
-    int i = 0;
-    for (; i + 1 < args.count; i += 2) {
-        const int32_t u1 = u + args.du, v1 = v + args.dv;
-        const uint32_t* p0 = tex.pixels + (v >> 16) * pitch + (u >> 16);
-        const uint32_t* p1 = tex.pixels + (v1 >> 16) * pitch + (u1 >> 16);
-        __m128i t0 = load(p0), b0 = load(p0 + pitch), t1 = load(p1), b1 = load(p1 + pitch);
-        const __m128i any = _mm_or_si128(_mm_unpacklo_epi64(t0, t1), _mm_unpacklo_epi64(b0, b1));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(any, alphaMask), zero)) != 0xFFFF) {
-            t0 = _mm_unpacklo_epi8(t0, zero);
-            b0 = _mm_unpacklo_epi8(b0, zero);
-            t1 = _mm_unpacklo_epi8(t1, zero);
-            b1 = _mm_unpacklo_epi8(b1, zero);
-            // Down each column first ([left | right] of one pixel), then across for both pixels.
-            const __m128i c0 = _mm_add_epi16(
-                t0, _mm_srai_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_sub_epi16(b0, t0), _mm_set1_epi16(weight(v))), round), 7));
-            const __m128i c1 = _mm_add_epi16(
-                t1, _mm_srai_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_sub_epi16(b1, t1), _mm_set1_epi16(weight(v1))), round), 7));
-            const __m128i left = _mm_unpacklo_epi64(c0, c1), right = _mm_unpackhi_epi64(c0, c1);
-            const short w0 = weight(u), w1 = weight(u1);
-            const __m128i wx = _mm_set_epi16(w1, w1, w1, w1, w0, w0, w0, w0);
-            __m128i src = _mm_add_epi16(left, _mm_srai_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_sub_epi16(right, left), wx), round), 7));
-            src = ApplyAlpha16<A>(src, mul);
-            const __m128i d = _mm_unpacklo_epi8(load(dst + i), zero);
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(BlendAlpha16(src, d), zero));
-        }
-        u = u1 + args.du;
-        v = v1 + args.dv;
-    }
-    if (i < args.count) {
-        TSpanArgs last{dst + i, 1, u, v, args.du, args.dv};
-        TexturedSpan<TFilter::kLinear, false, TColourMode::kTex, A, TBlend::kAlpha>(last, tex, pipe);
-    }
+    auto pair = [&](int i, const uint32_t* p0, const uint32_t* p1, __m128i wy0, __m128i wy1, int32_t u0, int32_t u1) {
+        const __m128i any = _mm_or_si128(_mm_unpacklo_epi64(load(p0), load(p1)), _mm_unpacklo_epi64(load(p0 + pitch), load(p1 + pitch)));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(any, alphaMask), zero)) == 0xFFFF)
+            return;  // four transparent neighbours for both: nothing to blend
+        const __m128i src = ApplyAlpha16<A>(FilterPair(p0, p1, pitch, wy0, wy1, FilterWeight(u0), FilterWeight(u1)), mul);
+        const __m128i d = _mm_unpacklo_epi8(load(dst + i), zero);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(BlendAlpha16(src, d), zero));
+    };
+    auto last = [&](int i, int32_t u, int32_t v) {
+        TSpanArgs one{dst + i, 1, u, v, args.du, args.dv};
+        TexturedSpan<TFilter::kLinear, false, TColourMode::kTex, A, TBlend::kAlpha>(one, tex, pipe);
+    };
+    WalkLinearPairs<ConstV>(args, tex, pair, last);
+}
+
+// Bilinear span written without blending at full alpha (an opaque texture, or blending off with
+// an alpha of 255), two pixels at a time; the caller has clipped as for LinearAlphaSpan.
+template <bool ConstV>
+void LinearOpaqueSpan(const TSpanArgs& args, const TTexInfo& tex, const TPipe& pipe)
+{
+    uint32_t* dst = args.dst;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const int pitch = tex.pitch;
+    auto pair = [&](int i, const uint32_t* p0, const uint32_t* p1, __m128i wy0, __m128i wy1, int32_t u0, int32_t u1) {
+        const __m128i src = FilterPair(p0, p1, pitch, wy0, wy1, FilterWeight(u0), FilterWeight(u1));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + i), _mm_or_si128(_mm_packus_epi16(src, zero), alphaMask));
+    };
+    auto last = [&](int i, int32_t u, int32_t v) {
+        TSpanArgs one{dst + i, 1, u, v, args.du, args.dv};
+        TexturedSpan<TFilter::kLinear, false, TColourMode::kTex, TAlphaMode::kConst, TBlend::kOpaque>(one, tex, pipe);
+    };
+    WalkLinearPairs<ConstV>(args, tex, pair, last);
 }
 
 // Point-sampled one-texel-per-pixel alpha-blended span, four pixels at a time, with the runs of
@@ -351,29 +398,39 @@ void UnitAlphaSpan(const TSpanArgs& args, const TTexInfo& tex, const TPipe& pipe
 #endif
 
 // The vector routines serve the common case: texture colour, alpha blending, the alpha test at
-// its usual reference of 1 (which the blend leaves exact without a test).
+// its usual reference of 1 (which the blend leaves exact without a test); and filtered drawing
+// at full alpha without blending. Without a vertical step (constRow) the filter's row and its
+// weight are found once per span.
 std::atomic<bool> gVectorSpans{true};
 
 template <TFilter F, TColourMode C, TAlphaMode A>
-TSpanFn PickVector(const TPipe& pipe, bool unit)
+TSpanFn PickVector(const TPipe& pipe, bool unit, bool constRow)
 {
 #if defined(__SSE2__)
     if (!gVectorSpans.load(std::memory_order_relaxed))
         return nullptr;
     if constexpr (C == TColourMode::kTex && A != TAlphaMode::kConst) {
-        if (unit && pipe.blend == TBlend::kAlpha && pipe.skipBelow <= 1)
-            return F == TFilter::kLinear ? &LinearAlphaSpan<A> : &UnitAlphaSpan<A>;
+        if (unit && pipe.blend == TBlend::kAlpha && pipe.skipBelow <= 1) {
+            if constexpr (F == TFilter::kLinear)
+                return constRow ? &LinearAlphaSpan<A, true> : &LinearAlphaSpan<A, false>;
+            return &UnitAlphaSpan<A>;
+        }
+    }
+    if constexpr (F == TFilter::kLinear && C == TColourMode::kTex && A == TAlphaMode::kConst) {
+        if (unit && pipe.blend == TBlend::kOpaque && pipe.constAlpha == 255)
+            return constRow ? &LinearOpaqueSpan<true> : &LinearOpaqueSpan<false>;
     }
 #endif
     (void)pipe;
     (void)unit;
+    (void)constRow;
     return nullptr;
 }
 
 template <TFilter F, TColourMode C, TAlphaMode A>
-TSpanFn PickBlend(const TPipe& pipe, bool unit)
+TSpanFn PickBlend(const TPipe& pipe, bool unit, bool constRow)
 {
-    if (const TSpanFn vector = PickVector<F, C, A>(pipe, unit))
+    if (const TSpanFn vector = PickVector<F, C, A>(pipe, unit, constRow))
         return vector;
     const TBlend blend = pipe.blend;
     if constexpr (F == TFilter::kLinear) {
@@ -409,31 +466,44 @@ TSpanFn PickBlend(const TPipe& pipe, bool unit)
 }
 
 template <TFilter F, TColourMode C>
-TSpanFn PickAlpha(const TPipe& pipe, bool unit)
+TSpanFn PickAlpha(const TPipe& pipe, bool unit, bool constRow)
 {
     switch (pipe.alpha) {
-    case TAlphaMode::kTex: return PickBlend<F, C, TAlphaMode::kTex>(pipe, unit);
-    case TAlphaMode::kTexMul: return PickBlend<F, C, TAlphaMode::kTexMul>(pipe, unit);
-    case TAlphaMode::kConst: return PickBlend<F, C, TAlphaMode::kConst>(pipe, unit);
+    case TAlphaMode::kTex: return PickBlend<F, C, TAlphaMode::kTex>(pipe, unit, constRow);
+    case TAlphaMode::kTexMul: return PickBlend<F, C, TAlphaMode::kTexMul>(pipe, unit, constRow);
+    case TAlphaMode::kConst: return PickBlend<F, C, TAlphaMode::kConst>(pipe, unit, constRow);
     }
     return nullptr;
 }
 
 template <TFilter F>
-TSpanFn PickColour(const TPipe& pipe, bool unit)
+TSpanFn PickColour(const TPipe& pipe, bool unit, bool constRow)
 {
     switch (pipe.colour) {
-    case TColourMode::kTex: return PickAlpha<F, TColourMode::kTex>(pipe, unit);
-    case TColourMode::kTexOp: return PickAlpha<F, TColourMode::kTexOp>(pipe, unit);
-    case TColourMode::kConst: return PickAlpha<F, TColourMode::kConst>(pipe, unit);
+    case TColourMode::kTex: return PickAlpha<F, TColourMode::kTex>(pipe, unit, constRow);
+    case TColourMode::kTexOp: return PickAlpha<F, TColourMode::kTexOp>(pipe, unit, constRow);
+    case TColourMode::kConst: return PickAlpha<F, TColourMode::kConst>(pipe, unit, constRow);
     }
     return nullptr;
 }
 
-TSpanFn PickSpan(const TPipe& pipe, bool unit)
+TSpanFn PickSpan(const TPipe& pipe, bool unit, bool constRow)
 {
-    return pipe.filter == TFilter::kPoint ? PickColour<TFilter::kPoint>(pipe, unit)
-                                          : PickColour<TFilter::kLinear>(pipe, unit);
+    return pipe.filter == TFilter::kPoint ? PickColour<TFilter::kPoint>(pipe, unit, constRow)
+                                          : PickColour<TFilter::kLinear>(pipe, unit, constRow);
+}
+
+// A texture without a transparent texel gives every sample alpha 255: its alpha becomes the
+// constant it is multiplied by, and blending at full alpha becomes a plain write (the same
+// pixels, without reading the target).
+void UseOpaqueTexture(TPipe& pipe)
+{
+    if (pipe.alpha == TAlphaMode::kTex)
+        pipe.constAlpha = 255;
+    if (pipe.alpha != TAlphaMode::kConst)
+        pipe.alpha = TAlphaMode::kConst;
+    if (pipe.blend == TBlend::kAlpha && pipe.constAlpha == 255)
+        pipe.blend = TBlend::kOpaque;
 }
 
 uint32_t ArgValue(TTextureArg arg, uint32_t diffuse, uint32_t factor)
@@ -680,6 +750,8 @@ void RasterPolygon(TSurface& target, const TIntRect& clip, const TSurface* textu
         vv0 = static_cast<double>(v0.v) * h;
     }
     TPipe drawPipe = pipe;
+    if (texture && texture->IsOpaque() && gVectorSpans.load(std::memory_order_relaxed))
+        UseOpaqueTexture(drawPipe);
     const bool magnified = dudx * dudx + dvdx * dvdx <= 1.0 + 1e-9;
     drawPipe.filter = magnified ? state.magFilter : state.minFilter;
     const int32_t shift = drawPipe.filter == TFilter::kLinear ? kFixedHalf : 0;
@@ -689,8 +761,8 @@ void RasterPolygon(TSurface& target, const TIntRect& clip, const TSurface* textu
     const bool unitStep = !linear && du == kFixedOne && dv == 0;
     // Spans that stay inside the texture take the routine without clamping (for point sampling,
     // only the one-texel-per-pixel step has one).
-    const TSpanFn general = texture ? PickSpan(drawPipe, false) : nullptr;
-    const TSpanFn fast = texture && (linear || unitStep) ? PickSpan(drawPipe, true) : nullptr;
+    const TSpanFn general = texture ? PickSpan(drawPipe, false, false) : nullptr;
+    const TSpanFn fast = texture && (linear || unitStep) ? PickSpan(drawPipe, true, dv == 0) : nullptr;
 
     for (int y = rowStart; y < rowEnd; ++y) {
         double left = 1e300, right = -1e300;
@@ -760,17 +832,16 @@ void EnableVectorSpans(bool on)
     gVectorSpans.store(on, std::memory_order_relaxed);
 }
 
-void RasterSpan(TSurface& target, const TIntRect& clip, const TDrawState& state, int y, int x0, int x1,
-                uint32_t colour)
+namespace {
+
+// One span with its blending derived; the caller has checked that it draws something.
+void DrawSolidSpan(TSurface& target, const TIntRect& clip, const TPipe& pipe, int y, int x0, int x1)
 {
     if (y < clip.top || y >= clip.bottom)
         return;
     x0 = std::max(x0, clip.left);
     x1 = std::min(x1, clip.right);
     if (x0 >= x1)
-        return;
-    const TPipe pipe = DerivePipe(state, false, colour);
-    if (pipe.drawsNothing || pipe.constAlpha < pipe.skipBelow)
         return;
     uint32_t* dst = target.Row(y) + x0;
     const int n = x1 - x0;
@@ -780,6 +851,46 @@ void RasterSpan(TSurface& target, const TIntRect& clip, const TDrawState& state,
     case TBlend::kAdd: SolidSpan<TBlend::kAdd>(dst, n, pipe.constColour, pipe.constAlpha); break;
     case TBlend::kAlphaAdd: SolidSpan<TBlend::kAlphaAdd>(dst, n, pipe.constColour, pipe.constAlpha); break;
     case TBlend::kSubtract: SolidSpan<TBlend::kSubtract>(dst, n, pipe.constColour, pipe.constAlpha); break;
+    }
+}
+
+bool DrawsNothing(const TPipe& pipe)
+{
+    return pipe.drawsNothing || pipe.constAlpha < pipe.skipBelow;
+}
+
+} // namespace
+
+void RasterSpan(TSurface& target, const TIntRect& clip, const TDrawState& state, int y, int x0, int x1,
+                uint32_t colour)
+{
+    const TPipe pipe = DerivePipe(state, false, colour);
+    if (!DrawsNothing(pipe))
+        DrawSolidSpan(target, clip, pipe, y, x0, x1);
+}
+
+void RasterSpans(TSurface& target, const TIntRect& clip, const TDrawState& state, const TSpan* spans, int count)
+{
+    // Text spans come in a few colours (a glyph's edges take four coverages): the blending of the
+    // last few is kept.
+    constexpr int kKept = 8;
+    uint32_t colours[kKept];
+    TPipe pipes[kKept];
+    int kept = 0, next = 0;
+    for (int i = 0; i < count; ++i) {
+        const TSpan& span = spans[i];
+        int slot = 0;
+        while (slot < kept && colours[slot] != span.colour)
+            ++slot;
+        if (slot == kept) {
+            slot = next;
+            next = (next + 1) % kKept;
+            kept = std::max(kept, slot + 1);
+            colours[slot] = span.colour;
+            pipes[slot] = DerivePipe(state, false, span.colour);
+        }
+        if (!DrawsNothing(pipes[slot]))
+            DrawSolidSpan(target, clip, pipes[slot], span.y, span.x0, span.x1);
     }
 }
 

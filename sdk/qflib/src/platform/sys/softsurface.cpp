@@ -5,6 +5,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace sys {
 
 namespace {
@@ -19,6 +23,19 @@ bool ClipCopy(int& dx, int& dy, int& sx, int& sy, int& w, int& h, int dstW, int 
     w = std::min({w, dstW - dx, srcW - sx});
     h = std::min({h, dstH - dy, srcH - sy});
     return w > 0 && h > 0;
+}
+
+// Fills count pixels with the value, four at a time (a frame's clear is the largest fill).
+void FillPixels(uint32_t* dst, int count, uint32_t value)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i four = _mm_set1_epi32(static_cast<int>(value));
+    for (; i + 3 < count; i += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), four);
+#endif
+    for (; i < count; ++i)
+        dst[i] = value;
 }
 
 } // namespace
@@ -68,7 +85,17 @@ DisplayResult TSurface::Restore()
         return kResultOk;
     std::fill(mPixels.begin(), mPixels.end(), 0u);
     mLost = false;
+    mOpaque = false;
     return kResultOk;
+}
+
+bool TSurface::CheckOpaque()
+{
+    uint32_t all = 0xFF000000u;
+    for (const uint32_t pixel : mPixels)
+        all &= pixel;
+    mOpaque = !mLost && all == 0xFF000000u;
+    return mOpaque;
 }
 
 void TSurface::BuildMipChain()
@@ -112,7 +139,7 @@ DisplayResult ColorFill(TSurface& surface, const TIntRect* rect, uint32_t value)
     if (r.IsEmpty())
         return kResultOk;
     for (int y = r.top; y < r.bottom; ++y)
-        std::fill_n(surface.Row(y) + r.left, r.Width(), value);
+        FillPixels(surface.Row(y) + r.left, r.Width(), value);
     return kResultOk;
 }
 

@@ -214,6 +214,8 @@ void TFakeWindowSystem::ShowMessageBox(WindowHandle owner, const std::string& ti
 {
     (void)owner;
     mLastMessageBox = title + ": " + text;
+    // Nobody sees this box: the log keeps it for whoever runs the program without a display.
+    Log("Message box: %s", mLastMessageBox.c_str());
 }
 
 WindowHandle TFakeWindowSystem::CreateNativeWindow(const TWindowParams& params)
