@@ -6,6 +6,7 @@
 #include "sim/gamedraw.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -24,6 +25,12 @@ constexpr TColor kChairColours[kChairColourCount] = {
 constexpr TColor kPenaltyColour{1, 0, 0, 1};
 constexpr TColor kTipColour{0, 1, 0, 1};
 constexpr TColor kShadowColour{0, 0, 0, 1};
+
+// Points come from the data files and may be huge: sums and products stay at the int range's ends.
+int ClampedInt(long long value)
+{
+    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
+}
 
 } // namespace
 
@@ -100,13 +107,13 @@ void TScoreKeeper::AwardAction(int kind, float x, float y)
         mLastActionKind = kind;
         mActionChain = 1;
     }
-    const int points = mActionPoints[kind] * mActionChain;
+    const int points = ClampedInt(static_cast<long long>(mActionPoints[kind]) * mActionChain);
     if (points > 0) {
         TString text = TString::FormatString("+ %d!", points);
         if (mActionChain > 1)
             text += TString("<br>") + LookUpString(kChainKeys[kind], TString::FormatString("%d", mActionChain));
         AddPopup(x, y, text);
-        mScore += points;
+        mScore = ClampedInt(static_cast<long long>(mScore) + points);
         ReportMoneyIn();
     }
     if (kind == kActionCheck)
@@ -116,7 +123,7 @@ void TScoreKeeper::AwardAction(int kind, float x, float y)
 void TScoreKeeper::AwardChairBonus(int streak, int colour, float x, float y)
 {
     const int multiplier = std::min(streak, mMaxChairBonusMultiplier);
-    const int bonus = multiplier * mBaseChairBonus;
+    const int bonus = ClampedInt(static_cast<long long>(multiplier) * mBaseChairBonus);
     if (bonus < 1)
         return;
     TString text = TString::FormatString("+ %d!", bonus);
@@ -125,7 +132,7 @@ void TScoreKeeper::AwardChairBonus(int streak, int colour, float x, float y)
     TScorePopup& popup = AddPopup(x, y, text);
     if (colour >= 0 && colour < kChairColourCount)
         popup.colour = kChairColours[colour];
-    mScore += bonus;
+    mScore = ClampedInt(static_cast<long long>(mScore) + bonus);
     ReportMoneyIn();
 }
 
@@ -143,7 +150,7 @@ void TScoreKeeper::AddPoints(int points, float x, float y)
 {
     TScorePopup& popup = AddPopup(x, y, TString::FormatString("%d", points));
     popup.colour = kPenaltyColour;
-    mScore = std::max(mScore + points, mLevelStartScore);
+    mScore = std::max(ClampedInt(static_cast<long long>(mScore) + points), mLevelStartScore);
     ++mPointChanges;
 }
 
@@ -161,7 +168,7 @@ void TScoreKeeper::Update(float dt)
             TScorePopup& popup = AddPopup(coin->x0, coin->y0, TString::FormatString("+ %d!", coin->tip));
             popup.colour = kTipColour;
             popup.riseAndFall = true;
-            mScore += coin->tip;
+            mScore = ClampedInt(static_cast<long long>(mScore) + coin->tip);
             ReportMoneyIn();
             coin = mCoins.erase(coin);
             continue;
