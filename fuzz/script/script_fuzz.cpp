@@ -1,6 +1,7 @@
 // Runs arbitrary text as a screen script would run: in the window script of a fresh platform
 // (the in-memory window system, a stub display, the shipped assets) with the game's globals,
-// portal functions and window types, then a few frames. A count hook ends runs that take too
+// portal functions and window types, then frames with a click on each cell of a grid over the
+// screen, so buttons the script made run their commands. A count hook ends runs that take too
 // many instructions or too much memory; every outcome is a script error at worst.
 #include "app/gameapp.h"
 #include "app/gamemain.h"
@@ -28,7 +29,10 @@ namespace {
 constexpr int kHookEvery = 1000;          // instructions between limit checks
 constexpr int kMaxChecks = 500;           // so at most about half a million instructions a run
 constexpr int kMaxKilobytes = 32 * 1024;  // script memory
-constexpr int kFrames = 8;
+constexpr int kGridColumns = 4;  // clicks at the centres of a 4 x 4 grid over the 800 x 600 screen
+constexpr int kGridRows = 4;
+constexpr int kCellWidth = 800 / kGridColumns;
+constexpr int kCellHeight = 600 / kGridRows;
 constexpr uint32_t kFrameMs = 16;
 
 uint32_t gNow = 100000;
@@ -84,10 +88,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         manager->GetScript()->RunFunction(0, 1);
     else
         lua_pop(L, 1);
-    for (int frame = 0; frame < kFrames; ++frame) {
+    const auto frame = [&] {
         gNow += kFrameMs;
         manager->HandleEvent(TEvent{kEventIdle, 0, 0, 0});
         platform->RunTasks(0);
+    };
+    frame();
+    for (int cell = 0; cell < kGridColumns * kGridRows; ++cell) {
+        const int x = (cell % kGridColumns) * kCellWidth + kCellWidth / 2;
+        const int y = (cell / kGridColumns) * kCellHeight + kCellHeight / 2;
+        for (int type : {kEventMouseMove, kEventMouseDown, kEventMouseUp})
+            manager->HandleEvent(TEvent{type, 0, x, y});
+        frame();
     }
     lua_sethook(L, nullptr, 0, 0);
 
