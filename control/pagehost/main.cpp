@@ -7,7 +7,6 @@
 #include "pagesite.h"
 #include "propertybag.h"
 #include "quorvelctl.h"
-#include "utf.h"
 
 #include <dlfcn.h>
 #include <limits.h>
