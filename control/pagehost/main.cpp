@@ -3,10 +3,10 @@
 // the page would run (one per line), and turns lines on standard input ("GameStart",
 // "GameContinue <xml>", ...) into calls of the control's methods. Ends at the end of input.
 #include "hostwindow.h"
+#include "pagelines.h"
 #include "pagesite.h"
 #include "propertybag.h"
 #include "quorvelctl.h"
-#include "utf.h"
 
 #include <dlfcn.h>
 #include <limits.h>
@@ -23,61 +23,10 @@ namespace {
 constexpr int kExitUsage = 2;
 constexpr int kExitNoControl = 3;
 constexpr std::size_t kReadChunk = 4096;
-// Longest input line taken as a command; longer lines are dropped.
-constexpr std::size_t kMaxLineLength = 65536;
 
 using com::TComPtr;
-
-// Calls the method named at the start of `line`, with the rest of the line as its text.
-void CallMethod(com::IDispatch* control, const std::string& line)
-{
-    const std::size_t blank = line.find(' ');
-    const std::string name = line.substr(0, blank);
-    const std::u16string wideName = pagehost::Utf8ToUtf16(name);
-    int32_t dispId = 0;
-    if (!com::Succeeded(control->GetIDsOfNames(wideName.c_str(), &dispId))) {
-        std::fprintf(stderr, "pagehost: no method %s\n", name.c_str());
-        return;
-    }
-    com::TVariant arg;
-    uint32_t argCount = 0;
-    if (blank != std::string::npos) {
-        arg = com::TVariant{com::TVariant::kText, pagehost::Utf8ToUtf16(line.substr(blank + 1))};
-        argCount = 1;
-    }
-    com::TVariant result;
-    control->Invoke(dispId, &arg, argCount, &result);
-}
-
-// Input not yet run: the start of an unfinished line, or the rest of an over-long one.
-struct TInputLines {
-    std::string mPending;
-    bool mSkipping = false; // inside an over-long line, dropped up to its end
-};
-
-// Takes the complete lines out of the input and runs them.
-void RunLines(com::IDispatch* control, TInputLines& input)
-{
-    std::string& pending = input.mPending;
-    std::size_t start = 0;
-    for (std::size_t end = pending.find('\n'); end != std::string::npos; end = pending.find('\n', start)) {
-        std::string line = pending.substr(start, end - start);
-        start = end + 1;
-        if (input.mSkipping) {
-            input.mSkipping = false;
-            continue;
-        }
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (!line.empty())
-            CallMethod(control, line);
-    }
-    pending.erase(0, start);
-    if (pending.size() > kMaxLineLength) {
-        pending.clear();
-        input.mSkipping = true;
-    }
-}
+using pagehost::RunLines;
+using pagehost::TInputLines;
 
 // The page thread's loop: input lines, the control's messages and the page window's events.
 void RunPage(com::IDispatch* control, com::IMessageSource* source, pagehost::THostWindow& window)

@@ -4,6 +4,7 @@
 
 #include "actorfixtures.h"
 
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -161,4 +162,16 @@ TEST(ScoreKeeper, MissingSettingsUseDefaultsAndOutOfRangeKindsAreIgnored)
     keeper.AwardAction(42, 0, 0);
     keeper.AwardAction(-1, 0, 0);
     EXPECT_EQ(keeper.GetScore(), 100);
+}
+
+TEST(ScoreKeeper, HugePointsFromTheSettingsStopAtTheTopOfTheRange)
+{
+    TScoreKeeper keeper{TSettings{"<globalConfig maxChairBonusMultiplier=\"99\" baseChairBonus=\"2000000000\">"
+                                  "<actionPoints ticket=\"2000000000\"/></globalConfig>"}};
+    keeper.AwardAction(kActionTicket, 0, 0);
+    keeper.AwardAction(kActionTicket, 0, 0);
+    EXPECT_EQ(keeper.GetScore(), INT_MAX);
+    keeper.AwardChairBonus(3, 0, 0, 0);
+    keeper.AddPoints(5, 0, 0);
+    EXPECT_EQ(keeper.GetScore(), INT_MAX);
 }

@@ -49,4 +49,12 @@ TEST_F(DataKey, InvalidValuesAreSkipped)
     EXPECT_STREQ(LoadDataKeyText(mProgram.Path().c_str(), mUser.Path().c_str()).CStr(), kKeyA);
 }
 
+TEST_F(DataKey, AValueEndsAtANulByteWithoutItsBlanks)
+{
+    mProgram.Write(kSettingsFileName, std::string("datakey= ") + kKeyA + std::string(" \0tail\n", 7));
+    TString value;
+    ASSERT_TRUE(ReadSetting((mProgram.Path() + kSettingsFileName).c_str(), kDataKeySetting, value));
+    EXPECT_STREQ(value.CStr(), kKeyA);
+}
+
 } // namespace

@@ -42,6 +42,11 @@ TEST(EngineOptionsTest, CommandLinesSplitAndJoinBack)
     std::string line = JoinCommandLine(4, argv);
     EXPECT_EQ(line, "-wnd=12 \"a b\" \"\" plain");
     EXPECT_EQ(SplitCommandLine(line.c_str()), (std::vector<std::string>{"-wnd=12", "a b", "", "plain"}));
+
+    // Quotes cannot travel inside a token; an argument of quotes alone stays an (empty) argument.
+    const char* quoted[] = {"-anon", "\"", "1", "say \"hi\""};
+    line = JoinCommandLine(4, quoted);
+    EXPECT_EQ(SplitCommandLine(line.c_str()), (std::vector<std::string>{"-anon", "", "1", "say hi"}));
 }
 
 TEST(PlatformNamesTest, InstanceNameDropsSeparatorsAndCase)

@@ -34,11 +34,12 @@ std::string JoinCommandLine(int argc, const char* const* argv)
         if (argv == nullptr || argv[i] == nullptr) continue;
         std::string arg = argv[i];
         if (!line.empty()) line += ' ';
-        bool quote = arg.empty() || arg.find_first_of(" \t\n\r") != std::string::npos;
         std::string clean;
         for (char c : arg) {
             if (c != '"') clean += c; // a quote cannot be carried inside a token
         }
+        // An argument of quotes only is still one (empty) token.
+        bool quote = clean.empty() || clean.find_first_of(" \t\n\r") != std::string::npos;
         line += quote ? "\"" + clean + "\"" : clean;
     }
     return line;

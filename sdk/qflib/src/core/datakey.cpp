@@ -77,7 +77,9 @@ bool ReadSetting(const char* path, const char* name, TString& value)
         const size_t equals = line.find('=');
         if (equals == std::string::npos || Trim(line.substr(0, equals)) != name)
             continue;
-        value = Trim(line.substr(equals + 1)).c_str();
+        // The value ends at a NUL byte (the text it becomes does), then loses its blanks.
+        const std::string raw = line.substr(equals + 1);
+        value = Trim(raw.substr(0, raw.find('\0'))).c_str();
         return true;
     }
     return false;
