@@ -41,6 +41,8 @@ constexpr int kLoopSleepMs = 1;
 constexpr const char kMainLoopScript[] = "scripts/mainloop.lua";
 constexpr const char kGameScript[] = "scripts/game.lua";
 
+TGameLoopDriver* gLoopDriver = nullptr;
+
 bool IsTopAbove(TWindowManager* manager, TWindow* stop)
 {
     TWindow* top = manager->GetTopModal();
@@ -54,6 +56,11 @@ void PopModalsAbove(TWindowManager* manager, TWindow* stop)
         manager->PopModal();
 }
 }  // namespace
+
+void SetGameLoopDriver(TGameLoopDriver* driver)
+{
+    gLoopDriver = driver;
+}
 
 void RegisterGameWindowTypes(TWindowManager* manager)
 {
@@ -153,7 +160,10 @@ int GameMain(TPlatform* platform, const char* commandLine)
     event.x = 0;
     event.y = 0;
     for (;;) {
-        sys::SleepMs(kLoopSleepMs);
+        if (gLoopDriver == nullptr)
+            sys::SleepMs(kLoopSleepMs);
+        else if (!gLoopDriver->Turn(platform))
+            break;
         manager = platform->GetWindowManager();
         if (HostMenuRequested())
             ServeMenuRequest(manager);
