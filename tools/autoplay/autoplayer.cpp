@@ -93,9 +93,19 @@ void TAutoPlayer::StartRun(TPlatform* platform)
     mPlatform = platform;
     auto* windows = static_cast<sys::TFakeWindowSystem*>(sys::GetWindowSystem());
     mInput = std::make_unique<TGameInput>(*windows, platform->GetWindow());
+    // The window system outlives a run: the quit that ended the last one must not end this one.
+    std::vector<sys::TMessage> waiting;
+    sys::TMessage message;
+    while (windows->PeekMessage(&message, true)) {
+        if (message.message != sys::kWmQuit)
+            waiting.push_back(message);
+    }
+    for (const sys::TMessage& kept : waiting)
+        windows->InjectMessage(kept);
     mLogPath = GetLogPath().CStr();
     mLogOffset = 0;
     mFloor = nullptr;
+    mClosing = false;
     mPacing.Forget();
     // The run starts with the seed of its game, whatever the start-up drew.
     sys::SeedRandom(mOptions.seed + static_cast<uint32_t>(mGamesStarted - 1));
@@ -206,6 +216,8 @@ void TAutoPlayer::Act(TRestaurant* restaurant, TWindow* top, bool floorOnTop)
 {
     const double now = Now();
     // A game played out: the next one starts from the main menu, or the program is left.
+    if (mClosing)
+        return;  // the window goes: nothing more to do in this run
     if (mGoal.finished && top != nullptr && top->FindChild("mainmenu", kAnyDepth) != nullptr)
         NextGoal();
     std::vector<uint64_t> keys;
@@ -234,6 +246,7 @@ void TAutoPlayer::Act(TRestaurant* restaurant, TWindow* top, bool floorOnTop)
         return;
     if (floorOnTop && mGoal.finished && restaurant != nullptr && restaurant->GetPhase().phase == kPhasePlaying) {
         mInput->Close();  // a shift that ran its full time
+        mClosing = true;
         mPacing.Acted(now);
         return;
     }
@@ -249,10 +262,12 @@ void TAutoPlayer::Act(TRestaurant* restaurant, TWindow* top, bool floorOnTop)
             std::fprintf(stderr, "autoplay: %.2f press %d,%d%s on %s\n", now, press.point.x, press.point.y,
                          press.close ? " close" : "", hit ? hit->GetName().CStr() : "-");
         }
-        if (press.close)
+        if (press.close) {
             mInput->Close();
-        else
+            mClosing = true;
+        } else {
             mInput->Click(press.point);
+        }
         mPacing.Acted(now);
         return;
     }

@@ -70,6 +70,7 @@ private:
     TStallWatch mStall;
     bool mFailed = false;
     bool mDone = false;
+    bool mClosing = false;  // the window was asked to close
 
     // The level under way.
     const void* mFloor = nullptr;  // the restaurant whose floor the strategy knows

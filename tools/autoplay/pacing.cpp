@@ -15,7 +15,7 @@ void TPacing::See(double now, const std::vector<uint64_t>& keys)
 bool TPacing::HasReacted(double now, uint64_t key) const
 {
     auto known = mFirstSeen.find(key);
-    return known != mFirstSeen.end() && now - known->second >= kReactionTime;
+    return known != mFirstSeen.end() && now - known->second >= kReactionTime - kTimeSlack;
 }
 
 void TPacing::Acted(double now)

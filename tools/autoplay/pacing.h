@@ -10,6 +10,7 @@ class TPacing {
 public:
     static constexpr double kActionGap = 0.7;    // seconds between two actions
     static constexpr double kReactionTime = 0.4; // seconds a change shows before it is answered
+    static constexpr double kTimeSlack = 1e-9;   // times are sums of ticks: rounding is no earlier
 
     // What shows at the time (seconds of game time): keys seen before keep their first sight,
     // new ones start now, and those no longer shown are forgotten.
@@ -17,7 +18,7 @@ public:
     // The key has shown long enough to be answered.
     bool HasReacted(double now, uint64_t key) const;
     // The last action was long enough ago for another.
-    bool CanAct(double now) const { return !mActed || now - mLastAction >= kActionGap; }
+    bool CanAct(double now) const { return !mActed || now - mLastAction >= kActionGap - kTimeSlack; }
     // An action was made at the time.
     void Acted(double now);
     // Everything seen is forgotten (a new screen); the action gap still holds.

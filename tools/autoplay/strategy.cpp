@@ -96,6 +96,39 @@ bool IsQueued(const TRestaurant& restaurant, const TStation* station)
     return std::find(queue.begin(), queue.end(), station) != queue.end();
 }
 
+// A point on one of the group's customers that no group before it in the queue covers (a press
+// picks up the first group under it); false when the group is hidden.
+bool GrabPoint(const TRestaurant& restaurant, const TCustomerGroup& group, TIntPoint* point)
+{
+    std::vector<TRect> before;
+    for (const auto& other : restaurant.GetGroups()) {
+        if (other.get() == &group)
+            break;
+        for (const auto& customer : other->GetCustomers())
+            before.push_back(customer->GetRect());
+    }
+    for (const auto& customer : group.GetCustomers()) {
+        const TRect rect = customer->GetRect();
+        const TIntPoint middle = Middle(rect);
+        // From the middle outwards, so the press lands well inside the picture.
+        for (int radius = 0; radius <= std::max(rect.right - rect.left, rect.bottom - rect.top) / 2; radius += 2) {
+            for (const TIntPoint candidate : {TIntPoint{middle.x, middle.y - radius}, TIntPoint{middle.x, middle.y + radius},
+                                              TIntPoint{middle.x - radius, middle.y}, TIntPoint{middle.x + radius, middle.y}}) {
+                if (!rect.Contains(candidate.x, candidate.y))
+                    continue;
+                bool covered = false;
+                for (const TRect& other : before)
+                    covered = covered || other.Contains(candidate.x, candidate.y);
+                if (!covered) {
+                    *point = candidate;
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 int THandsPlan::Free() const
@@ -211,11 +244,10 @@ bool TFloorStrategy::SeatAction(const TRestaurant& restaurant, TFloorAction* act
                                      table->GetSeatCount() < static_cast<int>(colours.size())))
                 table = nullptr;
         }
-        // The longest-waiting group goes first: a later one never jumps a group that has no table.
-        if (table == nullptr)
-            return false;
+        // The longest-waiting group that a table takes goes first; one no free table takes waits.
+        if (table == nullptr || !GrabPoint(restaurant, *group, &action->from))
+            continue;
         action->kind = kFloorDrag;
-        action->from = Middle(group->GetCustomers().front()->GetRect());
         action->to = Middle(table->GetDropRect());
         action->key = ChangeKey(kChangeSeat, reinterpret_cast<uintptr_t>(group.get()), table->GetNumber());
         return true;
