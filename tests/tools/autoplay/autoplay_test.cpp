@@ -238,3 +238,41 @@ TEST_F(AutoplayFloor, ServiceClicksSendTheWaitressWhereTheStepIs)
 }
 
 }  // namespace
+
+namespace {
+
+// The shipped data as the auto-player measured it: restaurant 1's career goals rise from level
+// to level up to its last level, and an endless shift starts slower the easier it is.
+TEST(AutoplayShippedData, CareerGoalsRiseAndEndlessArrivalsFollowTheDifficulty)
+{
+    TShippedPlatform shipped{"autoplay-data"};
+    const TDataFiles files = TDataFiles::FromSettings(QF_RUNTIME_DIR "/", "");
+    TLevel career(kLevelModeCareer, files);
+    career.Load(0, 0);
+    int levels = 1;
+    for (int goal = career.GetGoal(); !career.IsLastLevel(); ++levels) {
+        career.NextLevel();
+        EXPECT_GT(career.GetGoal(), goal) << "level " << levels + 1;
+        goal = career.GetGoal();
+    }
+    EXPECT_EQ(levels, 5);
+
+    struct TQueue : TGroupQueue {
+        void AddGroup(const TGroupArrival&) override {}
+        void SetTimeMultiplier(float) override {}
+    } queue;
+    float gap = 1e9f;
+    for (int difficulty = 0; difficulty < 3; ++difficulty) {
+        TLevel endless(kLevelModeEndless, files);
+        endless.Load(0, difficulty);
+        endless.Begin();
+        // The gap after the first arrival, the shift's opening pace.
+        for (int tick = 0; tick < 1000 && !endless.Update(0.1f, queue); ++tick) {
+        }
+        EXPECT_GT(endless.GetNextGroupDelay(), 0.0f);
+        EXPECT_LT(endless.GetNextGroupDelay(), gap) << DifficultyName(difficulty);
+        gap = endless.GetNextGroupDelay();
+    }
+}
+
+}  // namespace
