@@ -9,6 +9,7 @@
 
 #include "sim/actorfixtures.h"
 #include "sim/shippedplatform.h"
+#include "sim/shippedrestaurant.h"
 
 #include "data/datafiles.h"
 #include "sim/customer.h"
@@ -135,10 +136,7 @@ protected:
     // The shipped first endless level (no tutorial to gate the input), playing.
     void SetUp() override
     {
-        auto level = std::make_unique<TLevel>(kLevelModeEndless, files);
-        level->Load(0, 0);
-        restaurant = std::make_unique<TRestaurant>(settings, std::move(level), files, host);
-        restaurant->StartLevel();
+        restaurant = StartShippedRestaurant(kLevelModeEndless, files, settings, host);
         restaurant->ResetStars();
         restaurant->Pause(false);
         for (int i = 0; i < 100 && restaurant->GetPhase().phase != kPhasePlaying; ++i) {
