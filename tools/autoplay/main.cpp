@@ -29,8 +29,8 @@ int main(int argc, char** argv)
     // scores and instance lock never meet a player's game or another auto-player.
     setenv(sys::kBackendsVariable, sys::kMemoryBackends, 1);
     std::error_code ignored;
-    char pattern[] = "/tmp/autoplay-XXXXXX";
-    const char* home = mkdtemp(pattern);
+    std::string pattern = (std::filesystem::temp_directory_path(ignored) / "autoplay-XXXXXX").string();
+    const char* home = mkdtemp(pattern.data());
     if (home == nullptr) {
         std::perror("autoplay: no scratch folder");
         return 1;
