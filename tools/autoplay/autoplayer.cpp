@@ -215,9 +215,9 @@ void TAutoPlayer::Track(TRestaurant* restaurant, TWindow* top, bool floorOnTop, 
 void TAutoPlayer::Act(TRestaurant* restaurant, TWindow* top, bool floorOnTop)
 {
     const double now = Now();
-    // A game played out: the next one starts from the main menu, or the program is left.
     if (mClosing)
         return;  // the window goes: nothing more to do in this run
+    // A game played out: the next one starts from the main menu, or the program is left.
     if (mGoal.finished && top != nullptr && top->FindChild("mainmenu", kAnyDepth) != nullptr)
         NextGoal();
     std::vector<uint64_t> keys;
@@ -252,16 +252,7 @@ void TAutoPlayer::Act(TRestaurant* restaurant, TWindow* top, bool floorOnTop)
     }
     if (pressing && mPacing.HasReacted(now, press.key)) {
         if (mOptions.trace)
-        {
-            TWindow* hit = top;
-            TIntPoint local = top->ScreenToLocal(press.point);
-            for (TWindow* child = hit->ChildAt(local); child != hit; child = hit->ChildAt(local)) {
-                local = {local.x - child->GetRect().left, local.y - child->GetRect().top};
-                hit = child;
-            }
-            std::fprintf(stderr, "autoplay: %.2f press %d,%d%s on %s\n", now, press.point.x, press.point.y,
-                         press.close ? " close" : "", hit ? hit->GetName().CStr() : "-");
-        }
+            TracePress(top, press);
         if (press.close) {
             mInput->Close();
             mClosing = true;
@@ -294,6 +285,19 @@ void TAutoPlayer::TickUnseen(TPlatform* platform)
         if (TModalWindow* top = manager != nullptr ? manager->GetTopModal() : nullptr)
             top->RunTasks(0);
     }
+}
+
+void TAutoPlayer::TracePress(TWindow* top, const TScreenPress& press) const
+{
+    // The window the press lands on, as the window manager finds it.
+    TWindow* hit = top;
+    TIntPoint local = top->ScreenToLocal(press.point);
+    for (TWindow* child = hit->ChildAt(local); child != hit; child = hit->ChildAt(local)) {
+        local = {local.x - child->GetRect().left, local.y - child->GetRect().top};
+        hit = child;
+    }
+    std::fprintf(stderr, "autoplay: %.2f press %d,%d%s on %s\n", Now(), press.point.x, press.point.y,
+                 press.close ? " close" : "", hit->GetName().CStr());
 }
 
 void TAutoPlayer::TraceFloor(const TRestaurant& restaurant, const TFloorAction& action) const

@@ -4,6 +4,7 @@
 #pragma once
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "app/gamemain.h"
@@ -14,8 +15,6 @@
 #include "report.h"
 #include "screenpilot.h"
 #include "strategy.h"
-
-#include <memory>
 
 class TPlatform;
 class TRestaurant;
@@ -56,6 +55,8 @@ private:
     bool CheckLog();
     void ReportMemory();
     bool Fail(const std::string& reason);
+    // With --trace: the press and the window it lands on, on standard error.
+    void TracePress(TWindow* top, const TScreenPress& press) const;
     // With --trace: the action and the floor it answers, on standard error.
     void TraceFloor(const TRestaurant& restaurant, const TFloorAction& action) const;
     double Now() const;
