@@ -1,5 +1,6 @@
 #include "autoplayer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 
@@ -137,16 +138,24 @@ bool TAutoPlayer::CheckLog()
     return true;
 }
 
-void TAutoPlayer::ReportMemory()
+void TAutoPlayer::ReportMemory(bool last)
 {
     if (!mOptions.memory)
         return;
-    const double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - mRealStart).count();
+    // Sampled about once a second of real time; a minute reports its highest sample, which
+    // does not depend on the screen that happens to show at its end.
+    const auto nowReal = std::chrono::steady_clock::now();
+    if (!last && nowReal - mLastSample < std::chrono::seconds(1))
+        return;
+    mLastSample = nowReal;
+    mMinutePeak = std::max(mMinutePeak, ResidentKb());
+    const double real = std::chrono::duration<double>(nowReal - mRealStart).count();
     const int minute = static_cast<int>(real / 60.0);
     if (minute <= mMinutesReported)
         return;
     mMinutesReported = minute;
-    std::fprintf(stderr, "autoplay: minute %d resident %ld kB\n", minute, ResidentKb());
+    std::fprintf(stderr, "autoplay: minute %d resident %ld kB\n", minute, mMinutePeak);
+    mMinutePeak = 0;
 }
 
 void TAutoPlayer::FinishGame()
@@ -332,11 +341,12 @@ bool TAutoPlayer::Turn(TPlatform* platform)
     if (mOptions.mode == kAutoplayMinutes) {
         const double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - mRealStart).count();
         if (real >= mOptions.minutes * 60.0) {
+            ReportMemory(true);  // the last minute's figure too
             mDone = true;
             return false;
         }
     }
-    ReportMemory();
+    ReportMemory(false);
     const double now = Now();
     if (now - mLogChecked >= kLogCheckSeconds) {
         mLogChecked = now;

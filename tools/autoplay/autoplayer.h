@@ -53,7 +53,9 @@ private:
     void Act(TRestaurant* restaurant, TWindow* top, bool floorOnTop);
     // New lines of the log that name a script error or an assertion; false after one.
     bool CheckLog();
-    void ReportMemory();
+    // With --memory: each minute of real time, the highest resident memory during it; last:
+    // the run ends, so the minute it ends in is reported now.
+    void ReportMemory(bool last);
     bool Fail(const std::string& reason);
     // With --trace: the press and the window it lands on, on standard error.
     void TracePress(TWindow* top, const TScreenPress& press) const;
@@ -86,4 +88,6 @@ private:
     long mLogOffset = 0;
     std::chrono::steady_clock::time_point mRealStart;
     int mMinutesReported = 0;
+    std::chrono::steady_clock::time_point mLastSample;
+    long mMinutePeak = 0;
 };
