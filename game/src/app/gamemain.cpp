@@ -72,6 +72,8 @@ TString MainLoopFailure(TWindowManager* manager)
     return TString();
 }
 
+TGameLoopDriver* gLoopDriver = nullptr;
+
 bool IsTopAbove(TWindowManager* manager, TWindow* stop)
 {
     TWindow* top = manager->GetTopModal();
@@ -85,6 +87,11 @@ void PopModalsAbove(TWindowManager* manager, TWindow* stop)
         manager->PopModal();
 }
 }  // namespace
+
+void SetGameLoopDriver(TGameLoopDriver* driver)
+{
+    gLoopDriver = driver;
+}
 
 void RegisterGameWindowTypes(TWindowManager* manager)
 {
@@ -185,7 +192,10 @@ int GameMain(TPlatform* platform, const char* commandLine)
     event.x = 0;
     event.y = 0;
     while (failure.IsEmpty()) {
-        sys::SleepMs(kLoopSleepMs);
+        if (gLoopDriver == nullptr)
+            sys::SleepMs(kLoopSleepMs);
+        else if (!gLoopDriver->Turn(platform))
+            break;
         manager = platform->GetWindowManager();
         if (HostMenuRequested())
             ServeMenuRequest(manager);

@@ -35,6 +35,12 @@ bool ScreenFade::IsKindOf(TClassId id) const
     return id == ClassId() || id == TWindow::ClassId();
 }
 
+void ScreenFade::SetFade(float alpha)
+{
+    mAlpha = alpha;
+    SetVisible(alpha > 0.0f);
+}
+
 void ScreenFade::Draw()
 {
     if (mAlpha <= 0.0f || !mBlack)

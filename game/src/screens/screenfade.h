@@ -23,8 +23,9 @@ public:
     void Draw() override;
     bool AddDirtyRect(TRect* rect) override;
 
-    // Stores the alpha without invalidating (the level redraws every tick).
-    void SetFade(float alpha) { mAlpha = alpha; }
+    // Stores the alpha without invalidating (the level redraws every tick). A clear layer is
+    // hidden, so the pointer reaches the HUD beneath it.
+    void SetFade(float alpha);
     float GetFade() const { return mAlpha; }
 
 private:

@@ -62,6 +62,9 @@ void TCustomer::Play(const char* function)
 void TCustomer::SetState(int state)
 {
     mBody->Reset();
+    // The new pose ends a drink: the drink's own animation will never finish (the eating pose
+    // after food served mid-drink loops), and the group waits for every drink to finish.
+    mDrinking = false;
     mState = state;
     mExpectingFood = false;
     Play(state >= 0 && state < kStateCount ? kStatePoses[state] : "Idle");

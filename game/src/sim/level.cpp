@@ -287,12 +287,17 @@ bool TLevel::Spawn(TGroupQueue& queue)
     return true;
 }
 
+bool TLevel::IsLastLevel() const
+{
+    return mMode == kLevelModeCareer && !(mLevel && mLevelPos + 1 < mLevels.size() && IsLevelName(mLevels[mLevelPos + 1].name));
+}
+
 void TLevel::NextLevel()
 {
     if (mMode != kLevelModeCareer)
         return;
     ++mLevelIndex;
-    if (mLevel && mLevelPos + 1 < mLevels.size() && IsLevelName(mLevels[mLevelPos + 1].name)) {
+    if (!IsLastLevel()) {
         ++mLevelPos;
         mLevel = mLevels[mLevelPos].node;
     }

@@ -104,6 +104,8 @@ public:
     TString GetLevelTitleText() const;
     // The script's GetMinorLevel: the level index.
     int GetMinorLevel() const { return mLevelIndex; }
+    // A career level with no level after it in its stage (the next level plays it again).
+    bool IsLastLevel() const;
     // Publishes GetMinorLevel in state (the level screen gives the user-interface script's).
     void RegisterScriptFunctions(lua_State* state);
 

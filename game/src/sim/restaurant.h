@@ -152,6 +152,7 @@ public:
     int GetLevelScore() const { return mScore->GetScore() - mScore->GetLevelStartScore(); }
     int GetTotalScore() const { return mScore->GetScore(); }
     TWaitress& GetWaitress() { return *mWaitress; }
+    const TWaitress& GetWaitress() const { return *mWaitress; }
     TTutorial& GetTutorial() { return mTutorial; }
     const TTutorial& GetTutorial() const { return mTutorial; }
     const TGroupList& GetGroups() const { return mGroups; }

@@ -201,3 +201,26 @@ TEST_F(LevelInput, ClicksSendTheWaitressToTheStationsInClickOrderAndToReadyPlate
                                                    &mRestaurant->GetTicketStation()};
     EXPECT_EQ(std::vector<const TStation*>(queue.begin(), queue.end()), expected);
 }
+
+// The fade lies over the whole level and is hit before the HUD, as on the game script's level
+// screen: once the level plays and the fade is clear, a press on a HUD button (the endless
+// shift's upgrade) reaches the button, not the fade.
+TEST_F(LevelInput, AClearFadeLetsThePressThroughToTheHudBeneathIt)
+{
+    struct TButton : TWindow {
+        bool OnMouseDown(TIntPoint) override { return ++presses, true; }
+        int presses = 0;
+    };
+    TWindow* fade = mWindow->FindChild("screenfade", kAnyDepth);
+    ASSERT_NE(fade, nullptr);
+    auto* button = new TButton();
+    button->SetName("upgrade");
+    button->SetPosition(660, 500);
+    button->SetSize(120, 40);
+    ASSERT_TRUE(mWindow->AddChild(button, true));
+    PlayLevel();
+    Press({720, 520});
+    Release({720, 520});
+    EXPECT_EQ(button->presses, 1);
+    EXPECT_FALSE(fade->IsVisible());
+}

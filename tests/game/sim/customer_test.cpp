@@ -53,6 +53,18 @@ TEST(Customer, FinishedDrinksAndAngerCloudsEndInUpdate)
     EXPECT_EQ(customer.GetState(), 3);
 }
 
+// Food served while the customer drinks: the eating pose takes over, and the drink is over with it
+// (else its group, waiting for every drink to end, would eat for ever).
+TEST(Customer, ANewStateEndsADrink)
+{
+    TCustomer customer(2, "customers/test");
+    customer.SetState(3);
+    customer.Drink();
+    ASSERT_TRUE(customer.IsDrinking());
+    customer.SetState(4);
+    EXPECT_FALSE(customer.IsDrinking());
+}
+
 TEST(Customer, RolloverLeavesForTheStateAndTheMood)
 {
     TCustomer customer(3, "customers/test");

@@ -134,6 +134,7 @@ TEST(Level, CareerTextsAndNextLevel)
     EXPECT_EQ(level.GetLevelTitleText(), "1 - 1");
 
     // The element after level 1 is not a level: level 1 is played again under the next number.
+    EXPECT_TRUE(level.IsLastLevel());
     level.NextLevel();
     EXPECT_EQ(level.GetGoal(), 500);
     EXPECT_EQ(level.GetLevelTitleText(), "1 - 2");
@@ -141,9 +142,11 @@ TEST(Level, CareerTextsAndNextLevel)
     // Levels count only elements with "_level" after the first character; stages only diner_stage.
     level.Load(1, 1);
     EXPECT_EQ(level.GetGoal(), 3);
+    EXPECT_TRUE(level.IsLastLevel());
     level.NextLevel();
     EXPECT_EQ(level.GetGoal(), 3);
     level.Load(1, 0);
+    EXPECT_TRUE(level.IsLastLevel()) << "level2 is no level name";
     level.NextLevel();
     EXPECT_EQ(level.GetGoal(), 1);
 

@@ -8,6 +8,7 @@
 #include "platform/display/dxcontext.h"
 #include "platform/display/dxdisplayhandler.h"
 #include "shippedplatform.h"
+#include "shippedrestaurant.h"
 
 #include "data/datafiles.h"
 #include "sim/customer.h"
@@ -51,10 +52,7 @@ protected:
     // The shipped first level of the mode, started with its stars and playing.
     TRestaurant& Open(int mode)
     {
-        auto level = std::make_unique<TLevel>(mode, files);
-        level->Load(0, 0);
-        restaurant = std::make_unique<TRestaurant>(settings, std::move(level), files, host);
-        restaurant->StartLevel();
+        restaurant = StartShippedRestaurant(mode, files, settings, host);
         restaurant->ResetStars();
         return *restaurant;
     }

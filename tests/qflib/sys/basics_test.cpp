@@ -24,6 +24,20 @@ TEST(SysClock, SourceCanBeReplacedAndRestored)
     EXPECT_GE(static_cast<uint32_t>(sys::TimeMs() - a), 4u);
 }
 
+// A program on a clock of its own sleeps through its function: the time moves as it says.
+TEST(SysClock, SleepingCanBeReplacedAndRestored)
+{
+    sys::SetClockSource(FakeClock);
+    gFakeNow = 1000;
+    sys::SetSleepFunction([](uint32_t ms) { gFakeNow += ms * 10; });
+    sys::SleepMs(7);
+    EXPECT_EQ(sys::TimeMs(), 1070u);
+    sys::SetSleepFunction(nullptr);
+    sys::SleepMs(1);
+    EXPECT_EQ(sys::TimeMs(), 1070u) << "a real sleep leaves the fake clock alone";
+    sys::SetClockSource(nullptr);
+}
+
 TEST(SysRandom, ClassicSequence)
 {
     // The published first values of the classic generator seeded with 1.

@@ -15,6 +15,11 @@ void SetClockSource(ClockSource source);
 // Sleeps the calling thread for the given milliseconds (0 yields).
 void SleepMs(uint32_t ms);
 
+// Replaces sleeping (a program that moves the clock itself need not wait for it); null restores
+// it. The function is called from every thread that sleeps.
+using SleepFunction = void (*)(uint32_t ms);
+void SetSleepFunction(SleepFunction function);
+
 // The local wall-clock time as the C runtime's ctime wrote it, without the newline
 // (24 characters, "Www Mmm dd hh:mm:ss yyyy").
 std::string LocalTimeText();

@@ -16,6 +16,7 @@ uint32_t MonotonicMs()
 }
 
 std::atomic<ClockSource> gSource{nullptr};
+std::atomic<SleepFunction> gSleep{nullptr};
 
 } // namespace
 
@@ -30,8 +31,17 @@ void SetClockSource(ClockSource source)
     gSource.store(source, std::memory_order_release);
 }
 
+void SetSleepFunction(SleepFunction function)
+{
+    gSleep.store(function, std::memory_order_release);
+}
+
 void SleepMs(uint32_t ms)
 {
+    if (const SleepFunction function = gSleep.load(std::memory_order_acquire)) {
+        function(ms);
+        return;
+    }
     if (ms == 0)
         std::this_thread::yield();
     else
