@@ -70,26 +70,24 @@ template <typename Unit>
   return h;
 }
 
+// Whether n bytes at x and y are equal, for sizeof(Word) <= n <= 2 * sizeof(Word): the first and
+// the last word, which overlap when n is less than two.
+template <typename Word>
+static inline bool sameends(const char* x, const char* y, size_t n) {
+  Word x0, y0, x1, y1;
+  memcpy(&x0, x, sizeof(Word));
+  memcpy(&y0, y, sizeof(Word));
+  memcpy(&x1, x + n - sizeof(Word), sizeof(Word));
+  memcpy(&y1, y + n - sizeof(Word), sizeof(Word));
+  return ((x0 ^ y0) | (x1 ^ y1)) == 0;
+}
+
 // Whether n bytes at a and b are equal; short texts, the usual keys, without a call.
 static inline bool samebytes(const void* a, const void* b, size_t n) {
   const char* x = static_cast<const char*>(a);
   const char* y = static_cast<const char*>(b);
-  if (n >= 8 && n <= 16) {  // two words that overlap when n < 16
-    uint64_t x0, y0, x1, y1;
-    memcpy(&x0, x, 8);
-    memcpy(&y0, y, 8);
-    memcpy(&x1, x + n - 8, 8);
-    memcpy(&y1, y + n - 8, 8);
-    return ((x0 ^ y0) | (x1 ^ y1)) == 0;
-  }
-  if (n >= 4 && n < 8) {
-    uint32_t x0, y0, x1, y1;
-    memcpy(&x0, x, 4);
-    memcpy(&y0, y, 4);
-    memcpy(&x1, x + n - 4, 4);
-    memcpy(&y1, y + n - 4, 4);
-    return ((x0 ^ y0) | (x1 ^ y1)) == 0;
-  }
+  if (n >= 8 && n <= 16) return sameends<uint64_t>(x, y, n);
+  if (n >= 4 && n < 8) return sameends<uint32_t>(x, y, n);
   if (n < 4) {
     for (size_t i = 0; i < n; i++) {
       if (x[i] != y[i]) return false;
