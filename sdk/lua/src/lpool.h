@@ -34,7 +34,11 @@ static_assert(sizeof(Slab) % kPoolGranule == 0, "slab header keeps blocks aligne
 
 struct SmallBlockPool {
   FreeBlock* freeblocks[kPoolClasses];
-  Slab* slabs;
+  Slab* slabs;   // slabs taken one by one
+  Slab* chunks;  // chunks of slabs taken at once, each linked through its first slab
+  char* chunknext;  // the next slab of the newest chunk not yet handed out
+  char* chunkend;
+  size_t nslabs;  // slabs taken one by one so far
   char* bump;  // the unused rest of the newest slab
   char* bumpend;
 };
@@ -47,6 +51,11 @@ void luaM_freepool(SmallBlockPool* pool);
 void* luaM_poolalloc(void* pool, void* block, size_t oldsize, size_t newsize, size_t reserved, int bufhint);
 // Takes a new slab and serves its first block of bytes from it; NULL when memory is short.
 void* luaM_poolrefill(SmallBlockPool* pool, size_t bytes);
+// Resizes a block that is larger than pooled before and after (block NULL: takes a new one); NULL
+// when memory is short, the block then unchanged.
+void* luaM_largeresize(void* block, size_t oldsize, size_t newsize);
+// Frees a block larger than pooled.
+void luaM_largefree(void* block, size_t size);
 
 // The pool's side of luaM_poolalloc, inline for luaM_realloc: the allocator behind nearly every block.
 inline bool luaM_pooled(size_t size) { return size > 0 && size <= kMaxPooledSize; }
@@ -86,19 +95,19 @@ inline void* luaM_poolresize(SmallBlockPool* pool, void* block, size_t oldsize, 
   if (newsize == 0) {
     if (block == NULL) return NULL;
     if (luaM_pooled(oldsize)) luaM_poolput(pool, block, oldsize);
-    else free(block);
+    else luaM_largefree(block, oldsize);
     return NULL;
   }
-  if (!luaM_pooled(oldsize) && !luaM_pooled(newsize)) return realloc(block, newsize);  // both large (or a new large block)
+  if (!luaM_pooled(oldsize) && !luaM_pooled(newsize)) return luaM_largeresize(block, oldsize, newsize);  // both large (or a new large block)
   if (block != NULL && luaM_pooled(oldsize) && luaM_pooled(newsize) &&
       luaM_poolclass(oldsize) == luaM_poolclass(newsize))
     return block;
-  void* fresh = luaM_pooled(newsize) ? luaM_poolget(pool, newsize) : malloc(newsize);
+  void* fresh = luaM_pooled(newsize) ? luaM_poolget(pool, newsize) : luaM_largeresize(NULL, 0, newsize);
   if (fresh == NULL) return NULL;
   if (block != NULL) {
     memcpy(fresh, block, oldsize < newsize ? oldsize : newsize);
     if (luaM_pooled(oldsize)) luaM_poolput(pool, block, oldsize);
-    else free(block);
+    else luaM_largefree(block, oldsize);
   }
   return fresh;
 }

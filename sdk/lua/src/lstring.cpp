@@ -55,12 +55,46 @@ template <typename Unit>
   typedef typename std::make_unsigned<Unit>::type UUnit;
   lu_hash h = static_cast<lu_hash>(l);
   if (l * sizeof(Unit) <= kHashAllBytesLimit) {
-    for (size_t i = 0; i < l; i++) h = h * kHashMul + static_cast<UUnit>(str[i]);
+    // four steps at once, expanded: the same value with independent multiplies
+    constexpr lu_hash kMul2 = kHashMul * kHashMul, kMul3 = kMul2 * kHashMul, kMul4 = kMul3 * kHashMul;
+    size_t i = 0;
+    for (; i + 4 <= l; i += 4) {
+      h = h * kMul4 + static_cast<UUnit>(str[i]) * kMul3 + static_cast<UUnit>(str[i + 1]) * kMul2 +
+          static_cast<UUnit>(str[i + 2]) * kHashMul + static_cast<UUnit>(str[i + 3]);
+    }
+    for (; i < l; i++) h = h * kHashMul + static_cast<UUnit>(str[i]);
     return h;
   }
   size_t step = (l >> 5) + 1;
   for (size_t l1 = l; l1 >= step; l1 -= step) h = h ^ ((h << 5) + (h >> 2) + static_cast<UUnit>(str[l1 - 1]));
   return h;
+}
+
+// Whether n bytes at x and y are equal, for sizeof(Word) <= n <= 2 * sizeof(Word): the first and
+// the last word, which overlap when n is less than two.
+template <typename Word>
+static inline bool sameends(const char* x, const char* y, size_t n) {
+  Word x0, y0, x1, y1;
+  memcpy(&x0, x, sizeof(Word));
+  memcpy(&y0, y, sizeof(Word));
+  memcpy(&x1, x + n - sizeof(Word), sizeof(Word));
+  memcpy(&y1, y + n - sizeof(Word), sizeof(Word));
+  return ((x0 ^ y0) | (x1 ^ y1)) == 0;
+}
+
+// Whether n bytes at a and b are equal; short texts, the usual keys, without a call.
+static inline bool samebytes(const void* a, const void* b, size_t n) {
+  const char* x = static_cast<const char*>(a);
+  const char* y = static_cast<const char*>(b);
+  if (n >= 8 && n <= 16) return sameends<uint64_t>(x, y, n);
+  if (n >= 4 && n < 8) return sameends<uint32_t>(x, y, n);
+  if (n < 4) {
+    for (size_t i = 0; i < n; i++) {
+      if (x[i] != y[i]) return false;
+    }
+    return true;
+  }
+  return memcmp(x, y, n) == 0;
 }
 
 // Interns n units of type Unit as an object of type Obj (a string or a wide string) with tag.
@@ -70,7 +104,7 @@ static Obj* intern(lua_State* L, const Unit* str, size_t l) {
   for (GCObject* o = G(L)->strt.hash[lmod(h, G(L)->strt.size)]; o != NULL; o = o->next) {
     if (o->tt != kTag) continue;
     Obj* ts = static_cast<Obj*>(o);
-    if (ts->hash == h && ts->len == l && (l == 0 || memcmp(str, ts + 1, l * sizeof(Unit)) == 0)) return ts;
+    if (ts->hash == h && ts->len == l && samebytes(str, ts + 1, l * sizeof(Unit))) return ts;
   }
   if (l + 1 > (kMaxBlockSize - sizeof(Obj)) / sizeof(Unit)) luaG_runerror(L, "string size overflow");
   Obj* ts = static_cast<Obj*>(luaM_malloc(L, sizeof(Obj) + (l + 1) * sizeof(Unit)));
@@ -110,7 +144,7 @@ TString* luaS_intern(lua_State* L, TString* ts) {
   for (GCObject* o = G(L)->strt.hash[lmod(h, G(L)->strt.size)]; o != NULL; o = o->next) {
     if (o->tt != LUA_TSTRING) continue;
     TString* old = static_cast<TString*>(o);
-    if (old->hash == h && old->len == l && memcmp(str, getstr(old), l) == 0) {
+    if (old->hash == h && old->len == l && samebytes(str, getstr(old), l)) {
       luaM_free(L, ts, sizestring(l));
       return old;
     }

@@ -27,12 +27,16 @@ struct PoolFixture : ::testing::Test {
   }
 };
 
-TEST_F(PoolFixture, ResizesKeepTheBytesWithinAndAcrossSizeClassesAndToLargeBlocks) {
+TEST_F(PoolFixture, ResizesKeepTheBytesWithinAndAcrossSizeClassesAndToLargeAndMappedBlocks) {
   struct Step {
     size_t from;
     size_t to;
   };
-  const Step steps[] = {{1, 15}, {15, 16}, {16, 17}, {17, 200}, {200, 256}, {256, 257}, {257, 5000}, {5000, 300}, {300, 40}, {40, 8}};
+  constexpr size_t kMiB = size_t{1} << 20;  // blocks of a megabyte or more are mapped on their own
+  const Step steps[] = {{1, 15},        {15, 16},    {16, 17},     {17, 200},       {200, 256},
+                        {256, 257},     {257, 5000}, {5000, 300},  {300, 40},       {40, 8},
+                        {8, 3 * kMiB},  {3 * kMiB, 5 * kMiB},      {5 * kMiB, 5 * kMiB + 1},
+                        {5 * kMiB + 1, 6000},        {6000, kMiB}, {kMiB, 40}};
   size_t size = steps[0].from;
   void* block = Resize(nullptr, 0, size);
   ASSERT_NE(block, nullptr);
@@ -50,7 +54,7 @@ TEST_F(PoolFixture, ResizesKeepTheBytesWithinAndAcrossSizeClassesAndToLargeBlock
 }
 
 TEST_F(PoolFixture, FreedBlocksAreReusedWithoutOverlappingLiveOnes) {
-  constexpr int kBlocks = 20000;  // several slabs' worth
+  constexpr int kBlocks = 20000;  // more slabs' worth than are taken one by one before chunks
   std::vector<void*> blocks;
   for (int i = 0; i < kBlocks; i++) {
     size_t size = 8 + static_cast<size_t>(i % 30) * 8;
