@@ -21,6 +21,20 @@ public:
         const TIntRect all{0, 0, picture.Width(), picture.Height()};
         return Present(picture, all, all);
     }
+    // Whether presents of a picture of that size keep their own copy of what they showed,
+    // which CopyShown reads back (so the caller need not keep one). False by default.
+    virtual bool KeepsShown(int width, int height) const
+    {
+        (void)width, (void)height;
+        return false;
+    }
+    // Copies what the presents showed in the rectangles into the surface (the picture's size);
+    // false when no copy of that size is kept.
+    virtual bool CopyShown(TSurface& into, const TIntRect* rects, int count)
+    {
+        (void)into, (void)rects, (void)count;
+        return false;
+    }
     // Waits until the last present is on the screen, with its failure if it failed (presenters
     // that show at once are always done).
     virtual DisplayResult Finish() { return kResultOk; }
