@@ -46,6 +46,17 @@ public:
     // Copies the source rectangle of the back buffer as the new frame (destination ignored).
     DisplayResult Present(const TSurface& back, const TIntRect& source, const TIntRect& destination) override;
 
+    // Whether presents of a picture of its size let the display read the last frame back
+    // instead of keeping a copy (off unless asked).
+    void KeepShown(bool on) { mKeepsShown = on; }
+    bool KeepsShown(int width, int height) const override
+    {
+        (void)width, (void)height;
+        return mKeepsShown;
+    }
+    // Copies the rectangles of the last frame; false when it is not of the surface's size.
+    bool CopyShown(TSurface& into, const TIntRect* rects, int count) override;
+
     // The last frame, or null before the first present.
     const TSurface* Frame() const { return mFrame.get(); }
     // Frames presented so far.
@@ -56,6 +67,7 @@ public:
 private:
     TSurfacePtr mFrame;
     uint32_t mFrameCount = 0;
+    bool mKeepsShown = false;
 };
 
 // Encodes the surface as PNG bytes (RGBA when it has alpha, else RGB). False on failure.
