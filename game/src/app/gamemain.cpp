@@ -39,7 +39,6 @@ constexpr int kMainFontSize = 20;
 constexpr int kFontWarmWidth = 400;
 constexpr int kFontWarmHeight = 200;
 constexpr int kFontWarmFlags = 5;
-constexpr int kLoopSleepMs = 1;
 constexpr const char kMainLoopScript[] = "scripts/mainloop.lua";
 constexpr const char kGameScript[] = "scripts/game.lua";
 constexpr int kExitCannotGoOn = 1;  // the process's exit code when the game's flow broke
@@ -191,10 +190,9 @@ int GameMain(TPlatform* platform, const char* commandLine)
     TEvent event;
     event.x = 0;
     event.y = 0;
+    // The pump waits when there is nothing to do, so the loop itself never sleeps.
     while (failure.IsEmpty()) {
-        if (gLoopDriver == nullptr)
-            sys::SleepMs(kLoopSleepMs);
-        else if (!gLoopDriver->Turn(platform))
+        if (gLoopDriver != nullptr && !gLoopDriver->Turn(platform))
             break;
         manager = platform->GetWindowManager();
         if (HostMenuRequested())

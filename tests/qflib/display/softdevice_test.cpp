@@ -343,13 +343,18 @@ TEST(SoftRaster, FastAndPlainRoutinesAgree)
     }
     ASSERT_FALSE(tex->CheckOpaque());
     ASSERT_TRUE(opaque->CheckOpaque());
+    // side: texels of the texture drawn each way (spans of 29 to 31 end in a partial group).
     struct Case {
         float angle, scale;
         sys::TFilter filter;
         uint32_t diffuse;
+        int side = 32;
     };
     const Case cases[] = {{0.0f, 1.0f, sys::TFilter::kPoint, 0xFF000000u},
                           {0.0f, 1.0f, sys::TFilter::kPoint, 0x80000000u},
+                          {0.0f, 1.0f, sys::TFilter::kPoint, 0xFF000000u, 29},
+                          {0.0f, 1.0f, sys::TFilter::kPoint, 0x80000000u, 30},
+                          {0.0f, 1.0f, sys::TFilter::kPoint, 0xFF000000u, 31},
                           {0.4f, 1.0f, sys::TFilter::kLinear, 0xFF000000u},
                           {0.0f, 1.7f, sys::TFilter::kLinear, 0x90000000u},
                           {0.0f, 1.67f, sys::TFilter::kLinear, 0xFF000000u},
@@ -370,8 +375,9 @@ TEST(SoftRaster, FastAndPlainRoutinesAgree)
                 device.SetTexture(texture);
                 device.BeginScene();
                 TVertex2d q[4];
-                const float size = 32 * c.scale;
-                Quad(q, 4, 5, 4 + size, 5 + size, 0, 0, 1, 1, c.diffuse);
+                const float size = static_cast<float>(c.side) * c.scale;
+                const float uv = static_cast<float>(c.side) / 32;
+                Quad(q, 4, 5, 4 + size, 5 + size, 0, 0, uv, uv, c.diffuse);
                 for (auto& v : q) {
                     const double dx = v.x - 20, dy = v.y - 20, cs = std::cos(c.angle), sn = std::sin(c.angle);
                     v.x = static_cast<float>(20 + cs * dx - sn * dy);
@@ -383,7 +389,8 @@ TEST(SoftRaster, FastAndPlainRoutinesAgree)
             const bool opaqueTexture = texture == opaque;
             for (int i = 0; i < 64 * 64; ++i)
                 ASSERT_EQ(out[0]->Pixels()[i], out[1]->Pixels()[i])
-                    << "opaque " << opaqueTexture << " angle " << c.angle << " scale " << c.scale << " pixel " << i;
+                    << "opaque " << opaqueTexture << " angle " << c.angle << " scale " << c.scale << " side " << c.side
+                    << " pixel " << i;
         }
     }
 }

@@ -11,12 +11,15 @@ namespace {
 constexpr uint32_t kRed = 0xFFFF0000u;
 constexpr uint32_t kBlack = 0xFF000000u;
 
-class CursorTest : public ::testing::Test {
+// Run with the display keeping its own copy of the shown picture, and reading it back from the
+// presenter instead.
+class CursorTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override
     {
         f.output.pictureRect = {100, 100, 900, 700};
         ASSERT_TRUE(f.handler->SetDisplay(800, 600, false, false, false, false));
+        f.output.Presenter()->KeepShown(GetParam());
         image = TTexture::Create(8, 8, true);
         ASSERT_TRUE(image);
         sys::ColorFill(*static_cast<TDxTextureData*>(image->mData)->mSurface, nullptr, kRed);
@@ -54,7 +57,7 @@ protected:
     std::shared_ptr<TTexture> image;
 };
 
-TEST_F(CursorTest, HotSpotPlacesTheImage)
+TEST_P(CursorTest, HotSpotPlacesTheImage)
 {
     Activate(100, 100);
     EXPECT_EQ(Front(96, 96), kRed);
@@ -65,7 +68,7 @@ TEST_F(CursorTest, HotSpotPlacesTheImage)
     EXPECT_TRUE(f.output.pointerHidden);
 }
 
-TEST_F(CursorTest, MovingLeavesNoTrace)
+TEST_P(CursorTest, MovingLeavesNoTrace)
 {
     Activate(100, 100);
     for (int step = 1; step <= 3; ++step) {
@@ -80,7 +83,7 @@ TEST_F(CursorTest, MovingLeavesNoTrace)
     EXPECT_EQ(Front(296, 296), kRed);
 }
 
-TEST_F(CursorTest, LeavingTheClientAreaErasesTheCursor)
+TEST_P(CursorTest, LeavingTheClientAreaErasesTheCursor)
 {
     Activate(100, 100);
     PointAt(-50, 200);
@@ -90,7 +93,7 @@ TEST_F(CursorTest, LeavingTheClientAreaErasesTheCursor)
     EXPECT_EQ(CountFront(kRed, 80, 120), 0);
 }
 
-TEST_F(CursorTest, FollowWhileInactiveDrawsNothing)
+TEST_P(CursorTest, FollowWhileInactiveDrawsNothing)
 {
     PointAt(100, 100);
     for (int i = 0; i < 3; ++i) {
@@ -101,7 +104,7 @@ TEST_F(CursorTest, FollowWhileInactiveDrawsNothing)
     EXPECT_EQ(CountFront(kRed, 80, 120), 0);
 }
 
-TEST_F(CursorTest, NoImageMeansFollowReturnsMinusOne)
+TEST_P(CursorTest, NoImageMeansFollowReturnsMinusOne)
 {
     Activate(100, 100);
     ASSERT_TRUE(f.handler->SetCursor(nullptr, 0, 0));
@@ -112,7 +115,7 @@ TEST_F(CursorTest, NoImageMeansFollowReturnsMinusOne)
     EXPECT_EQ(p.y, -1);
 }
 
-TEST_F(CursorTest, FramesShowTheCursorWithoutKeepingItInTheBackBuffer)
+TEST_P(CursorTest, FramesShowTheCursorWithoutKeepingItInTheBackBuffer)
 {
     Activate(100, 100);
     ASSERT_TRUE(f.handler->BeginDraw(false));
@@ -123,7 +126,7 @@ TEST_F(CursorTest, FramesShowTheCursorWithoutKeepingItInTheBackBuffer)
     EXPECT_EQ(f.Context().GetBackBuffer()->GetPixel(96, 96), kBlack);
 }
 
-TEST_F(CursorTest, ChangingTheImageRedrawsAtThePointer)
+TEST_P(CursorTest, ChangingTheImageRedrawsAtThePointer)
 {
     Activate(100, 100);
     std::shared_ptr<TTexture> green = TTexture::Create(4, 4, true);
@@ -132,6 +135,24 @@ TEST_F(CursorTest, ChangingTheImageRedrawsAtThePointer)
     EXPECT_EQ(CountFront(kRed, 80, 120), 0);
     EXPECT_EQ(Front(100, 100), 0xFF00FF00u);
 }
+
+// Between frames the cursor is drawn on the picture last shown, whichever keeps its copy.
+TEST_P(CursorTest, CursorMovedBetweenFramesSitsOnTheLastFrame)
+{
+    constexpr uint32_t kBlue = 0xFF0000FFu;
+    Activate(100, 100);
+    ASSERT_TRUE(f.handler->BeginDraw(false));
+    sys::ColorFill(*f.Context().GetBackBuffer(), nullptr, kBlue);
+    f.handler->EndDraw(true);
+    PointAt(200, 200);
+    f.handler->UpdateMouseCursor(-1, -1);
+    EXPECT_EQ(Front(196, 196), kRed);
+    EXPECT_EQ(Front(195, 196), kBlue);
+    EXPECT_EQ(Front(100, 100), kBlue);  // the old place shows the frame again
+    EXPECT_EQ(Front(600, 500), kBlue);
+}
+
+INSTANTIATE_TEST_SUITE_P(FrontCopy, CursorTest, ::testing::Values(false, true));
 
 // An embedded 800 x 600 display at the scale, and a red cursor image of side `side`.
 std::shared_ptr<TTexture> EmbeddedWithRedImage(TDisplayFixture<TDxDisplayHandler>& f, float scale, int side)

@@ -161,6 +161,8 @@ void TPlatform::GetEvent(TEvent* out)
                 SetEvent(out, kEventQuit);
             }
             TranslateAndDispatch(windows, message);
+        } else {
+            windows->WaitForInput(kPumpWaitMs);
         }
         if (out->type == kEventNone && data->mCloseRequested) {
             data->mCloseRequested = false;
@@ -175,10 +177,8 @@ void TPlatform::GetEvent(TEvent* out)
     if (!windows->PeekMessage(&message, true)) {
         IdleWork(data);
         SetEvent(out, kEventIdle);
-        if (sys::TimeMs() - data->mLastActivity >= kStillAfterMs)
-            windows->WaitForInput(kStillWaitMs);
-        else
-            sys::SleepMs(kPumpWaitMs);
+        // The only wait of the game's loop; input ends it early.
+        windows->WaitForInput(sys::TimeMs() - data->mLastActivity >= kStillAfterMs ? kStillWaitMs : kPumpWaitMs);
         return;
     }
     data->mLastActivity = sys::TimeMs();

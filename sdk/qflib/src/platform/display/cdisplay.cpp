@@ -2,16 +2,28 @@
 // the windowed display, and presenting.
 #include "platform/display/cdisplay.h"
 
+#include <algorithm>
+
 #include "debug.h"
 
 namespace {
 
 constexpr int kLowMemoryBits = 16;
 constexpr int kMaxStillDrawingRetries = 100;  // a presenter busy longer than this is an error
+constexpr size_t kMaxBehindRects = 32;        // more are merged into their bounds
 
 sys::TIntRect WholeSurface(const sys::TSurface& surface)
 {
     return {0, 0, surface.Width(), surface.Height()};
+}
+
+sys::TIntRect Bounds(const std::vector<sys::TIntRect>& rects)
+{
+    sys::TIntRect all = rects.front();
+    for (const sys::TIntRect& rect : rects)
+        all = {std::min(all.left, rect.left), std::min(all.top, rect.top), std::max(all.right, rect.right),
+               std::max(all.bottom, rect.bottom)};
+    return all;
 }
 
 } // namespace
@@ -57,6 +69,7 @@ void CDisplay::DestroyObjects()
     mPresenter.reset();
     mBack.reset();
     mFront.reset();
+    mFrontBehind.clear();
     mOpen = false;
 }
 
@@ -72,6 +85,7 @@ sys::DisplayResult CDisplay::MakeBuffers(int width, int height)
         return sys::kErrInvalidParams;
     }
     mChanged.AddAll();
+    mFrontBehind.clear();
     return sys::kResultOk;
 }
 
@@ -189,15 +203,28 @@ sys::DisplayResult CDisplay::Present()
     if (!mFront || !mBack || !mPresenter)
         return sys::kErrInvalidPointer;
     const std::vector<sys::TIntRect> rects = mChanged.Rects(mFront->Width(), mFront->Height());
-    for (const sys::TIntRect& rect : rects)
-        sys::CopyRect(*mFront, rect.left, rect.top, *mBack, &rect);
     mChanged.Clear();
+    // A presenter that keeps what it showed reads the back buffer itself: one copy fewer.
+    const bool direct = mPresenter->KeepsShown(mBack->Width(), mBack->Height());
+    if (!direct) {
+        SyncFront();
+        CopyFromBack(rects);
+    }
+    const sys::TSurface& picture = direct ? *mBack : *mFront;
     sys::DisplayResult hr = sys::kErrWasStillDrawing;
     for (int i = 0; i < kMaxStillDrawingRetries && hr == sys::kErrWasStillDrawing; ++i)
-        hr = mPresenter->PresentChanged(*mFront, rects.data(), static_cast<int>(rects.size()));
+        hr = mPresenter->PresentChanged(picture, rects.data(), static_cast<int>(rects.size()));
+    if (direct && sys::Succeeded(hr)) {
+        mFrontBehind.insert(mFrontBehind.end(), rects.begin(), rects.end());
+        if (mFrontBehind.size() > kMaxBehindRects)
+            mFrontBehind = {Bounds(mFrontBehind)};
+    }
+    else if (direct)
+        CopyFromBack(rects);
     if (hr == sys::kErrSurfaceLost) {
         mFront->Restore();
         mBack->Restore();
+        mFrontBehind.clear();
     }
     // What a failed present did not show is shown by the next one.
     if (sys::Failed(hr))
@@ -205,10 +232,28 @@ sys::DisplayResult CDisplay::Present()
     return hr;
 }
 
+void CDisplay::CopyFromBack(const std::vector<sys::TIntRect>& rects) const
+{
+    for (const sys::TIntRect& rect : rects)
+        sys::CopyRect(*mFront, rect.left, rect.top, *mBack, &rect);
+}
+
+void CDisplay::SyncFront() const
+{
+    if (mFrontBehind.empty() || !mFront)
+        return;
+    // A presenter that lost its copy (the window changed size) leaves the back buffer as the
+    // best guess; the next present shows the truth.
+    if (!mPresenter || !mPresenter->CopyShown(*mFront, mFrontBehind.data(), static_cast<int>(mFrontBehind.size())))
+        CopyFromBack(mFrontBehind);
+    mFrontBehind.clear();
+}
+
 sys::DisplayResult CDisplay::PresentRect(const TRect& destination, const TRect& source)
 {
     if (!mFront || !mBack || !mPresenter)
         return sys::kErrInvalidPointer;
+    SyncFront();
     const sys::TIntRect from{source.left, source.top, source.right, source.bottom};
     sys::CopyRect(*mFront, destination.left, destination.top, *mBack, &from);
     const sys::TIntRect all = WholeSurface(*mFront);
@@ -219,6 +264,7 @@ sys::DisplayResult CDisplay::ShowFront(const sys::TIntRect& rect)
 {
     if (!mFront || !mPresenter)
         return sys::kErrInvalidPointer;
+    SyncFront();
     return mPresenter->PresentChanged(*mFront, &rect, 1);
 }
 

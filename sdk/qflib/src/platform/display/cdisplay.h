@@ -67,7 +67,12 @@ public:
     // Gives the desktop its mode back (nothing is switched by this device).
     void RestoreDisplayMode() {}
 
-    const sys::TSurfacePtr& GetFrontBuffer() const { return mFront; }
+    // The picture as shown (brought up to date first: see mFrontBehind).
+    const sys::TSurfacePtr& GetFrontBuffer() const
+    {
+        SyncFront();
+        return mFront;
+    }
     const sys::TSurfacePtr& GetBackBuffer() const { return mBack; }
     sys::TPresenter* GetPresenter() const { return mPresenter.get(); }
     bool IsOpen() const { return mOpen; }
@@ -78,6 +83,10 @@ public:
 
 private:
     sys::DisplayResult MakeBuffers(int width, int height);
+    // Copies into the front buffer what was shown where it is behind.
+    void SyncFront() const;
+    // Copies the rectangles of the back buffer to the front buffer.
+    void CopyFromBack(const std::vector<sys::TIntRect>& rects) const;
 
     bool mOpen = false;  // a device is opened
     sys::TSurfacePtr mFront;
@@ -86,6 +95,10 @@ private:
     uint64_t mWindow = 0;
     TRect mWindowRect;
     TChangedArea mChanged;  // of the back buffer, since the last present
+    // Where the front buffer is behind the shown picture: presents straight from the back
+    // buffer leave the copy to the presenter, and the front catches up only when it is used
+    // (the cursor draws on it between frames).
+    mutable std::vector<sys::TIntRect> mFrontBehind;
     bool mWindowed = false;
     bool mMadeOnce = false;
     int mBitsPerPixel = 32;

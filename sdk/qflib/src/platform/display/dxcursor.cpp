@@ -92,7 +92,8 @@ sys::TIntRect TDXContext::PictureRect() const
 
 sys::TIntRect TDXContext::FrontRect() const
 {
-    const sys::TSurfacePtr& front = mDisplay.GetFrontBuffer();
+    // The back buffer has the front's size, and asking it does not bring the front up to date.
+    const sys::TSurfacePtr& front = mDisplay.GetBackBuffer();
     return front ? sys::TIntRect{0, 0, front->Width(), front->Height()} : sys::TIntRect{};
 }
 
@@ -278,6 +279,9 @@ TIntPoint TDXContext::UpdateMouseCursor(int x, int y, bool fromPresent)
     if (!mCursorSurface || mCursorWidth == 0)
         return {x, y};
 
+    // An unmoved cursor leaves the front buffer alone (fetching it brings it up to date).
+    if (!fromPresent && mActive && mDrawn && mPointer.x == mLastDrawn.x && mPointer.y == mLastDrawn.y)
+        return mPointer;
     sys::TSurfacePtr target;
     if (fromPresent) {
         target = mDisplay.GetBackBuffer();
@@ -286,8 +290,6 @@ TIntPoint TDXContext::UpdateMouseCursor(int x, int y, bool fromPresent)
         target = mDisplay.GetFrontBuffer();
     }
     if (!target)
-        return mPointer;
-    if (!fromPresent && mActive && mDrawn && mPointer.x == mLastDrawn.x && mPointer.y == mLastDrawn.y)
         return mPointer;
 
     const float scale = DrawScale();

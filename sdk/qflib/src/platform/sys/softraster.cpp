@@ -390,10 +390,20 @@ void UnitAlphaSpan(const TSpanArgs& args, const TTexInfo& tex, const TPipe& pipe
         const __m128i hi = BlendAlpha16(ApplyAlpha16<A>(_mm_unpackhi_epi8(texels, zero), mul), _mm_unpackhi_epi8(d, zero));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(lo, hi));
     }
-    if (i < args.count) {
-        TSpanArgs rest{dst + i, args.count - i, args.u + (i << 16), args.v, args.du, args.dv};
-        UnitSpan<TColourMode::kTex, A, TBlend::kAlpha>(rest, tex, pipe);
+    // The last one to three pixels the same way, in the low lanes (a transparent texel blends
+    // to the destination exactly).
+    auto blendLow = [&](__m128i texels, __m128i d) {
+        return _mm_packus_epi16(BlendAlpha16(ApplyAlpha16<A>(_mm_unpacklo_epi8(texels, zero), mul), _mm_unpacklo_epi8(d, zero)), zero);
+    };
+    if (i + 1 < args.count) {
+        const __m128i texels = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + i));
+        const __m128i d = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(dst + i));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + i), blendLow(texels, d));
+        i += 2;
     }
+    if (i < args.count && (src[i] >> 24) != 0)
+        dst[i] = static_cast<uint32_t>(_mm_cvtsi128_si32(
+            blendLow(_mm_cvtsi32_si128(static_cast<int>(src[i])), _mm_cvtsi32_si128(static_cast<int>(dst[i])))));
 }
 #endif
 

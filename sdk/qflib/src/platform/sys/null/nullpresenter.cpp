@@ -27,6 +27,15 @@ DisplayResult TNullPresenter::Present(const TSurface& back, const TIntRect& sour
     return kResultOk;
 }
 
+bool TNullPresenter::CopyShown(TSurface& into, const TIntRect* rects, int count)
+{
+    if (!mKeepsShown || !mFrame || mFrame->Width() != into.Width() || mFrame->Height() != into.Height())
+        return false;
+    for (int i = 0; i < count; ++i)
+        CopyRect(into, rects[i].left, rects[i].top, *mFrame, &rects[i]);
+    return true;
+}
+
 bool TNullPresenter::WritePng(const std::string& path) const
 {
     if (!mFrame)

@@ -131,6 +131,26 @@ public:
         return PresentUnscaled(picture, rects, count, 0, 0);
     }
 
+    bool KeepsShown(int width, int height) const override
+    {
+        return !mScale && mWindowWidth == width && mWindowHeight == height;
+    }
+
+    // Reading the image needs no wait: the server only reads it too.
+    bool CopyShown(TSurface& into, const TIntRect* rects, int count) override
+    {
+        if (!mImage || mImageWidth != into.Width() || mImageHeight != into.Height())
+            return false;
+        for (int i = 0; i < count; ++i) {
+            const TIntRect rect = Clipped(rects[i], into.Width(), into.Height());
+            if (rect.IsEmpty())
+                continue;
+            for (int y = rect.top; y < rect.bottom; ++y)
+                std::memcpy(into.Row(y) + rect.left, Row(y) + rect.left, static_cast<size_t>(rect.Width()) * 4);
+        }
+        return true;
+    }
+
     DisplayResult Finish() override
     {
         AwaitPut();
