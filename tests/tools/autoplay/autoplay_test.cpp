@@ -181,8 +181,9 @@ TEST_F(AutoplayFloor, TheLongestWaitingGroupIsDraggedToTheBestFittingTable)
     const TTable* best = BestTable(*restaurant, {0, 1});
     ASSERT_NE(best, nullptr);
     for (const auto& table : restaurant->GetTables()) {
-        if (table->GetSeatCount() >= 2)
+        if (table->GetSeatCount() >= 2) {
             EXPECT_LE(best->GetSeatCount(), table->GetSeatCount()) << "the fewest seats that take two";
+        }
     }
     std::vector<TFloorAction> actions = strategy.Choose(*restaurant);
     ASSERT_FALSE(actions.empty());
