@@ -44,13 +44,16 @@ protected:
             GTEST_SKIP() << "no X server";
         XSetWindowAttributes attributes{};
         attributes.override_redirect = True;  // placed as asked, whatever window manager runs
+        // Kept when another test's window covers it, so its pixels read back as drawn.
+        attributes.backing_store = Always;
         // In the screen's bottom-right corner, one place per test, clear of the centred windows
         // other programs under test open on the same server.
-        const int slot = ::testing::UnitTest::GetInstance()->current_test_info()->line() % 8;
+        const int slot = TestIndex() % 8;
         const int x = DisplayWidth(mDisplay, DefaultScreen(mDisplay)) - kWindowWidth * (slot + 1);
         const int y = DisplayHeight(mDisplay, DefaultScreen(mDisplay)) - kWindowHeight;
         mWindow = XCreateWindow(mDisplay, DefaultRootWindow(mDisplay), x, y, kWindowWidth, kWindowHeight, 0,
-                                CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
+                                CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect | CWBackingStore,
+                                &attributes);
         XMapRaised(mDisplay, mWindow);
         XSync(mDisplay, False);
     }
@@ -61,6 +64,17 @@ protected:
         if (mWindow)
             XDestroyWindow(mDisplay, mWindow);
         XCloseDisplay(mDisplay);
+    }
+    // This test's place in its suite, the same whichever tests run beside it.
+    static int TestIndex()
+    {
+        const ::testing::UnitTest* unit = ::testing::UnitTest::GetInstance();
+        const ::testing::TestSuite* suite = unit->current_test_suite();
+        for (int i = 0; i < suite->total_test_count(); ++i) {
+            if (suite->GetTestInfo(i) == unit->current_test_info())
+                return i;
+        }
+        return 0;
     }
     // A presenter of the window (scaled: as in full screen); null when it takes no XRGB pictures.
     std::unique_ptr<sys::TPresenter> MakePresenter(bool scale)
