@@ -13,11 +13,11 @@ function(qf_add_gtest name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "${QF_TEST_BACKENDS}")
 endfunction()
 
-# qf_add_fuzzer(NAME SOURCES... [LIBS libs...] [CORPUS folder])
+# qf_add_fuzzer(NAME SOURCES... [LIBS libs...] [CORPUS folders...])
 # A libFuzzer target under clang, a replay driver (corpus files, then random inputs) under gcc.
-# Each gets a short smoke run in the suite; CORPUS holds seed inputs and is never written.
+# Each gets a short smoke run in the suite; the CORPUS folders hold seed inputs and are never written.
 function(qf_add_fuzzer name)
-  cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS;CORPUS" ${ARGN})
   add_executable(${name} ${F_SOURCES} ${F_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE ${F_LIBS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/fuzz)
