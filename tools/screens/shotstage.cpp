@@ -238,6 +238,16 @@ const sys::TSurface* TShotStage::Presented() const
     return Presenter(mPlatform)->Frame();
 }
 
+sys::TSoftDevice* TShotStage::Device() const
+{
+    return static_cast<TDxDisplayHandler*>(mPlatform->GetDisplayHandler())->mData->mDevice;
+}
+
+sys::TSurfacePtr TShotStage::BackBuffer() const
+{
+    return static_cast<TDxDisplayHandler*>(mPlatform->GetDisplayHandler())->mData->mDxContext->GetBackBuffer();
+}
+
 std::vector<uint32_t> TShotStage::TopOver(uint32_t fill)
 {
     std::vector<TWindow*> stack = ModalStack(Manager());

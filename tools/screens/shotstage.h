@@ -11,6 +11,7 @@
 #include "displayhandler.h"
 #include "rect.h"
 #include "sys/fakewindow.h"
+#include "sys/softdevice.h"
 
 class GameWindow;
 class TModalWindow;
@@ -79,6 +80,9 @@ public:
     // The frame presented last, or null before the first.
     const sys::TSurface* Presented() const;
     TPlatform* Platform() const { return mPlatform; }
+    // The display's drawing device and back buffer.
+    sys::TSoftDevice* Device() const;
+    sys::TSurfacePtr BackBuffer() const;
 
 private:
     // The top modal window alone over a fill of the colour.

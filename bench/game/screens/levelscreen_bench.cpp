@@ -3,9 +3,11 @@
 // with a full floor (eight groups waiting, every table taken, plates, the HUD and pop-ups).
 // Prints the CPU time of a frame (median and 95th percentile) as a whole and per layer, and of
 // the tick. Every frame is drawn a second time the plain way (every layer drawn straight: no
-// composed look, no fast spans, no recorded text) and must give the same picture, pixel by
-// pixel; the program fails when one does not. With "plain" every frame is drawn the plain way
-// (the figures of drawing without the fast paths).
+// composed look, no fast spans, no recorded text, no frame drawn only where it differs from the
+// last) and must give the same picture, pixel by pixel; the program fails when one does not.
+// The optimised frames follow one another on the back buffer as in the game (it is put back
+// after the plain redraw), so each draws only what changed. With "plain" every frame is drawn
+// the plain way (the figures of drawing without the fast paths).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +29,7 @@
 #include "app/gameapp.h"
 #include "screens/gamewindow.h"
 #include "sim/customergroup.h"
+#include "sim/gamedraw.h"
 #include "sim/restaurant.h"
 #include "sim/scorekeeper.h"
 #include "sim/tutorial.h"
@@ -85,6 +88,7 @@ void UsePlainDrawing(bool plain)
 {
     plain = plain || gPlainOnly;
     sys::EnableVectorSpans(!plain);
+    sys::EnableFrameDifferences(!plain);
     TUpgradeSequence::EnableComposite(!plain);
     TTextLine::EnableRecording(!plain);
 }
@@ -159,12 +163,20 @@ public:
                 mRestaurant.GetScoreKeeper().AddPoints(kPopupPoints, 200.0f + static_cast<float>(i % 400), 300.0f);
             mTick.ms.push_back(Timed([&] { mStage.Ticks(1); }));
             mFrame.ms.push_back(Timed([&] { mStage.DrawFrame(); }));
+            CountChanges();
             const std::vector<uint32_t> drawn = Pixels(mStage.Presented());
+            // The layers and the plain redraw draw straight onto a copy of the frame's picture.
+            sys::TSurface& back = *mStage.BackBuffer();
+            const uint64_t version = mStage.Device()->FrameVersion();
+            sys::CopyRect(*mKept, 0, 0, back, nullptr);
+            sys::EnableFrameDifferences(false);
             DrawLayers(level);
             UsePlainDrawing(true);
             mPlain.ms.push_back(Timed([&] { mStage.Render(); }));
             const std::vector<uint32_t> plain = Pixels(mStage.Presented());
             UsePlainDrawing(false);
+            sys::CopyRect(back, 0, 0, *mKept, nullptr);
+            mStage.Device()->KeepFrame(version);
             const int difference = LargestDifference(drawn, plain);
             mLargest = std::max(mLargest, difference);
             mMismatches += difference > kTolerance ? 1 : 0;
@@ -174,7 +186,18 @@ public:
     }
 
 private:
-    // Each layer on its own, inside a frame of its own.
+    // Notes whether the frame drew only where it differed from the last, and how much of it.
+    void CountChanges()
+    {
+        std::vector<sys::TIntRect> changes;
+        if (!mStage.Device()->GetFrameChanges(&changes))
+            return;
+        ++mDifferenceFrames;
+        for (const sys::TIntRect& rect : changes)
+            mChangedPixels += static_cast<double>(rect.Width()) * rect.Height();
+    }
+
+    // Each layer on its own, inside a frame of its own, drawn straight.
     void DrawLayers(TWindow* level)
     {
         TPlatform* platform = mStage.Platform();
@@ -203,6 +226,10 @@ private:
         std::printf("  frame target %.1f ms: %s\n", targetMs, median <= targetMs ? "met" : "missed");
         std::printf("  pictures: %d of %d frames differ from the plain redraw (largest channel difference %d)\n",
                     mMismatches, frames, mLargest);
+        const double screen = static_cast<double>(kScreenWidth) * kScreenHeight;
+        std::printf("  %d of %d frames drawn only where they changed (%.1f %% of the screen on average)\n",
+                    mDifferenceFrames, frames,
+                    mDifferenceFrames > 0 ? 100.0 * mChangedPixels / (screen * mDifferenceFrames) : 0.0);
     }
 
     TShotStage& mStage;
@@ -219,6 +246,9 @@ private:
     TSeries mTick{"tick", {}};
     int mLargest = 0;
     int mMismatches = 0;
+    int mDifferenceFrames = 0;
+    double mChangedPixels = 0.0;
+    sys::TSurfacePtr mKept = sys::TSurface::Create(kScreenWidth, kScreenHeight, sys::TPixelFormat::kXrgb8888, 0);
 };
 
 }  // namespace

@@ -278,13 +278,13 @@ TEST(EmbeddedDrawing, ViewportsAndCopiesAreScaled)
     auto t = TTexture::Create(128, 128, false);
     sys::ColorFill(*static_cast<TDxTextureData*>(t->mData)->mSurface, nullptr, 0xFFFFFFFFu);
     t->DrawFast(200, 200, nullptr, nullptr);
+    h.End2d();
+    h.EndDraw(true);
     const sys::TSurface& back = display.Back();
     EXPECT_EQ(back.Row(100)[100] & 0xFFFFFFu, 0xFFFFFFu);
     EXPECT_EQ(back.Row(163)[163] & 0xFFFFFFu, 0xFFFFFFu);
     EXPECT_EQ(back.Row(164)[164] & 0xFFFFFFu, 0u);
     EXPECT_EQ(back.Row(99)[99] & 0xFFFFFFu, 0u);
-    h.End2d();
-    h.EndDraw(true);
 }
 
 TEST(DisplayHandler, TwoDimensionalHandlerRefusesThreeDimensionalWork)
@@ -347,13 +347,13 @@ TEST(DisplayHandler, PretransformedLinesDrawAsSpans)
     line[0].diffuse = line[1].diffuse = 0xFF20A040u;
     h.DrawPrimitive(kPrimitiveLineList, {kPretransformedVertexFormat, line, 2});
     h.DrawPrimitive(kPrimitiveLineList, {0x142, line, 2});  // another format: not this handler's
+    h.End2d();
+    h.EndDraw(true);
     const sys::TSurface& back = display.Back();
     EXPECT_EQ(back.GetPixel(19, 10), 0xFF000000u);
     EXPECT_EQ(back.GetPixel(20, 10), 0xFF20A040u);
     EXPECT_EQ(back.GetPixel(25, 10), 0xFF20A040u);
     EXPECT_EQ(back.GetPixel(26, 10), 0xFF000000u);
-    h.End2d();
-    h.EndDraw(true);
 }
 
 } // namespace

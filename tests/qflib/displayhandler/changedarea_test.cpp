@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "displayfakes.h"
-#include "platform/display/changedarea.h"
+#include "sys/changedarea.h"
 #include "platform/display/dxtexturedata.h"
 #include "texture.h"
 
@@ -35,7 +35,7 @@ TEST(ChangedArea, MergesWhatTouchesAndKeepsTheRestApart)
         {"clipped to the picture", {{-5, -5, 3, 3}, {95, 40, 120, 50}}, {{0, 0, 3, 3}, {95, 40, 100, 50}}},
     };
     for (const TCase& c : cases) {
-        TChangedArea area;
+        sys::TChangedArea area;
         for (const sys::TIntRect& r : c.added)
             area.Add(r);
         const std::vector<sys::TIntRect> rects = area.Rects(100, 100);
@@ -49,12 +49,12 @@ TEST(ChangedArea, MergesWhatTouchesAndKeepsTheRestApart)
 
 TEST(ChangedArea, ManyRectanglesBecomeOneAndAllIsTheWholePicture)
 {
-    TChangedArea area;
-    for (size_t i = 0; i <= TChangedArea::kMaxRects; ++i)
+    sys::TChangedArea area;
+    for (size_t i = 0; i <= sys::TChangedArea::kMaxRects; ++i)
         area.Add({static_cast<int>(i) * 4, 0, static_cast<int>(i) * 4 + 2, 2});
     std::vector<sys::TIntRect> rects = area.Rects(200, 100);
     ASSERT_EQ(rects.size(), 1u);
-    EXPECT_TRUE(Same(rects[0], {0, 0, static_cast<int>(TChangedArea::kMaxRects) * 4 + 2, 2}));
+    EXPECT_TRUE(Same(rects[0], {0, 0, static_cast<int>(sys::TChangedArea::kMaxRects) * 4 + 2, 2}));
 
     area.AddAll();
     area.Add({1, 1, 2, 2});

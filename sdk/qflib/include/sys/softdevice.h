@@ -10,6 +10,8 @@
 
 namespace sys {
 
+class TSoftDevice;
+
 // Results the software device gives besides those of displayresult.h.
 constexpr DisplayResult kErrCurrentlyNotAvail = MakeResult(0x88760028u);
 constexpr DisplayResult kErrNoPaletteAttached = MakeResult(0x8876023Cu);
@@ -65,19 +67,29 @@ public:
     bool HasAlpha() const { return mFormat == TPixelFormat::kArgb8888; }
     uint32_t Caps() const { return mCaps; }
 
-    // Writable access forgets that the surface was found opaque: whoever writes may add alpha.
+    // Writable access forgets that the surface was found opaque (whoever writes may add alpha),
+    // counts as a change, and first has a device draw what it holds back on the surface.
     uint32_t* Row(int y)
     {
-        mOpaque = false;
+        WillWrite();
         return mPixels.data() + static_cast<size_t>(y) * mWidth;
     }
     const uint32_t* Row(int y) const { return mPixels.data() + static_cast<size_t>(y) * mWidth; }
     uint32_t* Pixels()
     {
-        mOpaque = false;
+        WillWrite();
         return mPixels.data();
     }
     const uint32_t* Pixels() const { return mPixels.data(); }
+    // Grows with every writable access: the same version holds the same pixels.
+    uint64_t Version() const { return mVersion; }
+    // Tells this surface from every other made in the process.
+    uint64_t Serial() const { return mSerial; }
+    // A copy of the pixels, their mip chain and what is known of their opacity; null when
+    // memory runs out.
+    std::shared_ptr<TSurface> Snapshot() const;
+    // Both hold the same pixels and mip chain in the same format.
+    bool SameContent(const TSurface& other) const;
 
     // Looks at every pixel and remembers whether all have alpha 255 (until the next writable
     // access); drawing then takes the opaque shortcuts. Returns the finding.
@@ -92,8 +104,8 @@ public:
     // Marks the surface lost (device loss, tests); its content becomes undefined.
     void MarkLost()
     {
+        WillWrite();
         mLost = true;
-        mOpaque = false;
     }
     // Brings a lost surface back, zero-filled.
     DisplayResult Restore();
@@ -114,6 +126,18 @@ protected:
     TSurface(int width, int height, TPixelFormat format, uint32_t caps);
 
 private:
+    friend class TSoftDevice;
+
+    void WillWrite()
+    {
+        if (mHeldBy != nullptr) [[unlikely]]
+            TellHolder();
+        mOpaque = false;
+        ++mVersion;
+    }
+    // Tells the device that holds drawing back on or from this surface that it changes now.
+    void TellHolder();
+
     int mWidth;
     int mHeight;
     TPixelFormat mFormat;
@@ -121,6 +145,9 @@ private:
     bool mLost = false;
     bool mOpaque = false;
     std::vector<uint32_t> mPixels;
+    uint64_t mVersion = 0;
+    uint64_t mSerial = 0;
+    TSoftDevice* mHeldBy = nullptr;  // holds drawing that writes or reads this surface
     std::shared_ptr<TSurface> mAttached;
     std::vector<std::shared_ptr<TSurface>> mMips;
 };
@@ -173,6 +200,8 @@ struct TDrawState {
     uint32_t ambient = 0;
     TShadeMode shadeMode = TShadeMode::kGouraud;
     TCullMode cullMode = TCullMode::kCounterClockwise;
+
+    bool operator==(const TDrawState&) const = default;
 };
 
 // Sets the states of alpha-blended textured 2D drawing: the texture's colour, its alpha times
@@ -211,7 +240,8 @@ constexpr int kMaxPrimitiveVertices = 65536;  // one call's vertices, far above 
 class TSoftDevice {
 public:
     TSoftDevice() = default;
-    virtual ~TSoftDevice() = default;
+    // Draws what it holds back first.
+    virtual ~TSoftDevice();
 
     // Makes the surface the target of drawing; the viewport becomes the whole surface.
     DisplayResult SetRenderTarget(TSurfacePtr target);
@@ -244,15 +274,74 @@ public:
     // ignored: the 2D rasteriser keeps no depth).
     DisplayResult Clear(bool target, uint32_t colour, bool zbuffer);
 
+    // Copies the source rectangle (null: all of it) to (x, y) of the render target without
+    // blending, as CopyRect does; in a scene, in order with the drawing.
+    DisplayResult CopyToTarget(const TSurfacePtr& source, int x, int y, const TIntRect* sourceRect);
+
+    // Makes the device hold back the drawing of each scene on the surface (null: none) and do it
+    // at the end of the scene, only where it differs from the last frame drawn there (see
+    // EndFrame); whatever else writes to the surface in between has it drawn first.
+    void SetFrameSurface(TSurfacePtr surface);
+    // Draws what is held back now (the frame surface's drawing of the scene so far).
+    void DrawHeldBack();
+    // The rectangles the last frame drawn on the frame surface changed; false when it may have
+    // changed all of the picture it drew over.
+    bool GetFrameChanges(std::vector<TIntRect>* out) const;
+    // The frame surface holds again what the last frame drew (a caller put back what it wrote
+    // over it); true when the next frame may then draw only what differs.
+    bool KeepFrame(uint64_t versionBefore);
+    // The frame surface's version after its last frame, to give back to KeepFrame.
+    uint64_t FrameVersion() const;
+    // The surface is about to change: a frame held back on it is drawn; drawing held from it
+    // (this frame's or the last one's, which the next is compared with) keeps a copy.
+    void SurfaceWillChange(TSurface& surface);
+
     // Makes the next calls fail with the code (device loss, out of memory in tests); 0 clears it.
     void InjectFailure(DisplayResult hr) { mInjected = hr; }
 
 private:
+    // One drawing call held back, and what it draws with.
+    struct THeldDraw {
+        enum class TKind : uint8_t { kPrimitive, kSpans, kFill, kCopy };
+        TKind kind = TKind::kFill;
+        TPrimitive primitive = TPrimitive::kTriangleList;
+        TIntRect clip;    // the viewport; for a copy, the destination
+        TIntRect bounds;  // the pixels it may change, inside the clip
+        TDrawState state;
+        TSurfacePtr source;  // the texture or the copied surface (or a copy of its pixels then)
+        uint64_t sourceSerial = 0;
+        uint64_t sourceVersion = 0;
+        uint32_t colour = 0;
+        TIntRect sourceRect;  // of a copy
+        size_t first = 0, count = 0;  // vertices or spans in the frame's pools
+
+        bool operator==(const THeldDraw& other) const;
+    };
+    // A frame's held-back calls with their vertices and spans.
+    struct THeldFrame {
+        std::vector<THeldDraw> draws;
+        std::vector<TVertex2d> vertices;
+        std::vector<TSpan> spans;
+
+        void Clear();
+        bool Same(size_t i, const THeldFrame& other, size_t j) const;
+    };
+
     DisplayResult CheckDraw() const;
     // CheckDraw, then the items given exist in a count the device takes.
     DisplayResult CheckDrawOf(const void* items, int count) const;
     // The viewport as the clip rectangle of drawing.
     TIntRect ViewportRect() const;
+    // True when the call is to be held back; starts holding the scene's drawing back.
+    bool HoldsBack();
+    // Holds the call back with its source (null: none).
+    THeldDraw& Hold(THeldDraw::TKind kind, const TSurfacePtr& source);
+    void Rasterise(TPrimitive kind, const TVertex2d* vertices, int count, const TIntRect& clip,
+                   const TSurface* texture, const TDrawState& state);
+    // Does the held call inside the area.
+    void Replay(const THeldDraw& draw, const TIntRect& area);
+    // Where the held frame differs from the last one (from their first calls that cover all).
+    void Differences(size_t from, std::vector<TIntRect>* out) const;
 
     TSurfacePtr mTarget;
     TSurfacePtr mTexture;
@@ -260,7 +349,23 @@ private:
     TDeviceViewport mViewport;
     bool mInScene = false;
     DisplayResult mInjected = kResultOk;
+
+    TSurfacePtr mFrameSurface;
+    bool mHolding = false;     // the scene's drawing on the frame surface is held back
+    THeldFrame mHeld;          // this frame's calls
+    THeldFrame mLast;          // the last frame's, from its first call that covers the surface
+    bool mLastValid = false;   // mLast alone made the surface's picture
+    uint64_t mLastVersion = 0; // the surface's version when mLast was drawn
+    // What the scene drew on the frame surface: nothing yet, only where frames differ (the
+    // rectangles), or maybe all of it.
+    enum class TSceneDrawn : uint8_t { kNothing, kChanges, kAll };
+    TSceneDrawn mSceneDrawn = TSceneDrawn::kNothing;
+    std::vector<TIntRect> mSceneChanges;
 };
+
+// Switches held-back frames drawn where they differ on or off (on by default); off, frames are
+// drawn as they come (the plain drawing they must equal).
+void EnableFrameDifferences(bool on);
 
 // ---- rasteriser (used by the device; callable directly by benchmarks and tests) ----
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/display/changedarea.h"
+#include "sys/changedarea.h"
 #include "platform/display/displayoutput.h"
 #include "rect.h"
 #include "sys/presenter.h"
@@ -94,7 +94,7 @@ private:
     std::unique_ptr<sys::TPresenter> mPresenter;
     uint64_t mWindow = 0;
     TRect mWindowRect;
-    TChangedArea mChanged;  // of the back buffer, since the last present
+    sys::TChangedArea mChanged;  // of the back buffer, since the last present
     // Where the front buffer is behind the shown picture: presents straight from the back
     // buffer leave the copy to the presenter, and the front catches up only when it is used
     // (the cursor draws on it between frames).

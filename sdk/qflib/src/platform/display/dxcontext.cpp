@@ -134,6 +134,7 @@ bool TDXContext::Create(uint64_t window, bool fullscreen, int width, int height,
         mDevice.reset();
         return false;
     }
+    mDevice->SetFrameSurface(back);
     ResetCursor();
     if (mCaps.maxTextureWidth < kMinTextureSide || mCaps.maxTextureHeight < kMinTextureSide) {
         DebugLog("TDXContext::Create - context does not support 1024x1024 textures! Failing!");
@@ -190,8 +191,7 @@ void TDXContext::SettleDepth()
 
 void TDXContext::SetChangedArea(const std::vector<sys::TIntRect>& rects)
 {
-    for (const sys::TIntRect& rect : rects)
-        mDisplay.AddChanged(rect);
+    mToldArea.insert(mToldArea.end(), rects.begin(), rects.end());
     mAreaTold = true;
 }
 
@@ -219,6 +219,7 @@ sys::DisplayResult TDXContext::BeginScene()
     if (const sys::DisplayResult fault = TakeFault(TFrameStep::kBegin); sys::Failed(fault))
         return fault;
     mAreaTold = false;
+    mToldArea.clear();
     return mDevice->BeginScene();
 }
 
@@ -228,9 +229,16 @@ sys::DisplayResult TDXContext::EndScene()
         return sys::kErrInvalidPointer;
     // The scene is closed even when the end is made to fail, as a failing device leaves it.
     const sys::DisplayResult hr = mDevice->EndScene();
-    // A frame on the back buffer that did not tell what it changed may have changed anything.
-    if (!mAreaTold && mDevice->GetRenderTarget() == mDisplay.GetBackBuffer())
+    // The device knows best where a frame differs from the last one; else a frame on the back
+    // buffer changed what it told, or may have changed anything.
+    std::vector<sys::TIntRect> changes;
+    if (mDevice->GetFrameChanges(&changes))
+        mToldArea.swap(changes);
+    else if (!mAreaTold && mDevice->GetRenderTarget() == mDisplay.GetBackBuffer())
         mDisplay.MarkAllChanged();
+    for (const sys::TIntRect& rect : mToldArea)
+        mDisplay.AddChanged(rect);
+    mToldArea.clear();
     if (const sys::DisplayResult fault = TakeFault(TFrameStep::kEnd); sys::Failed(fault))
         return fault;
     return hr;
@@ -247,12 +255,15 @@ sys::DisplayResult TDXContext::Present()
     // The shown picture holds the cursor where it was last drawn; the new one holds it where
     // it is drawn now: both places change.
     mDisplay.AddChanged(CursorArea(mLastDrawn, mDrawn));
+    const uint64_t frameVersion = mDevice ? mDevice->FrameVersion() : 0;
     UpdateMouseCursor(-1, -1, true);
     mDisplay.AddChanged(CursorArea(mLastDrawn, mDrawn));
     sys::DisplayResult hr = TakeFault(TFrameStep::kPresent);
     if (sys::Succeeded(hr))
         hr = mDisplay.Present();
-    EraseFromBack();
+    // Taken out again, the cursor leaves the frame as drawn: the next one may draw only changes.
+    if (EraseFromBack() && mDevice)
+        mDevice->KeepFrame(frameVersion);
     return hr;
 }
 

@@ -123,7 +123,8 @@ private:
     // Where the cursor drawn at p lies (empty when it is not drawn there).
     sys::TIntRect CursorArea(TIntPoint p, bool drawn) const;
     bool RestoreBackground(sys::TSurface& target, const sys::TIntRect& clip);
-    void EraseFromBack();
+    // True when the back buffer holds again what it held before the cursor was drawn on it.
+    bool EraseFromBack();
     void ReadPointer();
     // Sets the pointer position, also where a caller that cannot take the lock reads it.
     void SetPointer(TIntPoint p);
@@ -142,6 +143,7 @@ private:
     int mLogicalWidth = 0;
     std::array<sys::DisplayResult, 3> mFaults{};
     bool mAreaTold = false;          // the frame being drawn told what it changes
+    std::vector<sys::TIntRect> mToldArea;
     sys::TSurfacePtr mDepthPending;  // a z-buffer whose clear waits for a depth test
     sys::TIntRect mDepthRect;
 

@@ -384,16 +384,19 @@ void TDXContext::EraseMouseCursor()
         ResetCursor();
 }
 
-void TDXContext::EraseFromBack()
+bool TDXContext::EraseFromBack()
 {
     std::lock_guard lock(mMouseMutex);
     const sys::TSurfacePtr& back = mDisplay.GetBackBuffer();
     if (mCursorWidth == 0 || !back)
-        return;
+        return true;
     const sys::TIntRect clip = PictureRect();
     TCursorRects rects;
-    if (CursorRects(mPointer, clip, true, &rects))
-        RestoreBackground(*back, clip);
+    if (!CursorRects(mPointer, clip, true, &rects))
+        return true;
+    // Drawn without a copy of what lay under it, the cursor stays until the next full frame.
+    const bool saved = !mDrawn || mSaveUnder[mSaveIndex] != nullptr;
+    return RestoreBackground(*back, clip) && saved;
 }
 
 void TDXContext::ResetCursor()

@@ -189,7 +189,11 @@ void TDxTextureData::DrawFast(int x, int y, const TRect* source, const std::shar
         return;
     const sys::TIntRect rect = source ? sys::TIntRect{source->left, source->top, source->right, source->bottom}
                                       : sys::TIntRect{0, 0, mWidth, mHeight};
-    const sys::DisplayResult hr = sys::CopyRect(*destination, x, y, *mSurface, &rect);
+    // Onto the device's target the copy goes in order with the device's drawing.
+    sys::TSoftDevice* device = handler->mData->mDevice;
+    const sys::DisplayResult hr = device != nullptr && device->GetRenderTarget() == destination
+                                      ? device->CopyToTarget(mSurface, x, y, &rect)
+                                      : sys::CopyRect(*destination, x, y, *mSurface, &rect);
     if (hr == sys::kErrSurfaceLost)
         handler->RequestRestore();
     else if (sys::Failed(hr))

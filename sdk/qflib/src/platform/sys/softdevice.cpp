@@ -2,11 +2,17 @@
 #include "sys/softdevice.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
+
+#include "sys/changedarea.h"
 
 namespace sys {
 
 namespace {
+
+std::atomic<bool> gFrameDifferences{true};
 
 // Signed doubled area; positive is clockwise on the screen (y grows downwards).
 double Winding(const TVertex2d& a, const TVertex2d& b, const TVertex2d& c)
@@ -90,7 +96,60 @@ void RasterLine(TSurface& target, const TIntRect& clip, const TDrawState& state,
     }
 }
 
+TIntRect Intersect(const TIntRect& a, const TIntRect& b)
+{
+    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+}
+
+bool SameRect(const TIntRect& a, const TIntRect& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// The pixels the vertices may touch: their box and a pixel more (lines round to the nearest).
+TIntRect VertexBounds(const TVertex2d* vertices, int count, const TIntRect& clip)
+{
+    double left = kFarOutside, top = kFarOutside, right = -kFarOutside, bottom = -kFarOutside;
+    for (int i = 0; i < count; ++i) {
+        const TVertex2d& v = vertices[i];
+        if (!std::isfinite(v.x) || !std::isfinite(v.y))
+            continue;  // drawn as nothing
+        left = std::min(left, static_cast<double>(v.x));
+        right = std::max(right, static_cast<double>(v.x));
+        top = std::min(top, static_cast<double>(v.y));
+        bottom = std::max(bottom, static_cast<double>(v.y));
+    }
+    if (left > right)
+        return {};
+    const TIntRect box{CeilLimited(left) - 2, CeilLimited(top) - 2, CeilLimited(right) + 2, CeilLimited(bottom) + 2};
+    return Intersect(box, clip);
+}
+
+TIntRect SpanBounds(const TSpan* spans, int count, const TIntRect& clip)
+{
+    TIntRect box{clip.right, clip.bottom, clip.left, clip.top};
+    for (int i = 0; i < count; ++i) {
+        box.left = std::min(box.left, spans[i].x0);
+        box.right = std::max(box.right, spans[i].x1);
+        box.top = std::min(box.top, spans[i].y);
+        box.bottom = std::max(box.bottom, spans[i].y + 1);
+    }
+    return Intersect(box, clip);
+}
+
 } // namespace
+
+void EnableFrameDifferences(bool on)
+{
+    gFrameDifferences.store(on, std::memory_order_relaxed);
+}
+
+void TSurface::TellHolder()
+{
+    TSoftDevice* holder = mHeldBy;
+    mHeldBy = nullptr;
+    holder->SurfaceWillChange(*this);
+}
 
 bool SpanOfLine(const TVertex2d& a, const TVertex2d& b, TSpan& out)
 {
@@ -116,6 +175,39 @@ void UseSpriteStates(TDrawState& st)
     st.cullMode = TCullMode::kNone;
 }
 
+TSoftDevice::~TSoftDevice()
+{
+    DrawHeldBack();
+    for (const THeldFrame* frame : {&mHeld, &mLast})
+        for (const THeldDraw& draw : frame->draws)
+            if (draw.source && draw.source->mHeldBy == this)
+                draw.source->mHeldBy = nullptr;
+}
+
+void TSoftDevice::SurfaceWillChange(TSurface& surface)
+{
+    if (&surface == mFrameSurface.get()) {
+        DrawHeldBack();
+        return;
+    }
+    TSurfacePtr copy;
+    for (THeldFrame* frame : {&mHeld, &mLast}) {
+        for (THeldDraw& draw : frame->draws) {
+            if (draw.source.get() != &surface)
+                continue;
+            if (!copy)
+                copy = surface.Snapshot();
+            if (!copy) {
+                // Without memory for a copy, this frame is drawn now and the next drawn whole.
+                mLastValid = false;
+                DrawHeldBack();
+                return;
+            }
+            draw.source = copy;
+        }
+    }
+}
+
 DisplayResult TSoftDevice::SetRenderTarget(TSurfacePtr target)
 {
     if (mInjected != kResultOk)
@@ -124,6 +216,8 @@ DisplayResult TSoftDevice::SetRenderTarget(TSurfacePtr target)
         return kErrInvalidParams;
     if (target->IsLost())
         return kErrSurfaceLost;
+    if (target != mTarget)
+        DrawHeldBack();
     mTarget = std::move(target);
     mViewport = {0, 0, static_cast<uint32_t>(mTarget->Width()), static_cast<uint32_t>(mTarget->Height()), 0.0f, 1.0f};
     return kResultOk;
@@ -162,6 +256,8 @@ DisplayResult TSoftDevice::BeginScene()
     if (mInScene)
         return kErrInvalidParams;
     mInScene = true;
+    mSceneDrawn = TSceneDrawn::kNothing;
+    mSceneChanges.clear();
     return kResultOk;
 }
 
@@ -169,6 +265,7 @@ DisplayResult TSoftDevice::EndScene()
 {
     if (!mInScene)
         return kErrInvalidParams;
+    DrawHeldBack();
     mInScene = false;
     return mInjected;
 }
@@ -205,13 +302,29 @@ DisplayResult TSoftDevice::DrawPrimitive(TPrimitive kind, const TVertex2d* verti
     if (const DisplayResult check = CheckDrawOf(vertices, count); Failed(check))
         return check;
     const TIntRect clip = ViewportRect();
+    if (!HoldsBack()) {
+        Rasterise(kind, vertices, count, clip, mTexture.get(), mState);
+        return kResultOk;
+    }
+    THeldDraw& held = Hold(THeldDraw::TKind::kPrimitive, mTexture);
+    held.primitive = kind;
+    held.state = mState;
+    held.bounds = VertexBounds(vertices, count, clip);
+    held.first = mHeld.vertices.size();
+    held.count = static_cast<size_t>(count);
+    mHeld.vertices.insert(mHeld.vertices.end(), vertices, vertices + count);
+    return kResultOk;
+}
+
+void TSoftDevice::Rasterise(TPrimitive kind, const TVertex2d* vertices, int count, const TIntRect& clip,
+                            const TSurface* texture, const TDrawState& state)
+{
     TSurface& target = *mTarget;
-    const TSurface* texture = mTexture.get();
     auto triangle = [&](const TVertex2d& a, const TVertex2d& b, const TVertex2d& c) {
-        if (Culled(mState.cullMode, a, b, c))
+        if (Culled(state.cullMode, a, b, c))
             return;
         const TVertex2d tri[3] = {a, b, c};
-        RasterPolygon(target, clip, texture, mState, tri, 3);
+        RasterPolygon(target, clip, texture, state, tri, 3);
     };
     switch (kind) {
     case TPrimitive::kLineList: {
@@ -222,12 +335,12 @@ DisplayResult TSoftDevice::DrawPrimitive(TPrimitive kind, const TVertex2d* verti
         for (int i = 0; i + 1 < count; i += 2) {
             if (SpanOfLine(vertices[i], vertices[i + 1], spans[waiting]) && ++waiting < kBatch)
                 continue;
-            RasterSpans(target, clip, mState, spans, waiting);
+            RasterSpans(target, clip, state, spans, waiting);
             waiting = 0;
             if (!Horizontal(vertices[i], vertices[i + 1]))
-                RasterLine(target, clip, mState, vertices[i], vertices[i + 1]);
+                RasterLine(target, clip, state, vertices[i], vertices[i + 1]);
         }
-        RasterSpans(target, clip, mState, spans, waiting);
+        RasterSpans(target, clip, state, spans, waiting);
         break;
     }
     case TPrimitive::kTriangleList:
@@ -235,15 +348,14 @@ DisplayResult TSoftDevice::DrawPrimitive(TPrimitive kind, const TVertex2d* verti
             triangle(vertices[i], vertices[i + 1], vertices[i + 2]);
         break;
     case TPrimitive::kTriangleFan:
-        if (count == 4 && IsParallelogram(vertices) && !Culled(mState.cullMode, vertices[0], vertices[1], vertices[2])) {
-            RasterPolygon(target, clip, texture, mState, vertices, 4);
+        if (count == 4 && IsParallelogram(vertices) && !Culled(state.cullMode, vertices[0], vertices[1], vertices[2])) {
+            RasterPolygon(target, clip, texture, state, vertices, 4);
             break;
         }
         for (int i = 1; i + 1 < count; ++i)
             triangle(vertices[0], vertices[i], vertices[i + 1]);
         break;
     }
-    return kResultOk;
 }
 
 DisplayResult TSoftDevice::DrawSpans(const TSpan* spans, int count)
@@ -251,7 +363,16 @@ DisplayResult TSoftDevice::DrawSpans(const TSpan* spans, int count)
     if (const DisplayResult check = CheckDrawOf(spans, count); Failed(check))
         return check;
     const TIntRect clip = ViewportRect();
-    RasterSpans(*mTarget, clip, mState, spans, count);
+    if (!HoldsBack()) {
+        RasterSpans(*mTarget, clip, mState, spans, count);
+        return kResultOk;
+    }
+    THeldDraw& held = Hold(THeldDraw::TKind::kSpans, nullptr);
+    held.state = mState;
+    held.bounds = SpanBounds(spans, count, clip);
+    held.first = mHeld.spans.size();
+    held.count = static_cast<size_t>(count);
+    mHeld.spans.insert(mHeld.spans.end(), spans, spans + count);
     return kResultOk;
 }
 
@@ -265,7 +386,217 @@ DisplayResult TSoftDevice::Clear(bool target, uint32_t colour, bool zbuffer)
     if (!target)
         return kResultOk;
     const TIntRect rect = ViewportRect();
-    return ColorFill(*mTarget, &rect, colour);
+    if (!HoldsBack())
+        return ColorFill(*mTarget, &rect, colour);
+    THeldDraw& held = Hold(THeldDraw::TKind::kFill, nullptr);
+    held.bounds = Intersect(rect, TIntRect{0, 0, mTarget->Width(), mTarget->Height()});
+    held.colour = colour;
+    return kResultOk;
+}
+
+DisplayResult TSoftDevice::CopyToTarget(const TSurfacePtr& source, int x, int y, const TIntRect* sourceRect)
+{
+    if (mInjected != kResultOk)
+        return mInjected;
+    if (!mTarget || !source)
+        return kErrInvalidParams;
+    // A copy within the target reads what the drawing before it wrote: that is drawn first.
+    if (source == mTarget)
+        DrawHeldBack();
+    if (source == mTarget || !HoldsBack())
+        return CopyRect(*mTarget, x, y, *source, sourceRect);
+    if (mTarget->IsLost() || source->IsLost())
+        return kErrSurfaceLost;
+    const TIntRect from = sourceRect != nullptr ? *sourceRect : TIntRect{0, 0, source->Width(), source->Height()};
+    // The destination of the part of the rectangle inside the source, inside the target.
+    const TIntRect inSource = Intersect(from, TIntRect{0, 0, source->Width(), source->Height()});
+    const TIntRect to{inSource.left - from.left + x, inSource.top - from.top + y, inSource.right - from.left + x,
+                      inSource.bottom - from.top + y};
+    THeldDraw& held = Hold(THeldDraw::TKind::kCopy, source);
+    held.bounds = Intersect(to, TIntRect{0, 0, mTarget->Width(), mTarget->Height()});
+    held.clip = held.bounds;
+    held.sourceRect = {held.bounds.left - x + from.left, held.bounds.top - y + from.top, 0, 0};
+    return kResultOk;
+}
+
+// ---- frames held back ----
+
+bool TSoftDevice::THeldDraw::operator==(const THeldDraw& other) const
+{
+    if (kind != other.kind || primitive != other.primitive || !SameRect(clip, other.clip) ||
+        !SameRect(bounds, other.bounds) || !(state == other.state) || sourceSerial != other.sourceSerial ||
+        colour != other.colour || sourceRect.left != other.sourceRect.left || sourceRect.top != other.sourceRect.top ||
+        count != other.count)
+        return false;
+    // A surface written again (an animation's frame copied in) may hold the same pixels.
+    return sourceVersion == other.sourceVersion || source->SameContent(*other.source);
+}
+
+void TSoftDevice::THeldFrame::Clear()
+{
+    draws.clear();
+    vertices.clear();
+    spans.clear();
+}
+
+bool TSoftDevice::THeldFrame::Same(size_t i, const THeldFrame& other, size_t j) const
+{
+    const THeldDraw& a = draws[i];
+    const THeldDraw& b = other.draws[j];
+    if (!(a == b))
+        return false;
+    if (a.kind == THeldDraw::TKind::kPrimitive)
+        return std::memcmp(&vertices[a.first], &other.vertices[b.first], a.count * sizeof(TVertex2d)) == 0;
+    if (a.kind == THeldDraw::TKind::kSpans)
+        return std::memcmp(&spans[a.first], &other.spans[b.first], a.count * sizeof(TSpan)) == 0;
+    return true;
+}
+
+void TSoftDevice::SetFrameSurface(TSurfacePtr surface)
+{
+    DrawHeldBack();
+    mFrameSurface = std::move(surface);
+    mLastValid = false;
+    mLast.Clear();
+}
+
+bool TSoftDevice::HoldsBack()
+{
+    if (mHolding)
+        return true;
+    if (!mInScene || !mFrameSurface || mTarget != mFrameSurface || !gFrameDifferences.load(std::memory_order_relaxed))
+        return false;
+    mHolding = true;
+    mHeld.Clear();
+    mFrameSurface->mHeldBy = this;
+    return true;
+}
+
+TSoftDevice::THeldDraw& TSoftDevice::Hold(THeldDraw::TKind kind, const TSurfacePtr& source)
+{
+    THeldDraw& held = mHeld.draws.emplace_back();
+    held.kind = kind;
+    held.clip = ViewportRect();
+    if (source) {
+        held.source = source;
+        held.sourceSerial = source->Serial();
+        held.sourceVersion = source->Version();
+        source->mHeldBy = this;
+    }
+    return held;
+}
+
+void TSoftDevice::Replay(const THeldDraw& draw, const TIntRect& area)
+{
+    const TIntRect clip = Intersect(draw.clip, area);
+    if (clip.IsEmpty() || Intersect(draw.bounds, area).IsEmpty())
+        return;
+    switch (draw.kind) {
+    case THeldDraw::TKind::kPrimitive:
+        Rasterise(draw.primitive, &mHeld.vertices[draw.first], static_cast<int>(draw.count), clip, draw.source.get(),
+                  draw.state);
+        break;
+    case THeldDraw::TKind::kSpans:
+        RasterSpans(*mTarget, clip, draw.state, &mHeld.spans[draw.first], static_cast<int>(draw.count));
+        break;
+    case THeldDraw::TKind::kFill:
+        ColorFill(*mTarget, &clip, draw.colour);
+        break;
+    case THeldDraw::TKind::kCopy: {
+        const TIntRect from{draw.sourceRect.left + clip.left - draw.clip.left, draw.sourceRect.top + clip.top - draw.clip.top,
+                            draw.sourceRect.left + clip.right - draw.clip.left,
+                            draw.sourceRect.top + clip.bottom - draw.clip.top};
+        CopyRect(*mTarget, clip.left, clip.top, *draw.source, &from);
+        break;
+    }
+    }
+}
+
+void TSoftDevice::Differences(size_t from, std::vector<TIntRect>* out) const
+{
+    const size_t n = mHeld.draws.size() - from, m = mLast.draws.size();
+    size_t prefix = 0, suffix = 0;
+    while (prefix < n && prefix < m && mHeld.Same(from + prefix, mLast, prefix))
+        ++prefix;
+    while (suffix < n - prefix && suffix < m - prefix && mHeld.Same(from + n - 1 - suffix, mLast, m - 1 - suffix))
+        ++suffix;
+    TChangedArea area;
+    // Between the equal ends, calls of equal count are paired; otherwise all of them changed.
+    const bool paired = n == m;
+    for (size_t k = prefix; k < n - suffix; ++k)
+        if (!paired || !mHeld.Same(from + k, mLast, k))
+            area.Add(mHeld.draws[from + k].bounds);
+    for (size_t k = prefix; k < m - suffix; ++k)
+        if (!paired || !mHeld.Same(from + k, mLast, k))
+            area.Add(mLast.draws[k].bounds);
+    *out = area.Rects(mFrameSurface->Width(), mFrameSurface->Height());
+}
+
+void TSoftDevice::DrawHeldBack()
+{
+    if (!mHolding)
+        return;
+    mHolding = false;
+    TSurface& surface = *mFrameSurface;
+    surface.mHeldBy = nullptr;
+    // The last call that covers the whole surface hides every one before it.
+    const TIntRect all{0, 0, surface.Width(), surface.Height()};
+    size_t from = mHeld.draws.size();
+    while (from > 0) {
+        const THeldDraw& draw = mHeld.draws[from - 1];
+        const bool covers = (draw.kind == THeldDraw::TKind::kFill || draw.kind == THeldDraw::TKind::kCopy) &&
+                            SameRect(draw.bounds, all);
+        if (covers)
+            break;
+        --from;
+    }
+    const bool covers = from > 0;
+    from = covers ? from - 1 : 0;
+    // The frame's own drawing targets the surface again while it is drawn.
+    const TSurfacePtr target = mTarget;
+    mTarget = mFrameSurface;
+    const bool differs = covers && mLastValid && surface.Version() == mLastVersion;
+    std::vector<TIntRect> areas{all};
+    if (differs) {
+        Differences(from, &areas);
+        mSceneChanges.insert(mSceneChanges.end(), areas.begin(), areas.end());
+    }
+    if (!differs || mSceneDrawn == TSceneDrawn::kAll)
+        mSceneDrawn = TSceneDrawn::kAll;
+    else
+        mSceneDrawn = TSceneDrawn::kChanges;
+    for (const TIntRect& area : areas)
+        for (size_t i = from; i < mHeld.draws.size(); ++i)
+            Replay(mHeld.draws[i], area);
+    mTarget = target;
+    mLastValid = covers;
+    if (covers) {
+        mHeld.draws.erase(mHeld.draws.begin(), mHeld.draws.begin() + static_cast<std::ptrdiff_t>(from));
+        std::swap(mLast, mHeld);
+    }
+    mHeld.Clear();
+    mLastVersion = surface.Version();
+}
+
+bool TSoftDevice::GetFrameChanges(std::vector<TIntRect>* out) const
+{
+    if (mSceneDrawn != TSceneDrawn::kChanges || !mFrameSurface || mFrameSurface->Version() != mLastVersion)
+        return false;
+    *out = mSceneChanges;
+    return true;
+}
+
+uint64_t TSoftDevice::FrameVersion() const
+{
+    return mFrameSurface ? mFrameSurface->Version() : 0;
+}
+
+bool TSoftDevice::KeepFrame(uint64_t versionBefore)
+{
+    if (!mFrameSurface || mHolding || versionBefore != mLastVersion)
+        return false;
+    mLastVersion = mFrameSurface->Version();
+    return mLastValid;
 }
 
 } // namespace sys

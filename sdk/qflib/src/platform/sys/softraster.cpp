@@ -795,9 +795,14 @@ void RasterPolygon(TSurface& target, const TIntRect& clip, const TSurface* textu
             RasterSpan(target, clip, state, y, xs, xe, v0.diffuse);
             continue;
         }
-        const double dx = xs - static_cast<double>(v0.x), dy = y - static_cast<double>(v0.y);
+        // The samples step from where the span starts on the target, so a pixel samples the same
+        // whatever the clip (frames drawn in parts equal frames drawn whole).
+        const int start = CeilWithin(left, 0, target.Width());
+        const double dx = start - static_cast<double>(v0.x), dy = y - static_cast<double>(v0.y);
+        const int64_t skipped = xs - start;
         TSpanArgs args{row + xs, xe - xs,
-                       ToFixed(u0 + dudx * dx + dudy * dy) - shift, ToFixed(vv0 + dvdx * dx + dvdy * dy) - shift, du, dv};
+                       static_cast<int32_t>(ToFixed(u0 + dudx * dx + dudy * dy) - shift + skipped * du),
+                       static_cast<int32_t>(ToFixed(vv0 + dvdx * dx + dvdy * dy) - shift + skipped * dv), du, dv};
         if (!fast) {
             general(args, tex, drawPipe);
             continue;

@@ -2,6 +2,7 @@
 #include "sys/softdevice.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -60,12 +61,16 @@ TSurface::TSurface(int width, int height, TPixelFormat format, uint32_t caps)
 {
 }
 
+std::atomic<uint64_t> gSerials{0};
+
 std::shared_ptr<TSurface> TSurface::Create(int width, int height, TPixelFormat format, uint32_t caps)
 {
     if (width < 1 || height < 1 || width > kMaxSurfaceSide || height > kMaxSurfaceSide)
         return nullptr;
     try {
-        return std::shared_ptr<TSurface>(new TSurface(width, height, format, caps));
+        std::shared_ptr<TSurface> surface(new TSurface(width, height, format, caps));
+        surface->mSerial = ++gSerials;
+        return surface;
     } catch (const std::bad_alloc&) {
         return nullptr;  // out of memory: the caller fails as for any refused surface
     }
@@ -83,9 +88,9 @@ DisplayResult TSurface::Restore()
 {
     if (!mLost)
         return kResultOk;
+    WillWrite();
     std::fill(mPixels.begin(), mPixels.end(), 0u);
     mLost = false;
-    mOpaque = false;
     return kResultOk;
 }
 
@@ -98,8 +103,36 @@ bool TSurface::CheckOpaque()
     return mOpaque;
 }
 
+std::shared_ptr<TSurface> TSurface::Snapshot() const
+{
+    std::shared_ptr<TSurface> copy = Create(mWidth, mHeight, mFormat, mCaps);
+    if (!copy)
+        return nullptr;
+    copy->mPixels = mPixels;
+    copy->mOpaque = mOpaque;
+    copy->mLost = mLost;
+    for (const std::shared_ptr<TSurface>& mip : mMips) {
+        copy->mMips.push_back(mip->Snapshot());
+        if (!copy->mMips.back())
+            return nullptr;
+    }
+    return copy;
+}
+
+bool TSurface::SameContent(const TSurface& other) const
+{
+    if (mWidth != other.mWidth || mHeight != other.mHeight || mFormat != other.mFormat || mLost != other.mLost ||
+        mOpaque != other.mOpaque || mPixels != other.mPixels || mMips.size() != other.mMips.size())
+        return false;
+    for (size_t i = 0; i < mMips.size(); ++i)
+        if (!mMips[i]->SameContent(*other.mMips[i]))
+            return false;
+    return true;
+}
+
 void TSurface::BuildMipChain()
 {
+    WillWrite();  // what minified drawing samples changes
     mMips.clear();
     const TSurface* source = this;
     while (source->Width() > 1 || source->Height() > 1) {

@@ -5,6 +5,8 @@
 
 #include "sys/softdevice.h"
 
+namespace sys {
+
 class TChangedArea {
 public:
     // Beyond this many separate rectangles they are shown as one that holds them all (more
@@ -12,16 +14,18 @@ public:
     static constexpr size_t kMaxRects = 16;
 
     // Adds a rectangle; it is merged with every one it overlaps or touches.
-    void Add(const sys::TIntRect& rect);
+    void Add(const TIntRect& rect);
     // The whole picture changed.
     void AddAll() { mAll = true; }
     bool IsAll() const { return mAll; }
     bool IsEmpty() const { return !mAll && mRects.empty(); }
     // The rectangles clipped to a width x height picture (the whole of it when all changed).
-    std::vector<sys::TIntRect> Rects(int width, int height) const;
+    std::vector<TIntRect> Rects(int width, int height) const;
     void Clear();
 
 private:
-    std::vector<sys::TIntRect> mRects;
+    std::vector<TIntRect> mRects;
     bool mAll = false;
 };
+
+} // namespace sys

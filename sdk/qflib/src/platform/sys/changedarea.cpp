@@ -1,16 +1,18 @@
 // The changed area of a picture, kept as rectangles that never overlap.
-#include "platform/display/changedarea.h"
+#include "sys/changedarea.h"
 
 #include <algorithm>
 
+namespace sys {
+
 namespace {
 
-bool Touch(const sys::TIntRect& a, const sys::TIntRect& b)
+bool Touch(const TIntRect& a, const TIntRect& b)
 {
     return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
 }
 
-sys::TIntRect Union(const sys::TIntRect& a, const sys::TIntRect& b)
+TIntRect Union(const TIntRect& a, const TIntRect& b)
 {
     return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
             std::max(a.bottom, b.bottom)};
@@ -18,11 +20,11 @@ sys::TIntRect Union(const sys::TIntRect& a, const sys::TIntRect& b)
 
 } // namespace
 
-void TChangedArea::Add(const sys::TIntRect& rect)
+void TChangedArea::Add(const TIntRect& rect)
 {
     if (mAll || rect.IsEmpty())
         return;
-    sys::TIntRect grown = rect;
+    TIntRect grown = rect;
     // A merge grows the rectangle, which may then touch one passed before: start over.
     for (size_t i = 0; i < mRects.size();) {
         if (Touch(mRects[i], grown)) {
@@ -36,19 +38,19 @@ void TChangedArea::Add(const sys::TIntRect& rect)
     mRects.push_back(grown);
     if (mRects.size() <= kMaxRects)
         return;
-    sys::TIntRect all = mRects.front();
-    for (const sys::TIntRect& r : mRects)
+    TIntRect all = mRects.front();
+    for (const TIntRect& r : mRects)
         all = Union(all, r);
     mRects.assign(1, all);
 }
 
-std::vector<sys::TIntRect> TChangedArea::Rects(int width, int height) const
+std::vector<TIntRect> TChangedArea::Rects(int width, int height) const
 {
     if (mAll)
         return {{0, 0, width, height}};
-    std::vector<sys::TIntRect> out;
-    for (const sys::TIntRect& r : mRects) {
-        const sys::TIntRect clipped{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, width),
+    std::vector<TIntRect> out;
+    for (const TIntRect& r : mRects) {
+        const TIntRect clipped{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, width),
                                     std::min(r.bottom, height)};
         if (!clipped.IsEmpty())
             out.push_back(clipped);
@@ -61,3 +63,5 @@ void TChangedArea::Clear()
     mRects.clear();
     mAll = false;
 }
+
+} // namespace sys
