@@ -332,8 +332,11 @@ private:
     DisplayResult CheckDrawOf(const void* items, int count) const;
     // The viewport as the clip rectangle of drawing.
     TIntRect ViewportRect() const;
-    // True when the call is to be held back; starts holding the scene's drawing back.
-    bool HoldsBack();
+    // True when the call (drawing from the source, null: none) is to be held back; starts
+    // holding the scene's drawing back.
+    bool HoldsBack(const TSurfacePtr& source = nullptr);
+    // Forgets the surfaces the held frames draw from (they no longer tell their changes).
+    void UnwatchSources();
     // Holds the call back with its source (null: none).
     THeldDraw& Hold(THeldDraw::TKind kind, const TSurfacePtr& source);
     void Rasterise(TPrimitive kind, const TVertex2d* vertices, int count, const TIntRect& clip,

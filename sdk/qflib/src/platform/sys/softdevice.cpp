@@ -178,6 +178,11 @@ void UseSpriteStates(TDrawState& st)
 TSoftDevice::~TSoftDevice()
 {
     DrawHeldBack();
+    UnwatchSources();
+}
+
+void TSoftDevice::UnwatchSources()
+{
     for (const THeldFrame* frame : {&mHeld, &mLast})
         for (const THeldDraw& draw : frame->draws)
             if (draw.source && draw.source->mHeldBy == this)
@@ -302,7 +307,7 @@ DisplayResult TSoftDevice::DrawPrimitive(TPrimitive kind, const TVertex2d* verti
     if (const DisplayResult check = CheckDrawOf(vertices, count); Failed(check))
         return check;
     const TIntRect clip = ViewportRect();
-    if (!HoldsBack()) {
+    if (!HoldsBack(mTexture)) {
         Rasterise(kind, vertices, count, clip, mTexture.get(), mState);
         return kResultOk;
     }
@@ -400,10 +405,7 @@ DisplayResult TSoftDevice::CopyToTarget(const TSurfacePtr& source, int x, int y,
         return mInjected;
     if (!mTarget || !source)
         return kErrInvalidParams;
-    // A copy within the target reads what the drawing before it wrote: that is drawn first.
-    if (source == mTarget)
-        DrawHeldBack();
-    if (source == mTarget || !HoldsBack())
+    if (!HoldsBack(source))
         return CopyRect(*mTarget, x, y, *source, sourceRect);
     if (mTarget->IsLost() || source->IsLost())
         return kErrSurfaceLost;
@@ -455,13 +457,19 @@ bool TSoftDevice::THeldFrame::Same(size_t i, const THeldFrame& other, size_t j) 
 void TSoftDevice::SetFrameSurface(TSurfacePtr surface)
 {
     DrawHeldBack();
+    UnwatchSources();
     mFrameSurface = std::move(surface);
     mLastValid = false;
     mLast.Clear();
 }
 
-bool TSoftDevice::HoldsBack()
+bool TSoftDevice::HoldsBack(const TSurfacePtr& source)
 {
+    // Drawing from the target reads what the drawing before it wrote: that is drawn first.
+    if (source && source == mTarget) {
+        DrawHeldBack();
+        return false;
+    }
     if (mHolding)
         return true;
     if (!mInScene || !mFrameSurface || mTarget != mFrameSurface || !gFrameDifferences.load(std::memory_order_relaxed))
@@ -570,11 +578,17 @@ void TSoftDevice::DrawHeldBack()
             Replay(mHeld.draws[i], area);
     mTarget = target;
     mLastValid = covers;
+    // The frame becomes the last one; only its sources are still watched for changes.
+    UnwatchSources();
+    mLast.Clear();
     if (covers) {
         mHeld.draws.erase(mHeld.draws.begin(), mHeld.draws.begin() + static_cast<std::ptrdiff_t>(from));
         std::swap(mLast, mHeld);
     }
     mHeld.Clear();
+    for (const THeldDraw& draw : mLast.draws)
+        if (draw.source)
+            draw.source->mHeldBy = this;
     mLastVersion = surface.Version();
 }
 
