@@ -152,6 +152,32 @@ TEST_P(CursorTest, CursorMovedBetweenFramesSitsOnTheLastFrame)
     EXPECT_EQ(Front(600, 500), kBlue);
 }
 
+// Frames that draw only where they differ from the last one: the cursor drawn in at each
+// present and taken out again leaves no trace in them.
+TEST_P(CursorTest, FramesDrawnWhereTheyDifferShowTheCursorWhereItIs)
+{
+    constexpr uint32_t kBlue = 0xFF0000FFu;
+    const sys::TSurfacePtr look = sys::TSurface::Create(800, 600, sys::TPixelFormat::kXrgb8888, 0);
+    sys::ColorFill(*look, nullptr, kBlue);
+    sys::TSoftDevice& device = *f.handler->mData->mDevice;
+    Activate(100, 100);
+    std::vector<sys::TIntRect> changes;
+    for (int frame = 0; frame < 3; ++frame) {
+        if (frame == 2)
+            PointAt(300, 300);
+        ASSERT_TRUE(f.handler->BeginDraw(false));
+        device.CopyToTarget(look, 0, 0, nullptr);
+        f.handler->EndDraw(true);
+        EXPECT_EQ(device.GetFrameChanges(&changes), frame > 0) << frame;
+        EXPECT_TRUE(changes.empty()) << frame;
+    }
+    const sys::TSurface* shown = f.output.Presenter()->Frame();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->GetPixel(296, 296), kRed);
+    EXPECT_EQ(shown->GetPixel(96, 96), kBlue);
+    EXPECT_EQ(f.Context().GetBackBuffer()->GetPixel(296, 296), kBlue);
+}
+
 INSTANTIATE_TEST_SUITE_P(FrontCopy, CursorTest, ::testing::Values(false, true));
 
 // An embedded 800 x 600 display at the scale, and a red cursor image of side `side`.

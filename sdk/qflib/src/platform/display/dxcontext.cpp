@@ -261,8 +261,10 @@ sys::DisplayResult TDXContext::Present()
     sys::DisplayResult hr = TakeFault(TFrameStep::kPresent);
     if (sys::Succeeded(hr))
         hr = mDisplay.Present();
-    // Taken out again, the cursor leaves the frame as drawn: the next one may draw only changes.
-    if (EraseFromBack() && mDevice)
+    // Taken out again, the cursor leaves the frame as drawn: the next one may draw only changes
+    // (a lost back buffer was cleared).
+    const bool erased = EraseFromBack();
+    if (erased && sys::Succeeded(hr) && mDevice)
         mDevice->KeepFrame(frameVersion);
     return hr;
 }

@@ -447,10 +447,12 @@ bool TSoftDevice::THeldFrame::Same(size_t i, const THeldFrame& other, size_t j) 
     const THeldDraw& b = other.draws[j];
     if (!(a == b))
         return false;
+    if (a.count == 0)
+        return true;
     if (a.kind == THeldDraw::TKind::kPrimitive)
-        return std::memcmp(&vertices[a.first], &other.vertices[b.first], a.count * sizeof(TVertex2d)) == 0;
+        return std::memcmp(vertices.data() + a.first, other.vertices.data() + b.first, a.count * sizeof(TVertex2d)) == 0;
     if (a.kind == THeldDraw::TKind::kSpans)
-        return std::memcmp(&spans[a.first], &other.spans[b.first], a.count * sizeof(TSpan)) == 0;
+        return std::memcmp(spans.data() + a.first, other.spans.data() + b.first, a.count * sizeof(TSpan)) == 0;
     return true;
 }
 
@@ -501,11 +503,11 @@ void TSoftDevice::Replay(const THeldDraw& draw, const TIntRect& area)
         return;
     switch (draw.kind) {
     case THeldDraw::TKind::kPrimitive:
-        Rasterise(draw.primitive, &mHeld.vertices[draw.first], static_cast<int>(draw.count), clip, draw.source.get(),
+        Rasterise(draw.primitive, mHeld.vertices.data() + draw.first, static_cast<int>(draw.count), clip, draw.source.get(),
                   draw.state);
         break;
     case THeldDraw::TKind::kSpans:
-        RasterSpans(*mTarget, clip, draw.state, &mHeld.spans[draw.first], static_cast<int>(draw.count));
+        RasterSpans(*mTarget, clip, draw.state, mHeld.spans.data() + draw.first, static_cast<int>(draw.count));
         break;
     case THeldDraw::TKind::kFill:
         ColorFill(*mTarget, &clip, draw.colour);
