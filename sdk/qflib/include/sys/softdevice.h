@@ -278,9 +278,11 @@ public:
     // blending, as CopyRect does; in a scene, in order with the drawing.
     DisplayResult CopyToTarget(const TSurfacePtr& source, int x, int y, const TIntRect* sourceRect);
 
-    // Makes the device hold back the drawing of each scene on the surface (null: none) and do it
-    // at the end of the scene, only where it differs from the last frame drawn there (see
-    // EndFrame); whatever else writes to the surface in between has it drawn first.
+    // Makes the device hold back each scene's drawing on the surface (null: none) and do it at
+    // the end of the scene: once a copy or fill covers all of the surface, only where the calls
+    // after it differ from the last frame's. A write to the surface in between has the drawing
+    // done first, a write to a surface drawn from has a copy of it kept; reads inside the scene
+    // see the last frame. Calls and writes come from one thread.
     void SetFrameSurface(TSurfacePtr surface);
     // Draws what is held back now (the frame surface's drawing of the scene so far).
     void DrawHeldBack();
@@ -339,11 +341,14 @@ private:
     void UnwatchSources();
     // Holds the call back with its source (null: none).
     THeldDraw& Hold(THeldDraw::TKind kind, const TSurfacePtr& source);
+    // Keeps the held call's vertices or spans in the frame's pool, and the state it draws with.
+    template <class T>
+    void KeepItems(THeldDraw& held, std::vector<T>& pool, const T* items, int count);
     void Rasterise(TPrimitive kind, const TVertex2d* vertices, int count, const TIntRect& clip,
                    const TSurface* texture, const TDrawState& state);
     // Does the held call inside the area.
     void Replay(const THeldDraw& draw, const TIntRect& area);
-    // Where the held frame differs from the last one (from their first calls that cover all).
+    // Where the held frame's calls from `from` on differ from the last frame's.
     void Differences(size_t from, std::vector<TIntRect>* out) const;
 
     TSurfacePtr mTarget;

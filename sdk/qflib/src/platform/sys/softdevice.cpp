@@ -313,12 +313,18 @@ DisplayResult TSoftDevice::DrawPrimitive(TPrimitive kind, const TVertex2d* verti
     }
     THeldDraw& held = Hold(THeldDraw::TKind::kPrimitive, mTexture);
     held.primitive = kind;
-    held.state = mState;
     held.bounds = VertexBounds(vertices, count, clip);
-    held.first = mHeld.vertices.size();
-    held.count = static_cast<size_t>(count);
-    mHeld.vertices.insert(mHeld.vertices.end(), vertices, vertices + count);
+    KeepItems(held, mHeld.vertices, vertices, count);
     return kResultOk;
+}
+
+template <class T>
+void TSoftDevice::KeepItems(THeldDraw& held, std::vector<T>& pool, const T* items, int count)
+{
+    held.state = mState;
+    held.first = pool.size();
+    held.count = static_cast<size_t>(count);
+    pool.insert(pool.end(), items, items + count);
 }
 
 void TSoftDevice::Rasterise(TPrimitive kind, const TVertex2d* vertices, int count, const TIntRect& clip,
@@ -373,11 +379,8 @@ DisplayResult TSoftDevice::DrawSpans(const TSpan* spans, int count)
         return kResultOk;
     }
     THeldDraw& held = Hold(THeldDraw::TKind::kSpans, nullptr);
-    held.state = mState;
     held.bounds = SpanBounds(spans, count, clip);
-    held.first = mHeld.spans.size();
-    held.count = static_cast<size_t>(count);
-    mHeld.spans.insert(mHeld.spans.end(), spans, spans + count);
+    KeepItems(held, mHeld.spans, spans, count);
     return kResultOk;
 }
 
