@@ -84,7 +84,7 @@ struct THeldFrames : ::testing::Test {
 
     static std::vector<uint32_t> Pixels(const sys::TSurface& surface)
     {
-        return {surface.Pixels(), surface.Pixels() + kWidth * kHeight};
+        return {surface.Pixels(), surface.Pixels() + surface.Width() * surface.Height()};
     }
 
     // Draws the scene on both; the pictures must be equal and every changed pixel told. Returns
