@@ -1,4 +1,4 @@
-// levelscreen_bench [frames] [plain]: the level screen as the game draws it, on the software device and
+// levelscreen_bench [frames] [plain|whole]: the level screen as the game draws it, on the software device and
 // the null presenter over the shipped run-time tree: the tutorial level, and an endless shift
 // with a full floor (eight groups waiting, every table taken, plates, the HUD and pop-ups).
 // Prints the CPU time of a frame (median and 95th percentile) as a whole and per layer, and of
@@ -7,7 +7,8 @@
 // last) and must give the same picture, pixel by pixel; the program fails when one does not.
 // The optimised frames follow one another on the back buffer as in the game (it is put back
 // after the plain redraw), so each draws only what changed. With "plain" every frame is drawn
-// the plain way (the figures of drawing without the fast paths).
+// the plain way (the figures of drawing without the fast paths); with "whole" every frame is
+// drawn whole with the other fast paths (the figures without drawing only what changed).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -82,13 +83,14 @@ struct TSeries {
 };
 
 bool gPlainOnly = false;
+bool gWholeFrames = false;
 
 // Every fast path on, or every layer drawn the straightforward way.
 void UsePlainDrawing(bool plain)
 {
     plain = plain || gPlainOnly;
     sys::EnableVectorSpans(!plain);
-    sys::EnableFrameDifferences(!plain);
+    sys::EnableFrameDifferences(!plain && !gWholeFrames);
     TUpgradeSequence::EnableComposite(!plain);
     TTextLine::EnableRecording(!plain);
 }
@@ -257,6 +259,7 @@ int main(int argc, char** argv)
 {
     const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultFrames;
     gPlainOnly = argc > 2 && std::string(argv[2]) == "plain";
+    gWholeFrames = argc > 2 && std::string(argv[2]) == "whole";
     UsePlainDrawing(false);
     setenv(sys::kBackendsVariable, sys::kMemoryBackends, 1);
     const std::filesystem::path scratch = std::filesystem::temp_directory_path() / "levelscreen-bench";

@@ -176,6 +176,15 @@ TEST(NullPresenter, KeepsTheFrameAndWritesItAsPng)
     EXPECT_EQ(image.pixels[0], 0xFF102030u);
     EXPECT_EQ(image.pixels[1 * 4 + 2], 0xFFFFEEDDu);
     EXPECT_FALSE(image.hasAlpha);
+
+    // A changed picture of the frame's size is copied only where it changed.
+    sys::ColorFill(*back, nullptr, 0x00445566u);
+    const sys::TIntRect changed{1, 0, 2, 2};
+    ASSERT_EQ(presenter.PresentChanged(*back, &changed, 1), sys::kResultOk);
+    EXPECT_EQ(presenter.FrameCount(), 2u);
+    EXPECT_EQ(presenter.Frame()->GetPixel(0, 0), 0xFF102030u);
+    EXPECT_EQ(presenter.Frame()->GetPixel(1, 1), 0xFF445566u);
+    EXPECT_EQ(presenter.Frame()->GetPixel(2, 1), 0xFFFFEEDDu);
 }
 
 } // namespace

@@ -45,6 +45,9 @@ class TNullPresenter : public TPresenter {
 public:
     // Copies the source rectangle of the back buffer as the new frame (destination ignored).
     DisplayResult Present(const TSurface& back, const TIntRect& source, const TIntRect& destination) override;
+    // Copies only the rectangles into a last frame of the picture's size, as a window's
+    // presenter puts only them.
+    DisplayResult PresentChanged(const TSurface& picture, const TIntRect* rects, int count) override;
 
     // Whether presents of a picture of its size let the display read the last frame back
     // instead of keeping a copy (off unless asked).

@@ -27,6 +27,17 @@ DisplayResult TNullPresenter::Present(const TSurface& back, const TIntRect& sour
     return kResultOk;
 }
 
+DisplayResult TNullPresenter::PresentChanged(const TSurface& picture, const TIntRect* rects, int count)
+{
+    if (picture.IsLost() || !mFrame || mFrame->Width() != picture.Width() || mFrame->Height() != picture.Height() ||
+        mFrame->Format() != picture.Format())
+        return TPresenter::PresentChanged(picture, rects, count);
+    for (int i = 0; i < count; ++i)
+        CopyRect(*mFrame, rects[i].left, rects[i].top, picture, &rects[i]);
+    ++mFrameCount;
+    return kResultOk;
+}
+
 bool TNullPresenter::CopyShown(TSurface& into, const TIntRect* rects, int count)
 {
     if (!mKeepsShown || !mFrame || mFrame->Width() != into.Width() || mFrame->Height() != into.Height())
