@@ -600,6 +600,18 @@ L_dispatch:  // the unoptimised vmbreak's one target
     TObject* rc = RKC(i);
     if (ttistable(ra)) {
       Table* h = hvalue(ra);
+      if (ttisnumber(rb)) {  // an index of the array part: with no __newindex known, the old value
+        lua_Number n = nvalue(rb);  // cannot matter and is not read (a store need not wait for it)
+        int key = luaH_truncint(n);
+        if (static_cast<lua_Number>(key) == n &&
+            static_cast<unsigned int>(key) - 1u < static_cast<unsigned int>(h->sizearray)) {
+          TObject* slot = &h->array[key - 1];
+          if ((h->metatable->flags & (1u << TM_NEWINDEX)) || !ttisnil(slot)) {
+            setobj2t(slot, rc);
+            vmbreak;
+          }
+        }
+      }
       TObject* slot = const_cast<TObject*>(luaH_fastget(h, rb));
       if (!ttisnil(slot)) {
         setobj2t(slot, rc);
@@ -608,7 +620,7 @@ L_dispatch:  // the unoptimised vmbreak's one target
       if (fasttm(L, h->metatable, TM_NEWINDEX) == NULL) {  // a new key and no __newindex: a raw set
         if (slot == &luaO_nilobject) {
           Protect(slot = luaH_set(L, h, rb));
-        } else {
+        } else if (ttisstring(rb)) {
           h->flags = 0;  // as luaH_set does: the table may be a metatable
         }
         setobj2t(slot, rc);
