@@ -77,13 +77,22 @@ static void callTM(lua_State* L, const TObject* f, const TObject* p1, const TObj
   luaD_call(L, L->top - 4, 0);
 }
 
+// fasttm(L, mt, TM_INDEX) with luaT_gettm's lookup inline: a method call looks it up every time.
+[[gnu::always_inline]] static inline const TObject* indextm(lua_State* L, Table* mt) {
+  if (mt->flags & (1u << TM_INDEX)) return NULL;
+  const TObject* tm = luaH_getstr(mt, G(L)->tmname[TM_INDEX]);
+  if (!ttisnil(tm)) return tm;
+  mt->flags |= static_cast<lu_byte>(1u << TM_INDEX);  // as luaT_gettm: the absence is cached
+  return NULL;
+}
+
 // t[key] while every step of the __index chain is a table: no tag method runs, so this finds
 // what luaV_gettable finds. NULL when some step needs it (a function, a non-table, a long chain).
-static inline const TObject* chainget(lua_State* L, Table* h, const TObject* key) {
+[[gnu::always_inline]] static inline const TObject* chainget(lua_State* L, Table* h, const TObject* key) {
   for (int loop = 0; loop < kMaxTagLoop; loop++) {
     const TObject* res = luaH_fastget(h, key);
     if (!ttisnil(res)) return res;
-    const TObject* tm = fasttm(L, h->metatable, TM_INDEX);
+    const TObject* tm = indextm(L, h->metatable);
     if (tm == NULL) return res;
     if (!ttistable(tm)) return NULL;
     h = hvalue(tm);
