@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "lapi.h"
 #include "lauxlib.h"
 #include "libguard.h"
 #include "libstrformat.h"
@@ -30,7 +31,23 @@ long RelativePosition(long pos, size_t len) {
   return pos >= 0 ? pos : static_cast<long>(len) + pos + 1;
 }
 
-long CheckLong(lua_State* L, int arg) { return SaturatedInt(luaL_checknumber(L, arg)); }
+// luaL_checklstring with a string argument read inline: every string method starts here.
+inline const char* CheckText(lua_State* L, int arg, size_t* len) {
+  const TObject* o = luaA_indexobject(L, arg);
+  if (o != NULL && ttisstring(o)) {
+    *len = tsvalue(o)->len;
+    return svalue(o);
+  }
+  return luaL_checklstring(L, arg, len);
+}
+
+// luaL_checknumber with a number argument read inline.
+inline lua_Number CheckNumber(lua_State* L, int arg) {
+  const TObject* o = luaA_indexobject(L, arg);
+  return (o != NULL && ttisnumber(o)) ? nvalue(o) : luaL_checknumber(L, arg);
+}
+
+long CheckLong(lua_State* L, int arg) { return SaturatedInt(CheckNumber(L, arg)); }
 long OptLong(lua_State* L, int arg, long def) {
   return lua_isnoneornil(L, arg) ? def : CheckLong(L, arg);
 }
@@ -70,14 +87,14 @@ thread_local bool TScratchText::sTaken = false;
 
 int StrLen(lua_State* L) {
   size_t l;
-  luaL_checklstring(L, 1, &l);
-  lua_pushnumber(L, static_cast<lua_Number>(l));
+  CheckText(L, 1, &l);
+  luaA_pushnumber(L, static_cast<lua_Number>(l));
   return 1;
 }
 
 int StrSub(lua_State* L) {
   size_t l;
-  const char* s = luaL_checklstring(L, 1, &l);
+  const char* s = CheckText(L, 1, &l);
   long start = RelativePosition(CheckLong(L, 2), l);
   long end = RelativePosition(OptLong(L, 3, -1), l);
   if (start < 1) start = 1;
@@ -119,7 +136,7 @@ inline uint64_t CaseWord(uint64_t x, unsigned char first, unsigned char last) {
 template <const TCaseMap& Map>
 int StrCase(lua_State* L) {
   size_t l;
-  const char* s = luaL_checklstring(L, 1, &l);
+  const char* s = CheckText(L, 1, &l);
   char small[kStackCaseText];
   std::string large;
   char* out = small;
@@ -155,10 +172,10 @@ int StrRep(lua_State* L) {
 
 int StrByte(lua_State* L) {
   size_t l;
-  const char* s = luaL_checklstring(L, 1, &l);
+  const char* s = CheckText(L, 1, &l);
   long pos = RelativePosition(OptLong(L, 2, 1), l);
   if (pos <= 0 || static_cast<size_t>(pos) > l) return 0;
-  lua_pushnumber(L, static_cast<unsigned char>(s[pos - 1]));
+  luaA_pushnumber(L, static_cast<unsigned char>(s[pos - 1]));
   return 1;
 }
 
@@ -639,10 +656,11 @@ int StrLualex(lua_State* L) {
 }
 
 
+// len, sub and byte build nothing in C++ containers, so they run without the guard's frame.
 const luaL_reg kStringFunctions[] = {
-    {"len", Guarded<StrLen>},       {"sub", Guarded<StrSub>},     {"lower", Guarded<StrCase<kLowerMap>>},
-    {"upper", Guarded<StrCase<kUpperMap>>},            {"char", Guarded<StrChar>},
-    {"rep", Guarded<StrRep>},       {"byte", Guarded<StrByte>},   {"format", Guarded<StrFormat>},
+    {"len", StrLen},                {"sub", StrSub},              {"lower", Guarded<StrCase<kLowerMap>>},
+    {"upper", Guarded<StrCase<kUpperMap>>},                       {"char", Guarded<StrChar>},
+    {"rep", Guarded<StrRep>},       {"byte", StrByte},            {"format", Guarded<StrFormat>},
     {"dump", Guarded<StrDump>},     {"find", Guarded<StrFind>},   {"gfind", Guarded<StrGfind>},
     {"gsub", Guarded<StrGsub>},     {"lualex", Guarded<StrLualex>}, {nullptr, nullptr}};
 
