@@ -433,6 +433,8 @@ static void Arith(lua_State* L, StkId ra, const TObject* rb, const TObject* rc, 
 }
 
 // Macros of the interpreter loop.
+// The usual case of a handler, laid out on the straight path.
+#define l_likely(x) __builtin_expect(!!(x), 1)
 #define runtime_check(L, c) { if (!(c)) return; }
 #define RA(i) (base + GETARG_A(i))
 #define XRA(i) (L->base + GETARG_A(i))
@@ -467,7 +469,7 @@ static void Arith(lua_State* L, StkId ra, const TObject* rb, const TObject* rc, 
   {                                                                            \
     TObject* rb = RKB(i);                                                      \
     TObject* rc = RKC(i);                                                      \
-    if (ttisnumber(rb) && ttisnumber(rc)) {                                    \
+    if (l_likely(ttisnumber(rb) && ttisnumber(rc))) {                          \
       uint32_t x = luaV_toint32(nvalue(rb));                                   \
       uint32_t y = luaV_toint32(nvalue(rc));                                   \
       setnvalue(ra, static_cast<lua_Number>(op));                              \
@@ -481,7 +483,7 @@ static void Arith(lua_State* L, StkId ra, const TObject* rb, const TObject* rc, 
   {                                                                            \
     TObject* rb = RKB(i);                                                      \
     TObject* rc = RKC(i);                                                      \
-    if (ttisnumber(rb) && ttisnumber(rc)) {                                    \
+    if (l_likely(ttisnumber(rb) && ttisnumber(rc))) {                          \
       setnvalue(ra, nvalue(rb) op nvalue(rc));                                 \
     } else {                                                                   \
       Protect(Arith(L, ra, rb, rc, tm));                                       \
@@ -502,7 +504,7 @@ static void Arith(lua_State* L, StkId ra, const TObject* rb, const TObject* rc, 
     TObject* rb = RKB(i);                                                      \
     TObject* rc = RKC(i);                                                      \
     int res;                                                                   \
-    if (ttisnumber(rb) && ttisnumber(rc)) res = nvalue(rb) op nvalue(rc);      \
+    if (l_likely(ttisnumber(rb) && ttisnumber(rc))) res = nvalue(rb) op nvalue(rc); \
     else Protect(res = slow(L, rb, rc));                                       \
     TESTJUMP(res);                                                             \
   }
@@ -564,9 +566,9 @@ L_dispatch:  // the unoptimised vmbreak's one target
   }
   vmcase(GETGLOBAL) {
     TObject* rb = KBx(i);
-    if (ttistable(&cl->g)) {
+    if (l_likely(ttistable(&cl->g))) {
       const TObject* v = chainget(L, hvalue(&cl->g), rb);
-      if (v != NULL) {
+      if (l_likely(v != NULL)) {
         setobj2s(ra, v);
         vmbreak;
       }
@@ -577,9 +579,9 @@ L_dispatch:  // the unoptimised vmbreak's one target
   vmcase(GETTABLE) {
     StkId rb = RB(i);
     TObject* rc = RKC(i);
-    if (ttistable(rb)) {
+    if (l_likely(ttistable(rb))) {
       const TObject* v = chainget(L, hvalue(rb), rc);
-      if (v != NULL) {
+      if (l_likely(v != NULL)) {
         setobj2s(ra, v);
         vmbreak;
       }
@@ -589,9 +591,9 @@ L_dispatch:  // the unoptimised vmbreak's one target
   }
   vmcase(SETGLOBAL) {
     TObject* rb = KBx(i);
-    if (ttistable(&cl->g)) {
+    if (l_likely(ttistable(&cl->g))) {
       TObject* slot = const_cast<TObject*>(luaH_getstr(hvalue(&cl->g), tsvalue(rb)));
-      if (!ttisnil(slot)) {
+      if (l_likely(!ttisnil(slot))) {
         setobj2t(slot, ra);
         vmbreak;
       }
@@ -607,7 +609,7 @@ L_dispatch:  // the unoptimised vmbreak's one target
   vmcase(SETTABLE) {
     TObject* rb = RKB(i);
     TObject* rc = RKC(i);
-    if (ttistable(ra)) {
+    if (l_likely(ttistable(ra))) {
       Table* h = hvalue(ra);
       if (ttisnumber(rb)) {  // an index of the array part: with no __newindex known, the old value
         lua_Number n = nvalue(rb);  // cannot matter and is not read (a store need not wait for it)
@@ -622,7 +624,7 @@ L_dispatch:  // the unoptimised vmbreak's one target
         }
       }
       TObject* slot = const_cast<TObject*>(luaH_fastget(h, rb));
-      if (!ttisnil(slot)) {
+      if (l_likely(!ttisnil(slot))) {
         setobj2t(slot, rc);
         vmbreak;
       }
@@ -651,7 +653,7 @@ L_dispatch:  // the unoptimised vmbreak's one target
     setobjs2s(ra + 1, rb);
     if (ttistable(rb)) {
       const TObject* v = chainget(L, hvalue(rb), rc);
-      if (v != NULL) {
+      if (l_likely(v != NULL)) {
         setobj2s(ra, v);
         vmbreak;
       }
@@ -679,7 +681,7 @@ L_dispatch:  // the unoptimised vmbreak's one target
   vmcase(POW) {
     TObject* rb = RKB(i);
     TObject* rc = RKC(i);
-    if (ttisnumber(rb) && ttisnumber(rc)) {
+    if (l_likely(ttisnumber(rb) && ttisnumber(rc))) {
       uint32_t x = luaV_toint32(nvalue(rb));
       uint32_t y = luaV_toint32(nvalue(rc));
       setnvalue(ra, static_cast<lua_Number>(x ^ y));
@@ -840,7 +842,7 @@ L_dispatch:  // the unoptimised vmbreak's one target
   vmcase(FORLOOP) {
     const TObject* plimit = ra + 1;
     const TObject* pstep = ra + 2;
-    if (ttisnumber(ra) && ttisnumber(plimit) && ttisnumber(pstep)) {  // the usual case: no conversions
+    if (l_likely(ttisnumber(ra) && ttisnumber(plimit) && ttisnumber(pstep))) {  // the usual case: no conversions
       lua_Number step = nvalue(pstep);
       lua_Number idx = nvalue(ra) + step;
       lua_Number limit = nvalue(plimit);
