@@ -23,7 +23,6 @@ namespace qflua {
 namespace {
 
 constexpr int kMaxFormatSpec = 20;  // '%', flags, width, precision and the option
-constexpr const char* kFormatFlags = "-+ #0";
 constexpr size_t kFloatBuffer = 512;  // %f of the largest double with 99 decimals fits
 
 // 1-based position from a possibly negative one (counted from the end).
@@ -402,11 +401,14 @@ struct TFormatSpec {
   }
 };
 
+// Whether c is a flag of a conversion (one of "-+ #0").
+constexpr bool IsFormatFlag(char c) { return c == '-' || c == '+' || c == ' ' || c == '#' || c == '0'; }
+
 // Reads flags, width and precision after '%' into spec and returns the
 // position of the option.
 const char* ScanFormat(lua_State* L, const char* p, const char* end, TFormatSpec& spec, bool& hasPrecision) {
   const char* start = p;
-  while (p < end && *p != '\0' && std::strchr(kFormatFlags, *p)) p++;
+  while (p < end && IsFormatFlag(*p)) p++;
   auto digit = [&](const char* q) { return q < end && std::isdigit(static_cast<unsigned char>(*q)); };
   if (digit(p)) p++;
   if (digit(p)) p++;
@@ -570,15 +572,18 @@ void AppendPublishedQuoted(lua_State* L, std::string& out, int arg) {
 
 int StrFormat(lua_State* L) {
   size_t sfl;
-  const char* fmt = luaL_checklstring(L, 1, &sfl);
+  const char* fmt = CheckText(L, 1, &sfl);
   const char* end = fmt + sfl;
   int arg = 1;
   TScratchText scratch;
   std::string& out = scratch.text();
   TFormatSpec spec;
   while (fmt < end) {
-    if (*fmt != '%') {
-      out += *fmt++;
+    if (*fmt != '%') {  // the text up to the next conversion in one piece
+      const char* next = fmt + 1;  // formats are short: a plain scan beats a library call
+      while (next < end && *next != '%') next++;
+      out.append(fmt, static_cast<size_t>(next - fmt));
+      fmt = next;
       continue;
     }
     if (++fmt < end && *fmt == '%') {
@@ -594,7 +599,7 @@ int StrFormat(lua_State* L) {
     char option = *fmt++;
     switch (option) {
       case 'd': case 'i': {
-        int value = static_cast<int32_t>(IntegerView(luaL_checknumber(L, arg)));
+        int value = static_cast<int32_t>(IntegerView(CheckNumber(L, arg)));
         if (spec.length == 1)
           AppendInteger(out, value);
         else
@@ -602,13 +607,13 @@ int StrFormat(lua_State* L) {
         break;
       }
       case 'c':
-        AppendFormatted(out, spec, option, static_cast<int>(static_cast<int32_t>(IntegerView(luaL_checknumber(L, arg)))));
+        AppendFormatted(out, spec, option, static_cast<int>(static_cast<int32_t>(IntegerView(CheckNumber(L, arg)))));
         break;
       case 'o': case 'u': case 'x': case 'X':
-        AppendFormatted(out, spec, option, static_cast<unsigned>(IntegerView(luaL_checknumber(L, arg))));
+        AppendFormatted(out, spec, option, static_cast<unsigned>(IntegerView(CheckNumber(L, arg))));
         break;
       case 'e': case 'E': case 'f': case 'g': case 'G': {
-        double value = luaL_checknumber(L, arg);
+        double value = CheckNumber(L, arg);
         if (!AppendFloatFast(out, spec, option, value)) AppendFormatted(out, spec, option, value);
         break;
       }
@@ -630,7 +635,7 @@ int StrFormat(lua_State* L) {
         break;
       case 's': {
         size_t l;
-        const char* s = luaL_checklstring(L, arg, &l);
+        const char* s = CheckText(L, arg, &l);
         if (!hasPrecision && l >= 100)
           out.append(s, l);  // too long to format: kept whole
         else if (spec.length == 1)

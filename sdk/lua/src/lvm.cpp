@@ -614,10 +614,10 @@ L_dispatch:  // the unoptimised vmbreak's one target
       if (ttisnumber(rb)) {  // an index of the array part: with no __newindex known, the old value
         lua_Number n = nvalue(rb);  // cannot matter and is not read (a store need not wait for it)
         int key = luaH_truncint(n);
-        if (static_cast<lua_Number>(key) == n &&
-            static_cast<unsigned int>(key) - 1u < static_cast<unsigned int>(h->sizearray)) {
+        if (l_likely(static_cast<lua_Number>(key) == n &&
+                     static_cast<unsigned int>(key) - 1u < static_cast<unsigned int>(h->sizearray))) {
           TObject* slot = &h->array[key - 1];
-          if ((h->metatable->flags & (1u << TM_NEWINDEX)) || !ttisnil(slot)) {
+          if (l_likely((h->metatable->flags & (1u << TM_NEWINDEX)) || !ttisnil(slot))) {
             setobj2t(slot, rc);
             vmbreak;
           }
