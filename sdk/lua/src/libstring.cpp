@@ -401,6 +401,9 @@ struct TFormatSpec {
   }
 };
 
+// The C locale's digits, told without the library's table.
+constexpr bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
+
 // Whether c is a flag of a conversion (one of "-+ #0").
 constexpr bool IsFormatFlag(char c) { return c == '-' || c == '+' || c == ' ' || c == '#' || c == '0'; }
 
@@ -409,7 +412,7 @@ constexpr bool IsFormatFlag(char c) { return c == '-' || c == '+' || c == ' ' ||
 const char* ScanFormat(lua_State* L, const char* p, const char* end, TFormatSpec& spec, bool& hasPrecision) {
   const char* start = p;
   while (p < end && IsFormatFlag(*p)) p++;
-  auto digit = [&](const char* q) { return q < end && std::isdigit(static_cast<unsigned char>(*q)); };
+  auto digit = [&](const char* q) { return q < end && IsDecimalDigit(*q); };
   if (digit(p)) p++;
   if (digit(p)) p++;
   if (p < end && *p == '.') {
@@ -590,7 +593,7 @@ int StrFormat(lua_State* L) {
       out += *fmt++;
       continue;
     }
-    if (fmt + 1 < end && std::isdigit(static_cast<unsigned char>(*fmt)) && fmt[1] == '$')
+    if (fmt + 1 < end && IsDecimalDigit(*fmt) && fmt[1] == '$')
       luaL_error(L, "obsolete option (d$) to `format'");
     arg++;
     bool hasPrecision = false;
