@@ -455,7 +455,7 @@ static void Arith(lua_State* L, StkId ra, const TObject* rb, const TObject* rc, 
       base = L->base;                                                          \
       ra = RA(i);                                                              \
     }                                                                          \
-    goto* kHandlers[GET_OPCODE(i)];                                            \
+    goto* handlers[GET_OPCODE(i)];                                             \
   }
 #ifdef __OPTIMIZE__
 #define vmbreak vmdispatch
@@ -533,6 +533,8 @@ newframe:  // pc, cl and base are the new frame's
   };
 #undef QF_PAD8
   static_assert(sizeof(kHandlers) / sizeof(kHandlers[0]) >= (1u << SIZE_OP), "a handler for every opcode value");
+  const void* const* handlers = kHandlers;
+  asm("" : "+r"(handlers));  // kept in a register rather than formed again at every dispatch
   Instruction i;
   StkId ra;
 #ifndef __OPTIMIZE__
@@ -748,27 +750,28 @@ L_dispatch:  // the unoptimised vmbreak's one target
     int nresults = GETARG_C(i) - 1;
     if (b != 0) L->top = ra + b;  // else previous instruction set top
     L->ci->savedpc = pc;
-    if (ttisfunction(ra) && !clvalue(ra)->c.isC) {  // a script function: luaD_precall's usual case, inline
-      LClosure* called = &clvalue(ra)->l;
-      const Proto* p = called->p;
-      if (!p->is_vararg && !(L->hookmask & LUA_MASKCALL) && L->ci + 1 != L->end_ci &&
-          (char*)L->stack_last - (char*)L->top > (p->maxstacksize + 1) * (int)sizeof(TObject)) {
-        base = ra + 1;
-        if (L->top > base + p->numparams) L->top = base + p->numparams;
-        luaD_enterscript(L, ra, base, p, nresults);
-        nexeccalls++;
-        // the new frame's state from the values at hand, not reloaded through L->ci
-        cl = called;
-        pc = p->code;
-        goto newframe;
+    // luaD_precall's usual cases inline: a function, no call hook, room for a call record
+    if (l_likely(ttisfunction(ra) && !(L->hookmask & LUA_MASKCALL) && L->ci + 1 != L->end_ci)) {
+      ptrdiff_t room = (char*)L->stack_last - (char*)L->top;
+      if (!clvalue(ra)->c.isC) {  // a script function with fixed parameters
+        LClosure* called = &clvalue(ra)->l;
+        const Proto* p = called->p;
+        if (!p->is_vararg && room > (p->maxstacksize + 1) * (int)sizeof(TObject)) {
+          base = ra + 1;
+          if (L->top > base + p->numparams) L->top = base + p->numparams;
+          luaD_enterscript(L, ra, base, p, nresults);
+          nexeccalls++;
+          // the new frame's state from the values at hand, not reloaded through L->ci
+          cl = called;
+          pc = p->code;
+          goto newframe;
+        }
+      } else if (room > LUA_MINSTACK * (int)sizeof(TObject)) {  // a native function
+        if (luaD_runnative(L, ra, nresults) == PCRYIELD) return;
+        if (nresults >= 0) L->top = L->ci->top;
+        base = L->base;
+        vmbreak;
       }
-    } else if (ttisfunction(ra) && !(L->hookmask & LUA_MASKCALL) && L->ci + 1 != L->end_ci &&
-               (char*)L->stack_last - (char*)L->top > LUA_MINSTACK * (int)sizeof(TObject)) {
-      // a native function: luaD_precall's other usual case, without its tests again
-      if (luaD_runnative(L, ra, nresults) == PCRYIELD) return;
-      if (nresults >= 0) L->top = L->ci->top;
-      base = L->base;
-      vmbreak;
     }
     switch (luaD_precall(L, ra, nresults)) {
       case PCRLUA: {
@@ -846,7 +849,12 @@ L_dispatch:  // the unoptimised vmbreak's one target
       lua_Number step = nvalue(pstep);
       lua_Number idx = nvalue(ra) + step;
       lua_Number limit = nvalue(plimit);
-      if (step > 0 ? idx <= limit : idx >= limit) {
+      if (l_likely(step > 0)) {  // two plain tests: a select of the two comparisons costs more
+        if (l_likely(idx <= limit)) {
+          dojump(pc, GETARG_sBx(i));
+          chgnvalue(ra, idx);
+        }
+      } else if (idx >= limit) {
         dojump(pc, GETARG_sBx(i));
         chgnvalue(ra, idx);
       }
