@@ -86,18 +86,27 @@ static void callTM(lua_State* L, const TObject* f, const TObject* p1, const TObj
   return NULL;
 }
 
-// t[key] while every step of the __index chain is a table: no tag method runs, so this finds
-// what luaV_gettable finds. NULL when some step needs it (a function, a non-table, a long chain).
-[[gnu::always_inline]] static inline const TObject* chainget(lua_State* L, Table* h, const TObject* key) {
-  for (int loop = 0; loop < kMaxTagLoop; loop++) {
-    const TObject* res = luaH_fastget(h, key);
-    if (!ttisnil(res)) return res;
+// t[key] after h, a table on the __index chain of t, had nil (res) at key, while every further
+// step is a table: no tag method runs, so this finds what luaV_gettable finds. NULL when some step
+// needs it (a function, a non-table, a long chain).
+[[gnu::always_inline]] static inline const TObject* chainrest(lua_State* L, Table* h, const TObject* key,
+                                                             const TObject* res) {
+  for (int loop = 1; loop < kMaxTagLoop; loop++) {
     const TObject* tm = indextm(L, h->metatable);
     if (tm == NULL) return res;
     if (!ttistable(tm)) return NULL;
     h = hvalue(tm);
+    res = luaH_fastget(h, key);
+    if (!ttisnil(res)) return res;
   }
   return NULL;
+}
+
+// chainrest out of line, for reads that usually find the key in the table itself: the loop's
+// registers then stay out of the handler's way.
+[[gnu::noinline]] static const TObject* chainrestcall(lua_State* L, Table* h, const TObject* key,
+                                                      const TObject* res) {
+  return chainrest(L, h, key, res);
 }
 
 void luaV_gettable(lua_State* L, const TObject* t, TObject* key, StkId val) {
@@ -569,8 +578,9 @@ L_dispatch:  // the unoptimised vmbreak's one target
   vmcase(GETGLOBAL) {
     TObject* rb = KBx(i);
     if (l_likely(ttistable(&cl->g))) {
-      const TObject* v = chainget(L, hvalue(&cl->g), rb);
-      if (l_likely(v != NULL)) {
+      Table* h = hvalue(&cl->g);
+      const TObject* v = luaH_getstr(h, tsvalue(rb));
+      if (l_likely(!ttisnil(v)) || (v = chainrestcall(L, h, rb, v)) != NULL) {
         setobj2s(ra, v);
         vmbreak;
       }
@@ -582,8 +592,9 @@ L_dispatch:  // the unoptimised vmbreak's one target
     StkId rb = RB(i);
     TObject* rc = RKC(i);
     if (l_likely(ttistable(rb))) {
-      const TObject* v = chainget(L, hvalue(rb), rc);
-      if (l_likely(v != NULL)) {
+      Table* h = hvalue(rb);
+      const TObject* v = luaH_fastget(h, rc);
+      if (l_likely(!ttisnil(v)) || (v = chainrestcall(L, h, rc, v)) != NULL) {
         setobj2s(ra, v);
         vmbreak;
       }
@@ -654,8 +665,9 @@ L_dispatch:  // the unoptimised vmbreak's one target
     TObject* rc = RKC(i);
     setobjs2s(ra + 1, rb);
     if (ttistable(rb)) {
-      const TObject* v = chainget(L, hvalue(rb), rc);
-      if (l_likely(v != NULL)) {
+      Table* h = hvalue(rb);
+      const TObject* v = luaH_fastget(h, rc);
+      if (!ttisnil(v) || (v = chainrest(L, h, rc, v)) != NULL) {
         setobj2s(ra, v);
         vmbreak;
       }
