@@ -629,7 +629,7 @@ L_dispatch:  // the unoptimised vmbreak's one target
         int key = luaH_truncint(n);
         if (l_likely(static_cast<lua_Number>(key) == n &&
                      static_cast<unsigned int>(key) - 1u < static_cast<unsigned int>(h->sizearray))) {
-          TObject* slot = &h->array[key - 1];
+          TObject* slot = h->array + (static_cast<unsigned int>(key) - 1u);
           if (l_likely((h->metatable->flags & (1u << TM_NEWINDEX)) || !ttisnil(slot))) {
             setobj2t(slot, rc);
             vmbreak;
@@ -855,12 +855,10 @@ L_dispatch:  // the unoptimised vmbreak's one target
     goto reentry;
   }
   vmcase(FORLOOP) {
-    const TObject* plimit = ra + 1;
-    const TObject* pstep = ra + 2;
-    if (l_likely(ttisnumber(ra) && ttisnumber(plimit) && ttisnumber(pstep))) {  // the usual case: no conversions
-      lua_Number step = nvalue(pstep);
+    if (l_likely(ttisnumber(ra) && ttisnumber(ra + 1) && ttisnumber(ra + 2))) {  // the usual case: no conversions
+      lua_Number step = nvalue(ra + 2);
       lua_Number idx = nvalue(ra) + step;
-      lua_Number limit = nvalue(plimit);
+      lua_Number limit = nvalue(ra + 1);
       if (l_likely(step > 0)) {  // two plain tests: a select of the two comparisons costs more
         if (l_likely(idx <= limit)) {
           dojump(pc, GETARG_sBx(i));
@@ -872,6 +870,8 @@ L_dispatch:  // the unoptimised vmbreak's one target
       }
       vmbreak;
     }
+    const TObject* plimit = ra + 1;
+    const TObject* pstep = ra + 2;
     L->ci->savedpc = pc;
     if (!ttisnumber(ra)) luaG_runerror(L, "`for' initial value must be a number");
     if (!tonumber(plimit, ra + 1)) luaG_runerror(L, "`for' limit must be a number");
