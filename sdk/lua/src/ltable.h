@@ -69,7 +69,7 @@ inline const TObject* luaH_getstr(Table* t, TString* key) {
 }
 const TObject* luaH_getwstr(Table* t, TWString* key);
 const TObject* luaH_get(Table* t, const TObject* key);
-// luaH_get for a number that is not an integer.
+// luaH_get for a number that is no int: a fraction, NaN, or beyond the range of int.
 const TObject* luaH_getfraction(Table* t, const TObject* key);
 // luaH_get for a key that is a number: integers by luaH_getnum, inline.
 inline const TObject* luaH_getnumber(Table* t, const TObject* key) {
