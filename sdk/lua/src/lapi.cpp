@@ -262,10 +262,7 @@ void lua_pushnil(lua_State* L) {
   api_incr_top(L);
 }
 
-void lua_pushnumber(lua_State* L, lua_Number n) {
-  setnvalue(L->top, n);
-  api_incr_top(L);
-}
+void lua_pushnumber(lua_State* L, lua_Number n) { luaA_pushnumber(L, n); }
 
 void lua_pushlstring(lua_State* L, const char* s, size_t len) {
   luaC_checkGC(L);

@@ -22,6 +22,13 @@ inline TObject* luaA_indexobject(lua_State* L, int idx) {
   return luaA_pseudoindex(L, idx);
 }
 void luaA_pushobject(lua_State* L, const TObject* o);
+// lua_pushnumber, inline for the libraries' results. A push grows the stack when the frame's
+// reserve is used up.
+inline void luaA_pushnumber(lua_State* L, lua_Number n) {
+  setnvalue(L->top, n);
+  if (L->top >= L->stack_last) luaD_growstack(L, 1);
+  L->top++;
+}
 
 // lua_checkstack and lua_xmove, inline for the libraries' resume and yield.
 inline int luaA_checkstack(lua_State* L, int size) {

@@ -209,6 +209,7 @@ int luaD_precallslow(lua_State* L, StkId func, int nresults) {
 }
 
 int luaD_runnative(lua_State* L, StkId func, int nresults) {
+  lua_CFunction f = clvalue(func)->c.f;  // the closure stays where it is when a hook moves the stack
   CallInfo* ci = ++L->ci;
   ci->func = func;
   L->base = ci->base = func + 1;
@@ -218,8 +219,17 @@ int luaD_runnative(lua_State* L, StkId func, int nresults) {
   ci->state = CI_C;
   ci->nresults = nresults;
   if (L->hookmask & LUA_MASKCALL) luaD_callhook(L, LUA_HOOKCALL, -1);
-  int n = (*clvalue(ci->func)->c.f)(L);  // the hook may have moved the stack: read func again
+  int n = f(L);
   if (n < 0) return PCRYIELD;
+  if (n == 1 && nresults == 1 && !(L->hookmask & LUA_MASKRET)) {  // luaD_poscall's usual case
+    ci = L->ci;
+    StkId res = ci->func;
+    setobjs2s(res, L->top - 1);
+    L->ci = ci - 1;
+    L->base = ci[-1].base;
+    L->top = res + 1;
+    return PCRC;
+  }
   luaD_poscall(L, L->top - n);
   return PCRC;
 }

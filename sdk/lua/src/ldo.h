@@ -38,13 +38,14 @@ inline void luaD_enterscript(lua_State* L, StkId func, StkId base, const Proto* 
   CallInfo* ci = ++L->ci;
   ci->func = func;
   L->base = ci->base = base;
-  ci->top = base + p->maxstacksize;
+  StkId top = base + p->maxstacksize;  // a local: the stores below could alias ci->top
+  ci->top = top;
   ci->savedpc = p->code;  // starting point
   ci->tailcalls = 0;
   ci->state = 0;
   ci->nresults = nresults;
-  for (StkId st = L->top; st < ci->top; st++) setnilvalue(st);
-  L->top = ci->top;
+  for (StkId st = L->top; st < top; st++) setnilvalue(st);
+  L->top = top;
 }
 
 // Ends the current call: its results from firstResult move to the called value's place, as many

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "lapi.h"
 #include "lauxlib.h"
 #include "libguard.h"
 #include "libstrformat.h"
@@ -22,7 +23,6 @@ namespace qflua {
 namespace {
 
 constexpr int kMaxFormatSpec = 20;  // '%', flags, width, precision and the option
-constexpr const char* kFormatFlags = "-+ #0";
 constexpr size_t kFloatBuffer = 512;  // %f of the largest double with 99 decimals fits
 
 // 1-based position from a possibly negative one (counted from the end).
@@ -30,7 +30,23 @@ long RelativePosition(long pos, size_t len) {
   return pos >= 0 ? pos : static_cast<long>(len) + pos + 1;
 }
 
-long CheckLong(lua_State* L, int arg) { return SaturatedInt(luaL_checknumber(L, arg)); }
+// luaL_checklstring with a string argument read inline: every string method starts here.
+inline const char* CheckText(lua_State* L, int arg, size_t* len) {
+  const TObject* o = luaA_indexobject(L, arg);
+  if (o != NULL && ttisstring(o)) {
+    *len = tsvalue(o)->len;
+    return svalue(o);
+  }
+  return luaL_checklstring(L, arg, len);
+}
+
+// luaL_checknumber with a number argument read inline.
+inline lua_Number CheckNumber(lua_State* L, int arg) {
+  const TObject* o = luaA_indexobject(L, arg);
+  return (o != NULL && ttisnumber(o)) ? nvalue(o) : luaL_checknumber(L, arg);
+}
+
+long CheckLong(lua_State* L, int arg) { return SaturatedInt(CheckNumber(L, arg)); }
 long OptLong(lua_State* L, int arg, long def) {
   return lua_isnoneornil(L, arg) ? def : CheckLong(L, arg);
 }
@@ -70,14 +86,14 @@ thread_local bool TScratchText::sTaken = false;
 
 int StrLen(lua_State* L) {
   size_t l;
-  luaL_checklstring(L, 1, &l);
-  lua_pushnumber(L, static_cast<lua_Number>(l));
+  CheckText(L, 1, &l);
+  luaA_pushnumber(L, static_cast<lua_Number>(l));
   return 1;
 }
 
 int StrSub(lua_State* L) {
   size_t l;
-  const char* s = luaL_checklstring(L, 1, &l);
+  const char* s = CheckText(L, 1, &l);
   long start = RelativePosition(CheckLong(L, 2), l);
   long end = RelativePosition(OptLong(L, 3, -1), l);
   if (start < 1) start = 1;
@@ -119,7 +135,7 @@ inline uint64_t CaseWord(uint64_t x, unsigned char first, unsigned char last) {
 template <const TCaseMap& Map>
 int StrCase(lua_State* L) {
   size_t l;
-  const char* s = luaL_checklstring(L, 1, &l);
+  const char* s = CheckText(L, 1, &l);
   char small[kStackCaseText];
   std::string large;
   char* out = small;
@@ -155,10 +171,10 @@ int StrRep(lua_State* L) {
 
 int StrByte(lua_State* L) {
   size_t l;
-  const char* s = luaL_checklstring(L, 1, &l);
+  const char* s = CheckText(L, 1, &l);
   long pos = RelativePosition(OptLong(L, 2, 1), l);
   if (pos <= 0 || static_cast<size_t>(pos) > l) return 0;
-  lua_pushnumber(L, static_cast<unsigned char>(s[pos - 1]));
+  luaA_pushnumber(L, static_cast<unsigned char>(s[pos - 1]));
   return 1;
 }
 
@@ -385,12 +401,18 @@ struct TFormatSpec {
   }
 };
 
+// The C locale's digits, told without the library's table.
+constexpr bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether c is a flag of a conversion (one of "-+ #0").
+constexpr bool IsFormatFlag(char c) { return c == '-' || c == '+' || c == ' ' || c == '#' || c == '0'; }
+
 // Reads flags, width and precision after '%' into spec and returns the
 // position of the option.
 const char* ScanFormat(lua_State* L, const char* p, const char* end, TFormatSpec& spec, bool& hasPrecision) {
   const char* start = p;
-  while (p < end && *p != '\0' && std::strchr(kFormatFlags, *p)) p++;
-  auto digit = [&](const char* q) { return q < end && std::isdigit(static_cast<unsigned char>(*q)); };
+  while (p < end && IsFormatFlag(*p)) p++;
+  auto digit = [&](const char* q) { return q < end && IsDecimalDigit(*q); };
   if (digit(p)) p++;
   if (digit(p)) p++;
   if (p < end && *p == '.') {
@@ -553,22 +575,25 @@ void AppendPublishedQuoted(lua_State* L, std::string& out, int arg) {
 
 int StrFormat(lua_State* L) {
   size_t sfl;
-  const char* fmt = luaL_checklstring(L, 1, &sfl);
+  const char* fmt = CheckText(L, 1, &sfl);
   const char* end = fmt + sfl;
   int arg = 1;
   TScratchText scratch;
   std::string& out = scratch.text();
   TFormatSpec spec;
   while (fmt < end) {
-    if (*fmt != '%') {
-      out += *fmt++;
+    if (*fmt != '%') {  // the text up to the next conversion in one piece
+      const char* next = fmt + 1;  // formats are short: a plain scan beats a library call
+      while (next < end && *next != '%') next++;
+      out.append(fmt, static_cast<size_t>(next - fmt));
+      fmt = next;
       continue;
     }
     if (++fmt < end && *fmt == '%') {
       out += *fmt++;
       continue;
     }
-    if (fmt + 1 < end && std::isdigit(static_cast<unsigned char>(*fmt)) && fmt[1] == '$')
+    if (fmt + 1 < end && IsDecimalDigit(*fmt) && fmt[1] == '$')
       luaL_error(L, "obsolete option (d$) to `format'");
     arg++;
     bool hasPrecision = false;
@@ -577,7 +602,7 @@ int StrFormat(lua_State* L) {
     char option = *fmt++;
     switch (option) {
       case 'd': case 'i': {
-        int value = static_cast<int32_t>(IntegerView(luaL_checknumber(L, arg)));
+        int value = static_cast<int32_t>(IntegerView(CheckNumber(L, arg)));
         if (spec.length == 1)
           AppendInteger(out, value);
         else
@@ -585,13 +610,13 @@ int StrFormat(lua_State* L) {
         break;
       }
       case 'c':
-        AppendFormatted(out, spec, option, static_cast<int>(static_cast<int32_t>(IntegerView(luaL_checknumber(L, arg)))));
+        AppendFormatted(out, spec, option, static_cast<int>(static_cast<int32_t>(IntegerView(CheckNumber(L, arg)))));
         break;
       case 'o': case 'u': case 'x': case 'X':
-        AppendFormatted(out, spec, option, static_cast<unsigned>(IntegerView(luaL_checknumber(L, arg))));
+        AppendFormatted(out, spec, option, static_cast<unsigned>(IntegerView(CheckNumber(L, arg))));
         break;
       case 'e': case 'E': case 'f': case 'g': case 'G': {
-        double value = luaL_checknumber(L, arg);
+        double value = CheckNumber(L, arg);
         if (!AppendFloatFast(out, spec, option, value)) AppendFormatted(out, spec, option, value);
         break;
       }
@@ -613,7 +638,7 @@ int StrFormat(lua_State* L) {
         break;
       case 's': {
         size_t l;
-        const char* s = luaL_checklstring(L, arg, &l);
+        const char* s = CheckText(L, arg, &l);
         if (!hasPrecision && l >= 100)
           out.append(s, l);  // too long to format: kept whole
         else if (spec.length == 1)
@@ -639,10 +664,11 @@ int StrLualex(lua_State* L) {
 }
 
 
+// len, sub and byte build nothing in C++ containers, so they run without the guard's frame.
 const luaL_reg kStringFunctions[] = {
-    {"len", Guarded<StrLen>},       {"sub", Guarded<StrSub>},     {"lower", Guarded<StrCase<kLowerMap>>},
-    {"upper", Guarded<StrCase<kUpperMap>>},            {"char", Guarded<StrChar>},
-    {"rep", Guarded<StrRep>},       {"byte", Guarded<StrByte>},   {"format", Guarded<StrFormat>},
+    {"len", StrLen},                {"sub", StrSub},              {"lower", Guarded<StrCase<kLowerMap>>},
+    {"upper", Guarded<StrCase<kUpperMap>>},                       {"char", Guarded<StrChar>},
+    {"rep", Guarded<StrRep>},       {"byte", StrByte},            {"format", Guarded<StrFormat>},
     {"dump", Guarded<StrDump>},     {"find", Guarded<StrFind>},   {"gfind", Guarded<StrGfind>},
     {"gsub", Guarded<StrGsub>},     {"lualex", Guarded<StrLualex>}, {nullptr, nullptr}};
 

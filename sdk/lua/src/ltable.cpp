@@ -33,18 +33,10 @@ static inline Node* nextnode(const Table* t, const Node* n) {
 // The link value that points at node n.
 static inline int linkto(const Table* t, const Node* n) { return static_cast<int>(n - t->node) + 1; }
 
-static Node* hashnum(const Table* t, lua_Number n) {
-  unsigned int a[sizeof(lua_Number) / sizeof(unsigned int)];
-  n += 1;  // normalise -0 to +0
-  memcpy(a, &n, sizeof(a));
-  for (size_t i = 1; i < sizeof(a) / sizeof(a[0]); i++) a[0] += a[i];
-  return hashmod(const_cast<Table*>(t), a[0]);
-}
-
 Node* luaH_mainposition(const Table* t, const TObject* key) {
   Table* tt = const_cast<Table*>(t);
   switch (ttype(key)) {
-    case LUA_TNUMBER: return hashnum(t, nvalue(key));
+    case LUA_TNUMBER: return luaH_numnode(t, nvalue(key));
     case LUA_TSTRING: return hashstr(tt, tsvalue(key));
     case LUA_TWSTRING: return hashstr(tt, twsvalue(key));
     case LUA_TBOOLEAN: return hashboolean(tt, bvalue(key));
@@ -298,16 +290,6 @@ static const TObject* luaH_getany(Table* t, const TObject* key) {
   return &luaO_nilobject;
 }
 
-const TObject* luaH_getnumhash(Table* t, int key) {
-  lua_Number nk = static_cast<lua_Number>(key);
-  Node* n = hashnum(t, nk);
-  do {
-    if (ttisnumber(gkey(n)) && nvalue(gkey(n)) == nk) return gval(n);
-    n = nextnode(t, n);
-  } while (n);
-  return &luaO_nilobject;
-}
-
 const TObject* luaH_getwstr(Table* t, TWString* key) {
   Node* n = hashstr(t, key);
   do {
@@ -326,18 +308,11 @@ const TObject* luaH_get(Table* t, const TObject* key) {
   }
 }
 
-const TObject* luaH_getnumber(Table* t, const TObject* key) {
-  lua_Number n = nvalue(key);
-  if (n >= INT32_MIN && n <= INT32_MAX) {
-    int k = static_cast<int>(n);
-    if (static_cast<lua_Number>(k) == n) return luaH_getnum(t, k);
-  }
-  return luaH_getany(t, key);
-}
+const TObject* luaH_getfraction(Table* t, const TObject* key) { return luaH_getany(t, key); }
 
 TObject* luaH_set(lua_State* L, Table* t, const TObject* key) {
   const TObject* p = luaH_get(t, key);
-  t->flags = 0;
+  if (ttisstring(key)) t->flags = 0;  // only a string key can be an event's name
   if (p != &luaO_nilobject) return const_cast<TObject*>(p);
   if (ttisnil(key)) luaG_runerror(L, "table index is nil");
   if (ttisnumber(key) && std::isnan(nvalue(key))) luaG_runerror(L, "table index is NaN");

@@ -4,14 +4,49 @@
 
 #include "lobject.h"
 
+#include <cstdint>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #define gnode(t, i) (&(t)->node[i])
 // The key read as a value: TKey starts with the same members as TObject.
 #define gkey(n) (reinterpret_cast<TObject*>(&(n)->i_key))
 #define gnext(n) ((n)->i_key.next)
 #define gval(n) (&(n)->i_val)
 
-// The hash-part halves of luaH_getnum and luaH_setnum.
-const TObject* luaH_getnumhash(Table* t, int key);
+// The int that n truncates to; INT32_MIN for NaN and numbers beyond int's range, so that only
+// INT32_MIN itself reads back as equal. One conversion, without range tests before it.
+inline int luaH_truncint(lua_Number n) {
+#if defined(__SSE2__)
+  return _mm_cvttsd_si32(_mm_set_sd(n));  // the instruction's own answer out of range: INT32_MIN
+#else
+  return (n > INT32_MIN - 1.0 && n < INT32_MAX + 1.0) ? static_cast<int>(n) : INT32_MIN;
+#endif
+}
+
+// The main position of a number key: its bits (after +1, which makes -0 read as +0) folded to
+// one word, modulo an odd size. The pairs order follows from these values.
+inline Node* luaH_numnode(const Table* t, lua_Number n) {
+  uint32_t a[sizeof(lua_Number) / sizeof(uint32_t)];
+  n += 1;
+  memcpy(a, &n, sizeof(a));
+  for (size_t i = 1; i < sizeof(a) / sizeof(a[0]); i++) a[0] += a[i];
+  return &t->node[a[0] % static_cast<uint32_t>((sizenode(t) - 1) | 1)];
+}
+
+// A raw read at an integer key in the hash part.
+inline const TObject* luaH_getnumhash(Table* t, int key) {
+  lua_Number nk = static_cast<lua_Number>(key);
+  Node* n = luaH_numnode(t, nk);
+  for (;;) {
+    if (ttisnumber(gkey(n)) && nvalue(gkey(n)) == nk) return gval(n);
+    if (gnext(n) == 0) return &luaO_nilobject;
+    n = &t->node[gnext(n) - 1];
+  }
+}
+// The slot of an integer key in the hash part, made when absent.
 TObject* luaH_setnumhash(lua_State* L, Table* t, int key);
 // A raw read at an integer key; the array part inline.
 inline const TObject* luaH_getnum(Table* t, int key) {
@@ -34,19 +69,19 @@ inline const TObject* luaH_getstr(Table* t, TString* key) {
 }
 const TObject* luaH_getwstr(Table* t, TWString* key);
 const TObject* luaH_get(Table* t, const TObject* key);
-// luaH_get for a key that is a number.
-const TObject* luaH_getnumber(Table* t, const TObject* key);
-// luaH_get with string keys and indices of the array part answered inline.
+// luaH_get for a number that is no int: a fraction, NaN, or beyond the range of int.
+const TObject* luaH_getfraction(Table* t, const TObject* key);
+// luaH_get for a key that is a number: integers by luaH_getnum, inline.
+inline const TObject* luaH_getnumber(Table* t, const TObject* key) {
+  lua_Number n = nvalue(key);
+  int k = luaH_truncint(n);
+  if (static_cast<lua_Number>(k) == n) return luaH_getnum(t, k);
+  return luaH_getfraction(t, key);
+}
+// luaH_get with string and number keys answered inline.
 inline const TObject* luaH_fastget(Table* t, const TObject* key) {
   if (ttisstring(key)) return luaH_getstr(t, tsvalue(key));
-  if (ttisnumber(key)) {
-    lua_Number n = nvalue(key);
-    if (n >= 1 && n <= t->sizearray) {
-      int k = static_cast<int>(n);
-      if (static_cast<lua_Number>(k) == n) return &t->array[k - 1];
-    }
-    return luaH_getnumber(t, key);
-  }
+  if (ttisnumber(key)) return luaH_getnumber(t, key);
   return luaH_get(t, key);
 }
 TObject* luaH_set(lua_State* L, Table* t, const TObject* key);

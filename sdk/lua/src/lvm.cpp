@@ -77,18 +77,36 @@ static void callTM(lua_State* L, const TObject* f, const TObject* p1, const TObj
   luaD_call(L, L->top - 4, 0);
 }
 
-// t[key] while every step of the __index chain is a table: no tag method runs, so this finds
-// what luaV_gettable finds. NULL when some step needs it (a function, a non-table, a long chain).
-static inline const TObject* chainget(lua_State* L, Table* h, const TObject* key) {
-  for (int loop = 0; loop < kMaxTagLoop; loop++) {
-    const TObject* res = luaH_fastget(h, key);
-    if (!ttisnil(res)) return res;
-    const TObject* tm = fasttm(L, h->metatable, TM_INDEX);
+// fasttm(L, mt, TM_INDEX) with luaT_gettm's lookup inline: a method call looks it up every time.
+[[gnu::always_inline]] static inline const TObject* indextm(lua_State* L, Table* mt) {
+  if (mt->flags & (1u << TM_INDEX)) return NULL;
+  const TObject* tm = luaH_getstr(mt, G(L)->tmname[TM_INDEX]);
+  if (!ttisnil(tm)) return tm;
+  mt->flags |= static_cast<lu_byte>(1u << TM_INDEX);  // as luaT_gettm: the absence is cached
+  return NULL;
+}
+
+// t[key] after h, a table on the __index chain of t, had nil (res) at key, while every further
+// step is a table: no tag method runs, so this finds what luaV_gettable finds. NULL when some step
+// needs it (a function, a non-table, a long chain).
+[[gnu::always_inline]] static inline const TObject* chainrest(lua_State* L, Table* h, const TObject* key,
+                                                             const TObject* res) {
+  for (int loop = 1; loop < kMaxTagLoop; loop++) {
+    const TObject* tm = indextm(L, h->metatable);
     if (tm == NULL) return res;
     if (!ttistable(tm)) return NULL;
     h = hvalue(tm);
+    res = luaH_fastget(h, key);
+    if (!ttisnil(res)) return res;
   }
   return NULL;
+}
+
+// chainrest out of line, for reads that usually find the key in the table itself: the loop's
+// registers then stay out of the handler's way.
+[[gnu::noinline]] static const TObject* chainrestcall(lua_State* L, Table* h, const TObject* key,
+                                                      const TObject* res) {
+  return chainrest(L, h, key, res);
 }
 
 void luaV_gettable(lua_State* L, const TObject* t, TObject* key, StkId val) {
@@ -424,6 +442,8 @@ static void Arith(lua_State* L, StkId ra, const TObject* rb, const TObject* rc, 
 }
 
 // Macros of the interpreter loop.
+// The usual case of a handler, laid out on the straight path.
+#define l_likely(x) __builtin_expect(!!(x), 1)
 #define runtime_check(L, c) { if (!(c)) return; }
 #define RA(i) (base + GETARG_A(i))
 #define XRA(i) (L->base + GETARG_A(i))
@@ -444,7 +464,7 @@ static void Arith(lua_State* L, StkId ra, const TObject* rb, const TObject* rc, 
       base = L->base;                                                          \
       ra = RA(i);                                                              \
     }                                                                          \
-    goto* kHandlers[GET_OPCODE(i)];                                            \
+    goto* handlers[GET_OPCODE(i)];                                             \
   }
 #ifdef __OPTIMIZE__
 #define vmbreak vmdispatch
@@ -458,7 +478,7 @@ static void Arith(lua_State* L, StkId ra, const TObject* rb, const TObject* rc, 
   {                                                                            \
     TObject* rb = RKB(i);                                                      \
     TObject* rc = RKC(i);                                                      \
-    if (ttisnumber(rb) && ttisnumber(rc)) {                                    \
+    if (l_likely(ttisnumber(rb) && ttisnumber(rc))) {                          \
       uint32_t x = luaV_toint32(nvalue(rb));                                   \
       uint32_t y = luaV_toint32(nvalue(rc));                                   \
       setnvalue(ra, static_cast<lua_Number>(op));                              \
@@ -472,7 +492,7 @@ static void Arith(lua_State* L, StkId ra, const TObject* rb, const TObject* rc, 
   {                                                                            \
     TObject* rb = RKB(i);                                                      \
     TObject* rc = RKC(i);                                                      \
-    if (ttisnumber(rb) && ttisnumber(rc)) {                                    \
+    if (l_likely(ttisnumber(rb) && ttisnumber(rc))) {                          \
       setnvalue(ra, nvalue(rb) op nvalue(rc));                                 \
     } else {                                                                   \
       Protect(Arith(L, ra, rb, rc, tm));                                       \
@@ -493,7 +513,7 @@ static void Arith(lua_State* L, StkId ra, const TObject* rb, const TObject* rc, 
     TObject* rb = RKB(i);                                                      \
     TObject* rc = RKC(i);                                                      \
     int res;                                                                   \
-    if (ttisnumber(rb) && ttisnumber(rc)) res = nvalue(rb) op nvalue(rc);      \
+    if (l_likely(ttisnumber(rb) && ttisnumber(rc))) res = nvalue(rb) op nvalue(rc); \
     else Protect(res = slow(L, rb, rc));                                       \
     TESTJUMP(res);                                                             \
   }
@@ -522,6 +542,8 @@ newframe:  // pc, cl and base are the new frame's
   };
 #undef QF_PAD8
   static_assert(sizeof(kHandlers) / sizeof(kHandlers[0]) >= (1u << SIZE_OP), "a handler for every opcode value");
+  const void* const* handlers = kHandlers;
+  asm("" : "+r"(handlers));  // kept in a register rather than formed again at every dispatch
   Instruction i;
   StkId ra;
 #ifndef __OPTIMIZE__
@@ -555,9 +577,10 @@ L_dispatch:  // the unoptimised vmbreak's one target
   }
   vmcase(GETGLOBAL) {
     TObject* rb = KBx(i);
-    if (ttistable(&cl->g)) {
-      const TObject* v = chainget(L, hvalue(&cl->g), rb);
-      if (v != NULL) {
+    if (l_likely(ttistable(&cl->g))) {
+      Table* h = hvalue(&cl->g);
+      const TObject* v = luaH_getstr(h, tsvalue(rb));
+      if (l_likely(!ttisnil(v)) || (v = chainrestcall(L, h, rb, v)) != NULL) {
         setobj2s(ra, v);
         vmbreak;
       }
@@ -568,9 +591,10 @@ L_dispatch:  // the unoptimised vmbreak's one target
   vmcase(GETTABLE) {
     StkId rb = RB(i);
     TObject* rc = RKC(i);
-    if (ttistable(rb)) {
-      const TObject* v = chainget(L, hvalue(rb), rc);
-      if (v != NULL) {
+    if (l_likely(ttistable(rb))) {
+      Table* h = hvalue(rb);
+      const TObject* v = luaH_fastget(h, rc);
+      if (l_likely(!ttisnil(v)) || (v = chainrestcall(L, h, rc, v)) != NULL) {
         setobj2s(ra, v);
         vmbreak;
       }
@@ -580,9 +604,9 @@ L_dispatch:  // the unoptimised vmbreak's one target
   }
   vmcase(SETGLOBAL) {
     TObject* rb = KBx(i);
-    if (ttistable(&cl->g)) {
+    if (l_likely(ttistable(&cl->g))) {
       TObject* slot = const_cast<TObject*>(luaH_getstr(hvalue(&cl->g), tsvalue(rb)));
-      if (!ttisnil(slot)) {
+      if (l_likely(!ttisnil(slot))) {
         setobj2t(slot, ra);
         vmbreak;
       }
@@ -598,17 +622,29 @@ L_dispatch:  // the unoptimised vmbreak's one target
   vmcase(SETTABLE) {
     TObject* rb = RKB(i);
     TObject* rc = RKC(i);
-    if (ttistable(ra)) {
+    if (l_likely(ttistable(ra))) {
       Table* h = hvalue(ra);
+      if (ttisnumber(rb)) {  // an index of the array part: with no __newindex known, the old value
+        lua_Number n = nvalue(rb);  // cannot matter and is not read (a store need not wait for it)
+        int key = luaH_truncint(n);
+        if (l_likely(static_cast<lua_Number>(key) == n &&
+                     static_cast<unsigned int>(key) - 1u < static_cast<unsigned int>(h->sizearray))) {
+          TObject* slot = h->array + (static_cast<unsigned int>(key) - 1u);
+          if (l_likely((h->metatable->flags & (1u << TM_NEWINDEX)) || !ttisnil(slot))) {
+            setobj2t(slot, rc);
+            vmbreak;
+          }
+        }
+      }
       TObject* slot = const_cast<TObject*>(luaH_fastget(h, rb));
-      if (!ttisnil(slot)) {
+      if (l_likely(!ttisnil(slot))) {
         setobj2t(slot, rc);
         vmbreak;
       }
       if (fasttm(L, h->metatable, TM_NEWINDEX) == NULL) {  // a new key and no __newindex: a raw set
         if (slot == &luaO_nilobject) {
           Protect(slot = luaH_set(L, h, rb));
-        } else {
+        } else if (ttisstring(rb)) {
           h->flags = 0;  // as luaH_set does: the table may be a metatable
         }
         setobj2t(slot, rc);
@@ -629,8 +665,9 @@ L_dispatch:  // the unoptimised vmbreak's one target
     TObject* rc = RKC(i);
     setobjs2s(ra + 1, rb);
     if (ttistable(rb)) {
-      const TObject* v = chainget(L, hvalue(rb), rc);
-      if (v != NULL) {
+      Table* h = hvalue(rb);
+      const TObject* v = luaH_fastget(h, rc);
+      if (!ttisnil(v) || (v = chainrest(L, h, rc, v)) != NULL) {
         setobj2s(ra, v);
         vmbreak;
       }
@@ -658,7 +695,7 @@ L_dispatch:  // the unoptimised vmbreak's one target
   vmcase(POW) {
     TObject* rb = RKB(i);
     TObject* rc = RKC(i);
-    if (ttisnumber(rb) && ttisnumber(rc)) {
+    if (l_likely(ttisnumber(rb) && ttisnumber(rc))) {
       uint32_t x = luaV_toint32(nvalue(rb));
       uint32_t y = luaV_toint32(nvalue(rc));
       setnvalue(ra, static_cast<lua_Number>(x ^ y));
@@ -725,27 +762,28 @@ L_dispatch:  // the unoptimised vmbreak's one target
     int nresults = GETARG_C(i) - 1;
     if (b != 0) L->top = ra + b;  // else previous instruction set top
     L->ci->savedpc = pc;
-    if (ttisfunction(ra) && !clvalue(ra)->c.isC) {  // a script function: luaD_precall's usual case, inline
-      LClosure* called = &clvalue(ra)->l;
-      const Proto* p = called->p;
-      if (!p->is_vararg && !(L->hookmask & LUA_MASKCALL) && L->ci + 1 != L->end_ci &&
-          (char*)L->stack_last - (char*)L->top > (p->maxstacksize + 1) * (int)sizeof(TObject)) {
-        base = ra + 1;
-        if (L->top > base + p->numparams) L->top = base + p->numparams;
-        luaD_enterscript(L, ra, base, p, nresults);
-        nexeccalls++;
-        // the new frame's state from the values at hand, not reloaded through L->ci
-        cl = called;
-        pc = p->code;
-        goto newframe;
+    // luaD_precall's usual cases inline: a function, no call hook, room for a call record
+    if (l_likely(ttisfunction(ra) && !(L->hookmask & LUA_MASKCALL) && L->ci + 1 != L->end_ci)) {
+      ptrdiff_t room = (char*)L->stack_last - (char*)L->top;
+      if (!clvalue(ra)->c.isC) {  // a script function with fixed parameters
+        LClosure* called = &clvalue(ra)->l;
+        const Proto* p = called->p;
+        if (!p->is_vararg && room > (p->maxstacksize + 1) * (int)sizeof(TObject)) {
+          base = ra + 1;
+          if (L->top > base + p->numparams) L->top = base + p->numparams;
+          luaD_enterscript(L, ra, base, p, nresults);
+          nexeccalls++;
+          // the new frame's state from the values at hand, not reloaded through L->ci
+          cl = called;
+          pc = p->code;
+          goto newframe;
+        }
+      } else if (room > LUA_MINSTACK * (int)sizeof(TObject)) {  // a native function
+        if (luaD_runnative(L, ra, nresults) == PCRYIELD) return;
+        if (nresults >= 0) L->top = L->ci->top;
+        base = L->base;
+        vmbreak;
       }
-    } else if (ttisfunction(ra) && !(L->hookmask & LUA_MASKCALL) && L->ci + 1 != L->end_ci &&
-               (char*)L->stack_last - (char*)L->top > LUA_MINSTACK * (int)sizeof(TObject)) {
-      // a native function: luaD_precall's other usual case, without its tests again
-      if (luaD_runnative(L, ra, nresults) == PCRYIELD) return;
-      if (nresults >= 0) L->top = L->ci->top;
-      base = L->base;
-      vmbreak;
     }
     switch (luaD_precall(L, ra, nresults)) {
       case PCRLUA: {
@@ -817,18 +855,23 @@ L_dispatch:  // the unoptimised vmbreak's one target
     goto reentry;
   }
   vmcase(FORLOOP) {
-    const TObject* plimit = ra + 1;
-    const TObject* pstep = ra + 2;
-    if (ttisnumber(ra) && ttisnumber(plimit) && ttisnumber(pstep)) {  // the usual case: no conversions
-      lua_Number step = nvalue(pstep);
+    if (l_likely(ttisnumber(ra) && ttisnumber(ra + 1) && ttisnumber(ra + 2))) {  // the usual case: no conversions
+      lua_Number step = nvalue(ra + 2);
       lua_Number idx = nvalue(ra) + step;
-      lua_Number limit = nvalue(plimit);
-      if (step > 0 ? idx <= limit : idx >= limit) {
+      lua_Number limit = nvalue(ra + 1);
+      if (l_likely(step > 0)) {  // two plain tests: a select of the two comparisons costs more
+        if (l_likely(idx <= limit)) {
+          dojump(pc, GETARG_sBx(i));
+          chgnvalue(ra, idx);
+        }
+      } else if (idx >= limit) {
         dojump(pc, GETARG_sBx(i));
         chgnvalue(ra, idx);
       }
       vmbreak;
     }
+    const TObject* plimit = ra + 1;
+    const TObject* pstep = ra + 2;
     L->ci->savedpc = pc;
     if (!ttisnumber(ra)) luaG_runerror(L, "`for' initial value must be a number");
     if (!tonumber(plimit, ra + 1)) luaG_runerror(L, "`for' limit must be a number");
