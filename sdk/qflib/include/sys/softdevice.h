@@ -24,7 +24,15 @@ struct TIntRect {
     int Width() const { return right - left; }
     int Height() const { return bottom - top; }
     bool IsEmpty() const { return right <= left || bottom <= top; }
+    bool operator==(const TIntRect& other) const = default;
 };
+
+// The part two rectangles share; empty (IsEmpty) when they are apart.
+inline TIntRect Intersect(const TIntRect& a, const TIntRect& b)
+{
+    return {a.left > b.left ? a.left : b.left, a.top > b.top ? a.top : b.top, a.right < b.right ? a.right : b.right,
+            a.bottom < b.bottom ? a.bottom : b.bottom};
+}
 
 // Every surface holds 32-bit pixels 0xAARRGGBB; the format says whether alpha is meaningful.
 enum class TPixelFormat : uint8_t {

@@ -21,12 +21,6 @@ int ScaleSide(int side, float scale)
     return static_cast<int>(side * scale + 0.5f);
 }
 
-sys::TIntRect Intersect(const sys::TIntRect& a, const sys::TIntRect& b)
-{
-    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-            std::min(a.bottom, b.bottom)};
-}
-
 // Draws src's rectangle stretched onto dst's (point sampling). Pixels of the key colour and
 // fully transparent ones are left out; translucent ones are blended.
 void DrawCursorImage(sys::TSurface& dst, const sys::TIntRect& to, const sys::TSurface& src,
@@ -34,7 +28,7 @@ void DrawCursorImage(sys::TSurface& dst, const sys::TIntRect& to, const sys::TSu
 {
     if (to.IsEmpty() || from.IsEmpty())
         return;
-    const sys::TIntRect clipped = Intersect(to, {0, 0, dst.Width(), dst.Height()});
+    const sys::TIntRect clipped = sys::Intersect(to, {0, 0, dst.Width(), dst.Height()});
     const bool alpha = src.HasAlpha();
     for (int y = clipped.top; y < clipped.bottom; ++y) {
         const int sy = std::min(from.top + (y - to.top) * from.Height() / to.Height(), src.Height() - 1);
@@ -342,7 +336,7 @@ TIntPoint TDXContext::UpdateMouseCursor(int x, int y, bool fromPresent)
     // The new save holds the old cursor where the two places overlap: take the true background
     // there from the buffer in use.
     if (oldVisible && visible && mSaveUnder[mSaveIndex] && mSaveUnder[next]) {
-        const sys::TIntRect overlap = Intersect(old.destination, fresh.destination);
+        const sys::TIntRect overlap = sys::Intersect(old.destination, fresh.destination);
         if (!overlap.IsEmpty()) {
             const sys::TIntRect from{overlap.left - old.destination.left + old.source.left,
                                      overlap.top - old.destination.top + old.source.top,
