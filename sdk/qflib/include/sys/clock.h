@@ -12,6 +12,11 @@ uint32_t TimeMs();
 using ClockSource = uint32_t (*)();
 void SetClockSource(ClockSource source);
 
+// Nanoseconds until TimeMs has moved on by ms: less than ms whole milliseconds, since the current
+// millisecond has partly passed (a replaced clock gives ms whole). A wait for a due time on
+// TimeMs ends on the millisecond it falls due, not up to one later.
+int64_t NsUntilTimeMsMovesOn(uint32_t ms);
+
 // Sleeps the calling thread for the given milliseconds (0 yields).
 void SleepMs(uint32_t ms);
 

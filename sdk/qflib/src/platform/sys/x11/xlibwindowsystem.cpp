@@ -313,8 +313,10 @@ void TXlibWindowSystem::WaitForInput(uint32_t ms)
     XFlush(mDisplay);
     if (XEventsQueued(mDisplay, QueuedAlready) > 0) return;
     pollfd fds[2] = {{ConnectionNumber(mDisplay), POLLIN, 0}, {HostChannelDescriptor(), POLLIN, 0}};
+    const int64_t ns = NsUntilTimeMsMovesOn(ms);
+    const timespec timeout{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
     mWaiting = true;
-    poll(fds, fds[1].fd >= 0 ? 2 : 1, static_cast<int>(ms));
+    ppoll(fds, fds[1].fd >= 0 ? 2 : 1, &timeout, nullptr);
     // Up to now the tracked pointer was as good as taken in: nothing came, or the pump takes it next.
     mLastPump = TimeMs();
     mWaiting = false;
