@@ -39,10 +39,15 @@ void SetClockSource(ClockSource source)
     gSource.store(source, std::memory_order_release);
 }
 
+bool IsClockReplaced()
+{
+    return gSource.load(std::memory_order_acquire) != nullptr;
+}
+
 int64_t NsUntilTimeMsMovesOn(uint32_t ms)
 {
     const int64_t whole = static_cast<int64_t>(ms) * kNsPerMs;
-    if (ms == 0 || gSource.load(std::memory_order_acquire) != nullptr)
+    if (ms == 0 || IsClockReplaced())
         return whole;
     return whole - MonotonicNow().tv_nsec % kNsPerMs;
 }
