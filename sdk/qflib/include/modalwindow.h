@@ -27,6 +27,8 @@ public:
     // Runs the ready tasks with the phase.
     void RunTasks(int phase);
     int GetTaskCount() const { return mTasks.Count(); }
+    // The soonest due time of the tasks (TTaskList::GetTimeUntilDue).
+    int32_t GetTimeUntilDue() const { return mTasks.GetTimeUntilDue(); }
 
     // The window's identifier: a per-process serial number printed "%8x".
     const TString& GetIdText() const { return mIdText; }

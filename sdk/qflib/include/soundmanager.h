@@ -19,7 +19,7 @@ struct TSoundManagerData;
 class TSoundManager {
 public:
     static constexpr uint32_t kUpdateIntervalMs = 500;  // streams are refilled after this long
-    static constexpr uint32_t kWorkerSleepMs = 50;      // the worker's pause between passes
+    static constexpr uint32_t kWorkerSleepMs = 50;      // the worker's pause without a due refill to wait for
 
     using TDeviceFactory = std::function<std::unique_ptr<sys::TAudioDevice>()>;
 
@@ -38,6 +38,9 @@ public:
     void Tick(bool fromThread);
     // Refills the streams when more than kUpdateIntervalMs passed; removes finished ones.
     void UpdateStreams(bool fromThread);
+    // How long the worker may sleep after a pass: until the next refill falls due on the system
+    // clock; kWorkerSleepMs before Init and on a replaced clock, which may run ahead of real time.
+    uint32_t GetWorkerSleepMs();
 
     // Takes ownership of a new stream (its constructor calls this).
     void AddStream(TSoundStream* stream);

@@ -2,9 +2,14 @@
 // pausable clock, and the clock itself. Main thread only.
 #pragma once
 #include <cstdint>
+#include <limits>
 #include <list>
 
 class TTaskList;
+
+// The answer of a task without a time of its own: it runs on every pass, or waits for something
+// other than time. A loop that sleeps between passes still passes at least once a frame.
+constexpr int32_t kNoDueTime = std::numeric_limits<int32_t>::max();
 
 // The platform clock (TPlatform::GetTime) that clocks, and timed tasks without a clock, read.
 // The platform installs it; until then the monotonic clock serves. Tests install a fake.
@@ -26,6 +31,9 @@ public:
     virtual bool IsReady(int phase);
     // Does the work; false means finished, and the list deletes the task.
     virtual bool Run() = 0;
+    // Milliseconds until the task wants to run (0: at the next pass), for a loop that sleeps
+    // until then; default kNoDueTime (ready on every pass, so no pass is owed to it).
+    virtual int32_t GetTimeUntilDue();
 
     // The list that owns the task, or null.
     TTaskList* GetList() const { return mList; }
@@ -78,6 +86,9 @@ public:
     bool IsReady(int phase) override;
     // Runs Step, and with catch up as often as the time behind requires.
     bool Run() override;
+    // Until the due time on the task's clock; kNoDueTime while unscheduled, while its stopped
+    // clock holds it, or when a run without a period left it due (it polls: any pass serves it).
+    int32_t GetTimeUntilDue() override;
     // The task's work; false means finished.
     virtual bool Step() = 0;
 
@@ -103,6 +114,7 @@ private:
     bool mFromNow = false;
     bool mCatchUp = false;
     bool mScheduled = true;
+    bool mPolling = false;  // its last run left it due without a period, and no schedule came since
     TClock* mClock = nullptr;
 };
 
@@ -126,6 +138,8 @@ public:
     void Clear();
     // Tasks in the list.
     int Count() const { return mCount; }
+    // The soonest GetTimeUntilDue of its tasks; kNoDueTime when none has a time.
+    int32_t GetTimeUntilDue() const;
 
 private:
     friend class TTask;

@@ -83,6 +83,8 @@ public:
     TModalWindow* GetTopModal() const;
     // Delivers the messages, runs the frame tasks and redraws the invalidated windows.
     void Update();
+    // Messages or invalidated windows wait for the next Update.
+    bool HasUpdateWaiting() const { return !mQueue.empty() || (!mDirtyWindows.empty() && !mModalStack.empty()); }
     // Set while a movie plays over the game: updates then neither draw nor run frame tasks.
     void SetMoviePlaying(bool playing) { mMoviePlaying = playing; }
     bool IsMoviePlaying() const { return mMoviePlaying; }

@@ -93,6 +93,94 @@ TEST_F(TaskTest, ZeroPeriodNeverCatchesUpForever)
     EXPECT_EQ(task.mSteps, 1);
 }
 
+// What a loop that sleeps between passes learns of a task: how long until it wants to run.
+TEST_F(TaskTest, TimeUntilDueTellsASleepingLoopWhenToPassAgain)
+{
+    const auto waitZero = [](TStepTask& t) {
+        t.Schedule(0, false, false, false);
+        return true;
+    };
+    // Scheduled, then run once the clock moved on.
+    const auto runAfter = [](TStepTask& t, int32_t delay, bool repeat, bool fromNow, int32_t advance) {
+        t.Schedule(delay, repeat, fromNow, false);
+        gNow += advance;
+        t.Run();
+    };
+    // Due 10 ms on from now on a running clock.
+    const auto onClock = [](TStepTask& t, TClock& c) {
+        c.Start();
+        t.SetClock(&c);
+        t.Schedule(10, false, true, false);
+    };
+    struct Case {
+        const char* name;
+        std::function<void(TStepTask&, TClock&)> setUp;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"new: due at once", [](TStepTask&, TClock&) {}, 0},
+        {"scheduled ahead", [](TStepTask& t, TClock&) { t.Schedule(20, false, true, false); gNow += 5; }, 15},
+        {"past due, not run yet", [](TStepTask& t, TClock&) { t.Schedule(20, false, true, false); gNow += 30; }, 0},
+        {"unscheduled", [](TStepTask& t, TClock&) { t.Unschedule(); }, kNoDueTime},
+        {"a step that waits 0 polls", [&](TStepTask& t, TClock&) { t.mStep = waitZero; t.Run(); }, kNoDueTime},
+        {"a one-shot left due polls", [&](TStepTask& t, TClock&) { runAfter(t, 10, false, true, 10); }, kNoDueTime},
+        {"a schedule ends polling",
+         [&](TStepTask& t, TClock&) {
+             t.mStep = waitZero;
+             t.Run();
+             t.Schedule(7, false, true, false);
+         },
+         7},
+        {"a period run on time waits for its next", [&](TStepTask& t, TClock&) { runAfter(t, 16, true, true, 16); },
+         16},
+        {"a period that fell behind is due", [&](TStepTask& t, TClock&) { runAfter(t, 16, true, false, 100); }, 0},
+        {"on a running clock",
+         [&](TStepTask& t, TClock& c) {
+             onClock(t, c);
+             gNow += 4;
+         },
+         6},
+        {"held by a stopped clock",
+         [&](TStepTask& t, TClock& c) {
+             onClock(t, c);
+             c.Stop();
+             gNow += 50;
+         },
+         kNoDueTime},
+        {"due before its clock stopped",
+         [&](TStepTask& t, TClock& c) {
+             onClock(t, c);
+             gNow += 10;
+             c.Stop();
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        gNow = 1000;
+        TClock clock;
+        TStepTask task;
+        c.setUp(task, clock);
+        EXPECT_EQ(task.GetTimeUntilDue(), c.expected) << c.name;
+    }
+}
+
+TEST_F(TaskTest, AListIsDueWithItsSoonestTimedTask)
+{
+    int destroyed = 0;  // outlives the list, whose tasks count into it
+    TTaskList list;
+    EXPECT_EQ(list.GetTimeUntilDue(), kNoDueTime);
+    list.Add(new TProbeTask(&destroyed, [] { return true; }));  // runs on every pass: owed no pass
+    EXPECT_EQ(list.GetTimeUntilDue(), kNoDueTime);
+    for (int32_t delay : {30, 12, 40}) {
+        auto* task = new TStepTask();
+        task->Schedule(delay, false, true, false);
+        list.Add(task);
+    }
+    EXPECT_EQ(list.GetTimeUntilDue(), 12);
+    gNow += 12;
+    EXPECT_EQ(list.GetTimeUntilDue(), 0);
+}
+
 TEST_F(TaskTest, UnscheduledIsAFlagNotATime)
 {
     TStepTask task;

@@ -1,7 +1,14 @@
 // The event pump: keys and modifiers, pending flags, activation, page pauses, a display that is
 // not ready.
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "modalwindow.h"
 #include "platform_fixture.h"
 #include "sys/keys.h"
+#include "task.h"
+#include "windowmanager.h"
 
 namespace {
 
@@ -200,6 +207,65 @@ TEST_F(PlatformTest, IdleTurnRunsTheFrameTasks)
     EXPECT_EQ(Next().type, kEventIdle);
     EXPECT_EQ(Next().type, kEventIdle);
     EXPECT_EQ(runs, 2); // finished after the second run and deleted
+}
+
+// An idle turn sleeps until the soonest work falls due (or input comes): a frame at most while
+// the picture moves, longer on a still one, and the old millisecond while a redraw waits.
+TEST_F(PlatformTest, IdleTurnWaitsUntilTheSoonestWorkIsDue)
+{
+    // Due after the delay; a polling task waits 0 again each run (a script waiting for messages).
+    struct TDueTask : TTimedTask {
+        TDueTask(int32_t delay, bool polls) : mPolls(polls) { Schedule(delay, false, true, false); }
+        bool Step() override
+        {
+            if (mPolls) Schedule(0, false, false, false);
+            return true;
+        }
+        bool mPolls;
+    };
+    TWindowManager* manager = mPlatform->GetWindowManager();
+    auto* modal = new TModalWindow();
+    manager->PushModal(modal);
+    manager->HandleEvent(Next());  // the push's redraw goes
+    gTestNow += 100;               // and nothing moved since
+
+    std::vector<std::unique_ptr<TTask>> made;
+    const auto add = [&made](int32_t delay, bool polls = false) {
+        return made.emplace_back(new TDueTask(delay, polls)).get();
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> setUp;
+        uint32_t expected;
+    };
+    // The test clock stands still from here: the first case's picture is still, the message of
+    // the second makes the rest moving.
+    const Case cases[] = {
+        {"nothing timed, a still picture", [] {}, 100},
+        {"nothing timed, just after a message",
+         [&] {
+             Post(sys::kWmKeyUp, 'A');
+             ASSERT_EQ(Next().type, kEventKeyUp);
+         },
+         16},
+        {"a platform task", [&] { mPlatform->AddTask(add(7)); }, 7},
+        {"a platform task that polls", [&] { mPlatform->AddTask(add(0, true)); }, 16},
+        {"the soonest of the platform and the top modal window",
+         [&] {
+             mPlatform->AddTask(add(9));
+             modal->AddTask(add(5));
+         },
+         5},
+        {"a task of the top modal window due now", [&] { modal->AddTask(add(0)); }, 0},
+        {"a redraw waits", [&] { modal->Invalidate(nullptr); }, 1},
+    };
+    for (const Case& c : cases) {
+        c.setUp();
+        EXPECT_EQ(Next().type, kEventIdle) << c.name;
+        EXPECT_EQ(mWindows.LastWaitMs(), c.expected) << c.name;
+        manager->HandleEvent(TEvent{kEventIdle, 0, 0, 0});
+        made.clear();
+    }
 }
 
 TEST_F(PlatformTest, PaintAndQuitAreReportedAndStillReachTheProcedure)

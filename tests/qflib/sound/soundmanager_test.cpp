@@ -2,6 +2,7 @@
 #include "soundfixture.h"
 
 #include "debug.h"
+#include "sys/clock.h"
 #include "sys/file.h"
 
 #include <chrono>
@@ -209,6 +210,21 @@ TEST(SoundManagerNoDevice, InitFailsAndStreamsCannotBeCreated)
     manager.Tick(false);  // before a successful Init every tick removes what exists
     EXPECT_EQ(manager.GetActiveCount(), 0u);
     EXPECT_EQ(listener.done.size(), 1u);
+}
+
+// The worker sleeps until the streams' next refill falls due, but looks every kWorkerSleepMs
+// before Init and on a replaced clock (one that may run ahead of real time).
+TEST(SoundManagerWorker, SleepsUntilTheNextRefillFallsDue)
+{
+    TSoundManager manager([] { return sys::CreateNullAudioDevice(false); }, false);
+    EXPECT_EQ(manager.GetWorkerSleepMs(), TSoundManager::kWorkerSleepMs);
+    ASSERT_TRUE(manager.Init());
+    const uint32_t sleep = manager.GetWorkerSleepMs();
+    EXPECT_GT(sleep, TSoundManager::kUpdateIntervalMs - TSoundManager::kWorkerSleepMs);  // a slow machine's margin
+    EXPECT_LE(sleep, TSoundManager::kUpdateIntervalMs + 1);
+    sys::SetClockSource([] { return 7u; });
+    EXPECT_EQ(manager.GetWorkerSleepMs(), TSoundManager::kWorkerSleepMs);
+    sys::SetClockSource(nullptr);
 }
 
 TEST(SoundManagerWorker, ShutdownWithPlayingStreamsReturns)

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -22,6 +24,24 @@ TEST(SysClock, SourceCanBeReplacedAndRestored)
     const uint32_t a = sys::TimeMs();
     sys::SleepMs(5);
     EXPECT_GE(static_cast<uint32_t>(sys::TimeMs() - a), 4u);
+}
+
+// A wait for a due time ends on the millisecond it falls due: the part of the current
+// millisecond already gone is not waited again. A replaced clock has no parts to know of.
+TEST(SysClock, AWaitOfMillisecondsEndsWhenTheClockHasMovedOnByThem)
+{
+    constexpr int64_t kMs = 1000000;
+    const uint32_t start = sys::TimeMs();
+    const int64_t ns = sys::NsUntilTimeMsMovesOn(16);
+    EXPECT_GT(ns, 15 * kMs);
+    EXPECT_LE(ns, 16 * kMs);
+    std::this_thread::sleep_for(std::chrono::nanoseconds(ns));
+    EXPECT_GE(static_cast<uint32_t>(sys::TimeMs() - start), 16u);
+    EXPECT_EQ(sys::NsUntilTimeMsMovesOn(0), 0);
+
+    sys::SetClockSource(FakeClock);
+    EXPECT_EQ(sys::NsUntilTimeMsMovesOn(16), 16 * kMs);
+    sys::SetClockSource(nullptr);
 }
 
 // A program on a clock of its own sleeps through its function: the time moves as it says.

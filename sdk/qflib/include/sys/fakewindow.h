@@ -43,6 +43,8 @@ public:
     // The last message box: "title: text"; empty when none was shown.
     std::string LastMessageBox() const { return mLastMessageBox; }
     void SetClipboardAvailable(bool available) { mClipboardAvailable = available; }
+    // What the last WaitForInput asked for, in milliseconds.
+    uint32_t LastWaitMs() const { return mLastWaitMs; }
 
     // --- TWindowSystem ---
     void SetTitle(WindowHandle window, const std::string& title) override;
@@ -70,6 +72,8 @@ public:
     // Records the box; nobody waits in memory.
     void ShowMessageBox(WindowHandle owner, const std::string& title, const std::string& text) override;
     bool DesktopKeepsFullscreenInFront() override { return mWindowManager; }
+    // Records the wait, then sleeps it as every window system without input does.
+    void WaitForInput(uint32_t ms) override;
 
 protected:
     WindowHandle CreateNativeWindow(const TWindowParams& params) override;
@@ -90,6 +94,7 @@ private:
     bool mClipboardAvailable = true;
     bool mWindowManager = false;
     std::string mLastMessageBox;
+    uint32_t mLastWaitMs = 0;
 };
 
 } // namespace sys

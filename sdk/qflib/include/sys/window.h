@@ -214,7 +214,8 @@ public:
     // told them, for every frame: once known they cost no round trip to a display server.
     virtual TWindowBox GetKnownScreenBox(WindowHandle window) { return GetScreenBox(window); }
     virtual void GetKnownPointer(WindowHandle window, int* x, int* y) { GetPointerPosition(window, x, y); }
-    // Waits until input may have come (a display server's events, a host record), at most ms.
+    // Waits until input may have come (a display server's events, a host record), about ms at
+    // most (the X11 wait ends once TimeMs has moved on by ms).
     virtual void WaitForInput(uint32_t ms);
     // Shows the system arrow over the window, or no pointer (a software cursor replaces it).
     virtual void SetPointerHidden(WindowHandle window, bool hidden) = 0;

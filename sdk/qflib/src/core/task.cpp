@@ -1,5 +1,7 @@
 #include "task.h"
 
+#include <algorithm>
+
 #include "debug.h"
 #include "sys/clock.h"
 
@@ -48,6 +50,11 @@ TTask::~TTask()
 bool TTask::IsReady(int)
 {
     return true;
+}
+
+int32_t TTask::GetTimeUntilDue()
+{
+    return kNoDueTime;
 }
 
 // ---- TClock ----
@@ -118,6 +125,7 @@ void TTimedTask::Schedule(int32_t delay, bool repeat, bool fromNow, bool catchUp
     mNext = TimeSum(base, delay);
     mPeriod = repeat ? delay : 0;
     mScheduled = true;
+    mPolling = false;
 }
 
 int32_t TTimedTask::GetTimePastDue() const
@@ -131,6 +139,16 @@ void TTimedTask::Unschedule()
 {
     mScheduled = false;
     mNext = -1;
+}
+
+int32_t TTimedTask::GetTimeUntilDue()
+{
+    if (!mScheduled || mPolling)
+        return kNoDueTime;
+    const int32_t until = TimeDifference(mNext, GetCurrentTime());
+    if (until <= 0)
+        return 0;
+    return mClock != nullptr && mClock->IsStopped() ? kNoDueTime : until;
 }
 
 void TTimedTask::SetClock(TClock* clock)
@@ -166,6 +184,9 @@ bool TTimedTask::Run()
         // Without a period a late task would never catch up, so it runs once.
     } while (result && mCatchUp && mPeriod > 0 && mScheduled && TimeDifference(mNext, now) < 0);
     mDeletedDuringRun = outerFlag;
+    // Due again without a period (a wait of 0, a one-shot left as it was): it runs on every
+    // pass. A period that fell behind is due for real.
+    mPolling = mScheduled && mPeriod == 0 && TimeDifference(mNext, GetCurrentTime()) <= 0;
     return result;
 }
 
@@ -223,6 +244,16 @@ void TTaskList::RunTasks(int phase)
     --mPassDepth;
     if (mPassDepth == 0)
         Sweep();
+}
+
+int32_t TTaskList::GetTimeUntilDue() const
+{
+    int32_t soonest = kNoDueTime;
+    for (TTask* task : mEntries) {
+        if (task != nullptr && soonest > 0)
+            soonest = std::min(soonest, task->GetTimeUntilDue());
+    }
+    return soonest;
 }
 
 void TTaskList::Sweep()

@@ -1,23 +1,28 @@
 // The event pump: one engine event per call of TPlatform::GetEvent.
+#include <algorithm>
 #include <cerrno>
 
 #include "debug.h"
 #include "hostlink.h"
+#include "modalwindow.h"
 #include "platform.h"
 #include "soundmanager.h"
 #include "platform/platformdata.h"
 #include "sys/clock.h"
 #include "sys/keys.h"
 #include "sys/window.h"
+#include "windowmanager.h"
 
 namespace {
 
 constexpr uint32_t kPumpWaitMs = 1;
-// A picture that nothing changed (no present, no message) for this long is still: the pump then
-// waits for input up to kStillWaitMs at a time instead of waking every millisecond. Work that
-// falls due meanwhile runs that much later, once, and only after a still spell.
+// The longest idle wait: tasks that run on every pass (a script polling for messages) and work
+// that announces no time of its own still get a pass each frame at 60 Hz.
+constexpr int32_t kFrameWaitMs = 16;
+// A picture that nothing changed (no present, no message) for kStillAfterMs is still: then
+// such work gets a pass every kStillWaitMs only. Tasks due sooner still wake the pump on time.
 constexpr uint32_t kStillAfterMs = 100;
-constexpr uint32_t kStillWaitMs = 16;  // a frame at 60 Hz
+constexpr int32_t kStillWaitMs = 100;
 
 void SetEvent(TEvent* out, int type, int param = 0, int x = 0, int y = 0)
 {
@@ -129,6 +134,20 @@ void IdleWork(TPlatformData* data)
     data->mFrameTasks.RunTasks(0);
 }
 
+// How long an idle turn may wait for input: until the soonest task of the platform or the top
+// modal window falls due, a frame at most (longer on a still picture). Pending messages and
+// redraws keep the old millisecond wait, so a screen that cannot draw never spins.
+uint32_t IdleWaitMs(TPlatformData* data)
+{
+    const bool still = sys::TimeMs() - data->mLastActivity >= kStillAfterMs;
+    int32_t wait = std::min(still ? kStillWaitMs : kFrameWaitMs, data->mFrameTasks.GetTimeUntilDue());
+    if (TWindowManager* manager = data->mWindowManager) {
+        if (TModalWindow* top = manager->GetTopModal()) wait = std::min(wait, top->GetTimeUntilDue());
+        if (manager->HasUpdateWaiting()) wait = std::min(wait, static_cast<int32_t>(kPumpWaitMs));
+    }
+    return static_cast<uint32_t>(std::max(wait, 0));
+}
+
 } // namespace
 
 void TPlatform::GetEvent(TEvent* out)
@@ -178,7 +197,7 @@ void TPlatform::GetEvent(TEvent* out)
         IdleWork(data);
         SetEvent(out, kEventIdle);
         // The only wait of the game's loop; input ends it early.
-        windows->WaitForInput(sys::TimeMs() - data->mLastActivity >= kStillAfterMs ? kStillWaitMs : kPumpWaitMs);
+        windows->WaitForInput(IdleWaitMs(data));
         return;
     }
     data->mLastActivity = sys::TimeMs();

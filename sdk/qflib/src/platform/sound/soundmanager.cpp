@@ -105,6 +105,15 @@ void TSoundManager::UpdateStreams(bool fromThread)
     }
 }
 
+uint32_t TSoundManager::GetWorkerSleepMs()
+{
+    std::lock_guard<std::recursive_mutex> hold(mData->mutex);
+    if (!mInitialized || sys::IsClockReplaced())
+        return kWorkerSleepMs;
+    const uint32_t elapsed = sys::TimeMs() - mUpdateStart;
+    return elapsed > kUpdateIntervalMs ? 1 : kUpdateIntervalMs + 1 - elapsed;
+}
+
 void TSoundManager::AddStream(TSoundStream* stream)
 {
     std::shared_ptr<TSoundStream> owned(stream);
@@ -245,12 +254,14 @@ void TSoundManager::StopWorker()
 void TSoundManager::RunWorker()
 {
     while (!mData->quit.load()) {
+        uint32_t sleep = kWorkerSleepMs;
         {
             std::lock_guard<std::recursive_mutex> hold(mData->mutex);
             if (!mData->quit.load())
                 Tick(true);
+            sleep = GetWorkerSleepMs();
         }
         std::unique_lock<std::mutex> wakeHold(mData->wakeLock);
-        mData->wake.wait_for(wakeHold, std::chrono::milliseconds(kWorkerSleepMs), [this] { return mData->quit.load(); });
+        mData->wake.wait_for(wakeHold, std::chrono::milliseconds(sleep), [this] { return mData->quit.load(); });
     }
 }

@@ -7,11 +7,19 @@
 namespace sys {
 namespace {
 
-uint32_t MonotonicMs()
+constexpr int64_t kNsPerMs = 1000000;
+
+timespec MonotonicNow()
 {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    const uint64_t ms = static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
+    return now;
+}
+
+uint32_t MonotonicMs()
+{
+    const timespec now = MonotonicNow();
+    const uint64_t ms = static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / kNsPerMs;
     return static_cast<uint32_t>(ms);
 }
 
@@ -29,6 +37,19 @@ uint32_t TimeMs()
 void SetClockSource(ClockSource source)
 {
     gSource.store(source, std::memory_order_release);
+}
+
+bool IsClockReplaced()
+{
+    return gSource.load(std::memory_order_acquire) != nullptr;
+}
+
+int64_t NsUntilTimeMsMovesOn(uint32_t ms)
+{
+    const int64_t whole = static_cast<int64_t>(ms) * kNsPerMs;
+    if (ms == 0 || IsClockReplaced())
+        return whole;
+    return whole - MonotonicNow().tv_nsec % kNsPerMs;
 }
 
 void SetSleepFunction(SleepFunction function)

@@ -210,6 +210,12 @@ void TFakeWindowSystem::RaiseForeignWindow(WindowHandle window)
     if (it != mFakeWindows.end()) ++it->second.raised;
 }
 
+void TFakeWindowSystem::WaitForInput(uint32_t ms)
+{
+    mLastWaitMs = ms;
+    TWindowSystem::WaitForInput(ms);
+}
+
 void TFakeWindowSystem::ShowMessageBox(WindowHandle owner, const std::string& title, const std::string& text)
 {
     (void)owner;

@@ -142,6 +142,7 @@ private:
     };
     std::map<WindowHandle, TTracked> mTracked;
     std::atomic<uint32_t> mLastPump{0};  // when the events were last taken in (sys::TimeMs)
+    std::atomic<bool> mWaiting{false};   // the game thread sleeps in WaitForInput: any event wakes it
 };
 
 } // namespace sys

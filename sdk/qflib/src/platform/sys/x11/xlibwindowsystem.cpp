@@ -26,8 +26,9 @@ namespace {
 std::atomic<int> gLastXError{0};
 
 constexpr int kMaxSearchDepth = 16;             // frames nest a few levels; this bounds a loop
-// The game thread takes in events every frame; events older than this mean it is busy (loading),
-// and the pointer is asked of the server, so the cursor thread still moves the cursor.
+// The game thread takes in events every frame or sleeps until one comes; events older than this
+// outside its sleep mean it is busy (loading), and the pointer is asked of the server, so the
+// cursor thread still moves the cursor.
 constexpr uint32_t kPumpLateMs = 50;
 
 int OnXError(Display*, XErrorEvent* event)
@@ -283,7 +284,7 @@ void TXlibWindowSystem::GetKnownPointer(WindowHandle window, int* x, int* y)
         GetPointerPosition(window, x, y);
         return;
     }
-    const bool pumpLate = TimeMs() - mLastPump > kPumpLateMs;
+    const bool pumpLate = !mWaiting && TimeMs() - mLastPump > kPumpLateMs;
     {
         std::lock_guard lock(mStateMutex);
         const TTracked& tracked = mTracked[window];
@@ -307,9 +308,18 @@ void TXlibWindowSystem::GetKnownPointer(WindowHandle window, int* x, int* y)
 
 void TXlibWindowSystem::WaitForInput(uint32_t ms)
 {
-    if (XEventsQueued(mDisplay, QueuedAfterFlush) > 0) return;
+    // The pump read the connection just before: flush what is going out, and wait at once unless
+    // events already sit in the queue (asking the server again costs reads for nothing).
+    XFlush(mDisplay);
+    if (XEventsQueued(mDisplay, QueuedAlready) > 0) return;
     pollfd fds[2] = {{ConnectionNumber(mDisplay), POLLIN, 0}, {HostChannelDescriptor(), POLLIN, 0}};
-    poll(fds, fds[1].fd >= 0 ? 2 : 1, static_cast<int>(ms));
+    const int64_t ns = NsUntilTimeMsMovesOn(ms);
+    const timespec timeout{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+    mWaiting = true;
+    ppoll(fds, fds[1].fd >= 0 ? 2 : 1, &timeout, nullptr);
+    // Up to now the tracked pointer was as good as taken in: nothing came, or the pump takes it next.
+    mLastPump = TimeMs();
+    mWaiting = false;
 }
 
 void TXlibWindowSystem::TrackPointer(::Window window, int x, int y, int rootX, int rootY)
