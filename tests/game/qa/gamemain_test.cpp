@@ -90,8 +90,9 @@ TEST_F(GameMainTest, ARestartRequestWithNoLevelOnScreenStartsANewGameInTheFirstM
         TWindow* modal = level->GetParent();
         ASSERT_NE(modal, nullptr);
         EXPECT_EQ(modal->GetParent(), mRoot) << "the first modal level above the root";
-        if (menuOpen)
+        if (menuOpen) {
             EXPECT_EQ(modal, first);
+        }
         EXPECT_EQ(modal->FindChild("mainmenu", kAnyDepth), nullptr) << "the old screen is gone";
         EXPECT_EQ(mManager->GetModalCount(), 3) << "the root, the game's modal window and its intro";
         while (mManager->GetModalCount() > 1)
