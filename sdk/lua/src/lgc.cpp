@@ -291,9 +291,14 @@ static GCObject** sweeplist(lua_State* L, GCObject** p, int all) {
   return p;
 }
 
+// Buckets ahead of the sweep whose first string is fetched: the strings lie anywhere.
+constexpr int kSweepAhead = 8;
+
 static void sweepstrings(lua_State* L, int all) {
   lu_byte keep = keepmask(all);
   for (int i = 0; i < G(L)->strt.size; i++) {  // for each list
+    if (i + kSweepAhead < G(L)->strt.size && G(L)->strt.hash[i + kSweepAhead] != NULL)
+      __builtin_prefetch(G(L)->strt.hash[i + kSweepAhead], 1);
     GCObject** p = &G(L)->strt.hash[i];
     GCObject* curr;
     while ((curr = *p) != NULL) {

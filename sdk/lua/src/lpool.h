@@ -17,7 +17,9 @@
 #include <cstdlib>
 #include <cstring>
 
-constexpr size_t kPoolGranule = 16;  // class sizes are multiples of this; keeps blocks aligned
+// Class sizes are multiples of this: the alignment of the widest member of any object (pointers,
+// doubles); finer classes waste less of each block (a table header is 72 bytes, a short string 40).
+constexpr size_t kPoolGranule = 8;
 constexpr size_t kMaxPooledSize = 256;
 constexpr int kPoolClasses = static_cast<int>(kMaxPooledSize / kPoolGranule);
 constexpr size_t kSlabSize = 64 * 1024;

@@ -160,8 +160,7 @@ static void numuse(const Table* t, int* narray, int* nhash) {
 constexpr int kMaxInlineArray = static_cast<int>((kMaxPooledSize - sizeof(Table)) / sizeof(TObject));
 static_assert(sizeof(Table) % alignof(TObject) == 0, "the inline array is aligned");
 
-static TObject* inlinearray(Table* t) { return reinterpret_cast<TObject*>(t + 1); }  // right after the header
-static bool arrayinline(Table* t) { return t->inlinesize != 0 && t->array == inlinearray(t); }
+static bool arrayinline(Table* t) { return t->inlinesize != 0 && t->array == luaH_inlinearray(t); }
 static lu_mem tableblocksize(int inlinesize) {
   return sizeof(Table) + static_cast<lu_mem>(inlinesize) * sizeof(TObject);
 }
@@ -264,7 +263,7 @@ Table* luaH_new(lua_State* L, int narray, int lnhash) {
   t->node = NULL;
   t->gclist = NULL;
   if (inlinesize > 0) {
-    t->array = inlinearray(t);
+    t->array = luaH_inlinearray(t);
     t->sizearray = inlinesize;
     for (int i = 0; i < inlinesize; i++) setnilvalue(&t->array[i]);
   } else {
@@ -282,7 +281,7 @@ Table* luaH_new(lua_State* L, int narray, int lnhash) {
   return t;
 }
 
-void luaH_free(lua_State* L, Table* t) {
+void luaH_freeparts(lua_State* L, Table* t) {
   freenodes(L, t->node, t->lsizenode, t->nodepad);
   lu_mem block = tableblocksize(t->inlinesize);
   lu_mem counted = sizeof(Table);
@@ -337,7 +336,8 @@ static const TObject* luaH_getany(Table* t, const TObject* key) {
 
 const TObject* luaH_getnumhash(Table* t, int key) {
   lua_Number nk = static_cast<lua_Number>(key);
-  Node* n = hashnum(t, nk);
+  // one node (the shared empty one of every table made without a hash part) is every key's place
+  Node* n = t->lsizenode == 0 ? t->node : hashnum(t, nk);
   do {
     if (ttisnumber(gkey(n)) && nvalue(gkey(n)) == nk) return gval(n);
     n = nextnode(t, n);

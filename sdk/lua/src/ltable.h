@@ -2,6 +2,7 @@
 #ifndef QF_LTABLE_H
 #define QF_LTABLE_H
 
+#include "lmem.h"
 #include "lobject.h"
 
 #define gnode(t, i) (&(t)->node[i])
@@ -51,7 +52,19 @@ inline const TObject* luaH_fastget(Table* t, const TObject* key) {
 }
 TObject* luaH_set(lua_State* L, Table* t, const TObject* key);
 Table* luaH_new(lua_State* L, int narray, int lnhash);
-void luaH_free(lua_State* L, Table* t);
+// The array slots after the table's header, where a small array part given at creation stays.
+inline TObject* luaH_inlinearray(Table* t) { return reinterpret_cast<TObject*>(t + 1); }
+// Frees a table with a hash part or an array part resized since its creation.
+void luaH_freeparts(lua_State* L, Table* t);
+// Frees a table; inline for the sweep, where most garbage tables are made by constructors and
+// are one block (an array in it has its first size; sizearray lies on the header's next line).
+inline void luaH_free(lua_State* L, Table* t) {
+  if (t->lsizenode != 0 || t->array != (t->inlinesize == 0 ? NULL : luaH_inlinearray(t))) {
+    luaH_freeparts(L, t);
+    return;
+  }
+  luaM_free(L, t, sizeof(Table) + static_cast<lu_mem>(t->inlinesize) * sizeof(TObject));
+}
 int luaH_next(lua_State* L, Table* t, StkId key);
 // The count of non-nil values at keys 1, 2, 3, ... before the first nil.
 int luaH_countprefix(Table* t);
