@@ -250,8 +250,8 @@ static void rehash(lua_State* L, Table* t) {
   resize(L, t, nasize, nhsize > 0 ? luaO_log2(nhsize) + 1 : 0);
 }
 
-Table* luaH_new(lua_State* L, int narray, int lnhash) {
-  int inlinesize = (narray > 0 && narray <= kMaxInlineArray) ? narray : 0;
+// A table of one block: no hash part (the shared empty node) and inlinesize array slots.
+[[gnu::always_inline]] static inline Table* newtable(lua_State* L, int inlinesize) {
   Table* t = static_cast<Table*>(luaM_malloc(L, tableblocksize(inlinesize)));
   luaC_link(L, t, LUA_TTABLE);
   const TObject* mt = &G(L)->typemeta[LUA_TTABLE];
@@ -260,25 +260,31 @@ Table* luaH_new(lua_State* L, int narray, int lnhash) {
   t->lsizenode = 0;
   t->nodepad = 0;
   t->inlinesize = static_cast<lu_byte>(inlinesize);
-  t->node = NULL;
+  t->array = inlinesize > 0 ? luaH_inlinearray(t) : NULL;
+  t->sizearray = inlinesize;
+  for (int i = 0; i < inlinesize; i++) setnilvalue(&t->array[i]);
+  t->node = G(L)->dummynode;
+  t->firstfree = t->node;
   t->gclist = NULL;
-  if (inlinesize > 0) {
-    t->array = luaH_inlinearray(t);
-    t->sizearray = inlinesize;
-    for (int i = 0; i < inlinesize; i++) setnilvalue(&t->array[i]);
-  } else {
-    t->array = NULL;  // temporary values (kept only if some allocation fails)
-    t->sizearray = 0;
+  return t;
+}
+
+// A table with a hash part or a larger array part.
+[[gnu::noinline]] static Table* newlargetable(lua_State* L, int narray, int lnhash) {
+  bool inlined = narray > 0 && narray <= kMaxInlineArray;
+  Table* t = newtable(L, inlined ? narray : 0);
+  if (!inlined) {
     if (narray < 0 || narray > kMaxArraySize) luaG_runerror(L, "table overflow");
     setarrayvector(L, t, narray);
   }
-  if (lnhash == 0) {  // the constructors' usual case: the shared empty node array, without the checks
-    t->node = G(L)->dummynode;
-    t->firstfree = t->node;
-    return t;
-  }
-  setnodevector(L, t, lnhash);
+  if (lnhash != 0) setnodevector(L, t, lnhash);
   return t;
+}
+
+Table* luaH_new(lua_State* L, int narray, int lnhash) {
+  // the constructors' usual case, without the checks
+  if (lnhash == 0 && static_cast<unsigned int>(narray) <= static_cast<unsigned int>(kMaxInlineArray)) return newtable(L, narray);
+  return newlargetable(L, narray, lnhash);
 }
 
 void luaH_freeparts(lua_State* L, Table* t) {
