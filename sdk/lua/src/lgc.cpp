@@ -193,6 +193,8 @@ static void propagatemarks(GCState* st) {
       case LUA_TTABLE: {
         Table* h = static_cast<Table*>(o);
         st->tmark = h->gclist;
+        // the next gray object waited behind this one's siblings, and its header has gone cold
+        if (h->gclist != NULL) __builtin_prefetch(h->gclist);
         traversetable(st, h);
         break;
       }
