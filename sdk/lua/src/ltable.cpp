@@ -290,10 +290,10 @@ Table* luaH_new(lua_State* L, int narray, int lnhash) {
 void luaH_freeparts(lua_State* L, Table* t) {
   freenodes(L, t->node, t->lsizenode, t->nodepad);
   lu_mem block = tableblocksize(t->inlinesize);
-  lu_mem counted = sizeof(Table);
-  if (arrayinline(t)) counted += static_cast<lu_mem>(t->sizearray) * sizeof(TObject);
-  else if (t->array != NULL) luaM_freearray(L, t->array, t->sizearray, TObject);
-  G(L)->nblocks += block - counted;  // the slots an array left behind, freed with the block
+  if (!arrayinline(t)) {
+    if (t->array != NULL) luaM_freearray(L, t->array, t->sizearray, TObject);
+    G(L)->nblocks += block - sizeof(Table);  // the slots the array left behind are freed with the block
+  }
   luaM_free(L, t, block);
 }
 
