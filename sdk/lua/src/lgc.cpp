@@ -293,15 +293,14 @@ static GCObject** sweeplist(lua_State* L, GCObject** p, int all) {
   return p;
 }
 
-// Buckets ahead of the sweep whose first string is fetched: the strings lie anywhere.
-constexpr int kSweepAhead = 8;
-
 static void sweepstrings(lua_State* L, int all) {
   lu_byte keep = keepmask(all);
-  for (int i = 0; i < G(L)->strt.size; i++) {  // for each list
-    if (i + kSweepAhead < G(L)->strt.size && G(L)->strt.hash[i + kSweepAhead] != NULL)
-      __builtin_prefetch(G(L)->strt.hash[i + kSweepAhead], 1);
-    GCObject** p = &G(L)->strt.hash[i];
+  stringtable* tb = &G(L)->strt;  // freeing strings never resizes it
+  GCObject** hash = tb->hash;
+  int size = tb->size;
+  lu_hash nuse = tb->nuse;
+  for (int i = 0; i < size; i++) {  // for each list
+    GCObject** p = &hash[i];
     GCObject* curr;
     while ((curr = *p) != NULL) {
       if (curr->marked & keep) {
@@ -309,11 +308,12 @@ static void sweepstrings(lua_State* L, int all) {
         p = &curr->next;
       } else {
         *p = curr->next;
-        G(L)->strt.nuse--;
+        nuse--;
         freeobj(L, curr);
       }
     }
   }
+  tb->nuse = nuse;
 }
 
 static void checkSizes(lua_State* L) {
