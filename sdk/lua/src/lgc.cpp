@@ -193,6 +193,8 @@ static void propagatemarks(GCState* st) {
       case LUA_TTABLE: {
         Table* h = static_cast<Table*>(o);
         st->tmark = h->gclist;
+        // the next gray object waited behind this one's siblings, and its header has gone cold
+        if (h->gclist != NULL) __builtin_prefetch(h->gclist);
         traversetable(st, h);
         break;
       }
@@ -293,8 +295,12 @@ static GCObject** sweeplist(lua_State* L, GCObject** p, int all) {
 
 static void sweepstrings(lua_State* L, int all) {
   lu_byte keep = keepmask(all);
-  for (int i = 0; i < G(L)->strt.size; i++) {  // for each list
-    GCObject** p = &G(L)->strt.hash[i];
+  stringtable* tb = &G(L)->strt;  // freeing strings never resizes it
+  GCObject** hash = tb->hash;
+  int size = tb->size;
+  lu_hash nuse = tb->nuse;
+  for (int i = 0; i < size; i++) {  // for each list
+    GCObject** p = &hash[i];
     GCObject* curr;
     while ((curr = *p) != NULL) {
       if (curr->marked & keep) {
@@ -302,11 +308,12 @@ static void sweepstrings(lua_State* L, int all) {
         p = &curr->next;
       } else {
         *p = curr->next;
-        G(L)->strt.nuse--;
+        nuse--;
         freeobj(L, curr);
       }
     }
   }
+  tb->nuse = nuse;
 }
 
 static void checkSizes(lua_State* L) {

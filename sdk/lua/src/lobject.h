@@ -225,6 +225,7 @@ struct Table : GCObject {
   lu_byte flags;  // 1 << p means tag method p is known absent
   lu_byte lsizenode;  // log2 of size of node array
   lu_byte nodepad;  // bytes skipped before node[0] to align it to a node's size
+  lu_byte inlinesize;  // array slots in the table's own block, after it; the array is there until resized
   Table* metatable;
   TObject* array;
   Node* node;

@@ -18,6 +18,8 @@ SmallBlockPool* luaM_newpool() {
   return pool;
 }
 
+static void freespares(SmallBlockPool* pool);
+
 static void freelist(Slab* s) {
   while (s != NULL) {
     Slab* next = s->next;
@@ -30,13 +32,14 @@ void luaM_freepool(SmallBlockPool* pool) {
   if (pool == NULL) return;
   freelist(pool->slabs);
   freelist(pool->chunks);
+  freespares(pool);
   free(pool);
 }
 
 // Big tables and the string table are read at random: under small pages nearly every read of a
 // block of megabytes misses the TLB, and each page first touched is a fault. Blocks of a megabyte
-// or more are mapped on their own in whole huge pages, so that they also grow without a copy and go
-// back to the system when freed.
+// or more are mapped on their own in whole huge pages, so that they also grow without a copy; a few
+// freed ones are kept, already faulted in, for the next big blocks.
 constexpr size_t kHugePage = size_t{2} << 20;
 constexpr size_t kMappedSize = size_t{1} << 20;
 
@@ -52,41 +55,89 @@ static bool mapped(size_t size) {
 }
 
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-static void* mapblock(size_t size) {
+// Larger freed mappings go back to the system: a state keeps at most this much per spare.
+constexpr size_t kMaxSpareLength = size_t{64} << 20;
+
+// A spare mapping of at least length bytes, cut down to length, or NULL.
+static void* takespare(SmallBlockPool* pool, size_t length) {
+  SpareMapping* best = NULL;
+  for (SpareMapping& s : pool->spares) {
+    if (s.length >= length && (best == NULL || s.length < best->length)) best = &s;
+  }
+  if (best == NULL) return NULL;
+  void* p = best->base;
+  if (best->length > length) munmap(static_cast<char*>(p) + length, best->length - length);
+  best->length = 0;
+  return p;
+}
+
+// Keeps a freed mapping as a spare in place of the smallest one, when it is larger; unmaps the other.
+static void keepspare(SmallBlockPool* pool, void* base, size_t length) {
+  SpareMapping* smallest = &pool->spares[0];
+  for (SpareMapping& s : pool->spares) {
+    if (s.length < smallest->length) smallest = &s;
+  }
+  if (length > kMaxSpareLength || smallest->length >= length) {
+    munmap(base, length);
+    return;
+  }
+  if (smallest->length != 0) munmap(smallest->base, smallest->length);
+  smallest->base = base;
+  smallest->length = length;
+}
+
+static void* mapblock(SmallBlockPool* pool, size_t size) {
+  void* spare = takespare(pool, mappedlength(size));
+  if (spare != NULL) return spare;
   void* p = mmap(NULL, mappedlength(size), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (p == MAP_FAILED) return NULL;
   madvise(p, mappedlength(size), MADV_HUGEPAGE);  // advice only
   return p;
 }
 
-static void* remapblock(void* block, size_t oldsize, size_t newsize) {
+static void* remapblock(SmallBlockPool* pool, void* block, size_t oldsize, size_t newsize) {
   if (mappedlength(oldsize) == mappedlength(newsize)) return block;
+  if (newsize > oldsize) {  // copying into pages faulted in already beats faulting the new ones
+    void* spare = takespare(pool, mappedlength(newsize));
+    if (spare != NULL) {
+      memcpy(spare, block, oldsize);
+      keepspare(pool, block, mappedlength(oldsize));
+      return spare;
+    }
+  }
   void* p = mremap(block, mappedlength(oldsize), mappedlength(newsize), MREMAP_MAYMOVE);
   return p == MAP_FAILED ? NULL : p;
 }
 
-static void unmapblock(void* block, size_t size) { munmap(block, mappedlength(size)); }
+static void unmapblock(SmallBlockPool* pool, void* block, size_t size) { keepspare(pool, block, mappedlength(size)); }
+
+static void freespares(SmallBlockPool* pool) {
+  for (SpareMapping& s : pool->spares) {
+    if (s.length != 0) munmap(s.base, s.length);
+  }
+}
 #else
-static void* mapblock(size_t) { return NULL; }
-static void* remapblock(void*, size_t, size_t) { return NULL; }
-static void unmapblock(void*, size_t) {}
+static void* mapblock(SmallBlockPool*, size_t) { return NULL; }
+static void* remapblock(SmallBlockPool*, void*, size_t, size_t) { return NULL; }
+static void unmapblock(SmallBlockPool*, void*, size_t) {}
+static void freespares(SmallBlockPool*) {}
 #endif
 
-void* luaM_largeresize(void* block, size_t oldsize, size_t newsize) {
-  if (block == NULL) return mapped(newsize) ? mapblock(newsize) : malloc(newsize);
+void* luaM_largeresize(SmallBlockPool* pool, void* block, size_t oldsize, size_t newsize) {
+  if (block == NULL) return mapped(newsize) ? mapblock(pool, newsize) : malloc(newsize);
   bool oldmapped = mapped(oldsize);
   bool newmapped = mapped(newsize);
-  if (oldmapped && newmapped) return remapblock(block, oldsize, newsize);
+  if (oldmapped && newmapped) return remapblock(pool, block, oldsize, newsize);
   if (!oldmapped && !newmapped) return realloc(block, newsize);
-  void* fresh = newmapped ? mapblock(newsize) : malloc(newsize);
+  void* fresh = newmapped ? mapblock(pool, newsize) : malloc(newsize);
   if (fresh == NULL) return NULL;
   memcpy(fresh, block, oldsize < newsize ? oldsize : newsize);
-  luaM_largefree(block, oldsize);
+  luaM_largefree(pool, block, oldsize);
   return fresh;
 }
 
-void luaM_largefree(void* block, size_t size) {
-  if (mapped(size)) unmapblock(block, size);
+void luaM_largefree(SmallBlockPool* pool, void* block, size_t size) {
+  if (mapped(size)) unmapblock(pool, block, size);
   else free(block);
 }
 

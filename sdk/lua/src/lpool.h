@@ -17,7 +17,9 @@
 #include <cstdlib>
 #include <cstring>
 
-constexpr size_t kPoolGranule = 16;  // class sizes are multiples of this; keeps blocks aligned
+// Class sizes are multiples of this: the alignment of the widest member of any object (pointers,
+// doubles); finer classes waste less of each block (a table header is 72 bytes, a short string 40).
+constexpr size_t kPoolGranule = 8;
 constexpr size_t kMaxPooledSize = 256;
 constexpr int kPoolClasses = static_cast<int>(kMaxPooledSize / kPoolGranule);
 constexpr size_t kSlabSize = 64 * 1024;
@@ -32,6 +34,14 @@ struct Slab {
 };
 static_assert(sizeof(Slab) % kPoolGranule == 0, "slab header keeps blocks aligned");
 
+// A mapping freed by the state, kept faulted in for the next big block (a table or string table
+// rebuilt every round would otherwise fault all its pages in again).
+struct SpareMapping {
+  void* base;
+  size_t length;  // 0: the slot is empty
+};
+constexpr int kSpareMappings = 4;  // about the big blocks a state rebuilds at once: arrays, string table, texts
+
 struct SmallBlockPool {
   FreeBlock* freeblocks[kPoolClasses];
   Slab* slabs;   // slabs taken one by one
@@ -41,6 +51,7 @@ struct SmallBlockPool {
   size_t nslabs;  // slabs taken one by one so far
   char* bump;  // the unused rest of the newest slab
   char* bumpend;
+  SpareMapping spares[kSpareMappings];
 };
 
 // A new, empty pool, or NULL when memory is short.
@@ -53,9 +64,9 @@ void* luaM_poolalloc(void* pool, void* block, size_t oldsize, size_t newsize, si
 void* luaM_poolrefill(SmallBlockPool* pool, size_t bytes);
 // Resizes a block that is larger than pooled before and after (block NULL: takes a new one); NULL
 // when memory is short, the block then unchanged.
-void* luaM_largeresize(void* block, size_t oldsize, size_t newsize);
+void* luaM_largeresize(SmallBlockPool* pool, void* block, size_t oldsize, size_t newsize);
 // Frees a block larger than pooled.
-void luaM_largefree(void* block, size_t size);
+void luaM_largefree(SmallBlockPool* pool, void* block, size_t size);
 
 // The pool's side of luaM_poolalloc, inline for luaM_realloc: the allocator behind nearly every block.
 inline bool luaM_pooled(size_t size) { return size > 0 && size <= kMaxPooledSize; }
@@ -95,19 +106,19 @@ inline void* luaM_poolresize(SmallBlockPool* pool, void* block, size_t oldsize, 
   if (newsize == 0) {
     if (block == NULL) return NULL;
     if (luaM_pooled(oldsize)) luaM_poolput(pool, block, oldsize);
-    else luaM_largefree(block, oldsize);
+    else luaM_largefree(pool, block, oldsize);
     return NULL;
   }
-  if (!luaM_pooled(oldsize) && !luaM_pooled(newsize)) return luaM_largeresize(block, oldsize, newsize);  // both large (or a new large block)
+  if (!luaM_pooled(oldsize) && !luaM_pooled(newsize)) return luaM_largeresize(pool, block, oldsize, newsize);  // both large (or a new large block)
   if (block != NULL && luaM_pooled(oldsize) && luaM_pooled(newsize) &&
       luaM_poolclass(oldsize) == luaM_poolclass(newsize))
     return block;
-  void* fresh = luaM_pooled(newsize) ? luaM_poolget(pool, newsize) : luaM_largeresize(NULL, 0, newsize);
+  void* fresh = luaM_pooled(newsize) ? luaM_poolget(pool, newsize) : luaM_largeresize(pool, NULL, 0, newsize);
   if (fresh == NULL) return NULL;
   if (block != NULL) {
     memcpy(fresh, block, oldsize < newsize ? oldsize : newsize);
     if (luaM_pooled(oldsize)) luaM_poolput(pool, block, oldsize);
-    else luaM_largefree(block, oldsize);
+    else luaM_largefree(pool, block, oldsize);
   }
   return fresh;
 }

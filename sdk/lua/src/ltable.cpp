@@ -145,9 +145,33 @@ static void numuse(const Table* t, int* narray, int* nhash) {
   computesizes(nums, totaluse, narray, nhash);
 }
 
+// A small array part given at creation (a constructor's items) shares the table's block: one
+// allocation, and the header beside its items. It is counted as a header and an array of their
+// own would be, so the collector's pacing does not change; an array resized later moves out to a
+// block of its own, and the slots left behind are no longer counted.
+constexpr int kMaxInlineArray = static_cast<int>((kMaxPooledSize - sizeof(Table)) / sizeof(TObject));
+static_assert(sizeof(Table) % alignof(TObject) == 0, "the inline array is aligned");
+
+static bool arrayinline(Table* t) { return t->inlinesize != 0 && t->array == luaH_inlinearray(t); }
+static lu_mem tableblocksize(int inlinesize) {
+  return sizeof(Table) + static_cast<lu_mem>(inlinesize) * sizeof(TObject);
+}
+
+// Resizes the array part from oldsize to size slots, keeping the first of them.
+static void reallocarray(lua_State* L, Table* t, int oldsize, int size) {
+  if (!arrayinline(t)) {
+    luaM_reallocvector(L, t->array, oldsize, size, TObject);
+    return;
+  }
+  TObject* fresh = size > 0 ? luaM_newvector(L, size, TObject) : NULL;
+  for (int i = 0; i < oldsize && i < size; i++) setobjt2t(&fresh[i], &t->array[i]);
+  G(L)->nblocks -= static_cast<lu_mem>(oldsize) * sizeof(TObject);
+  t->array = fresh;
+}
+
 static void setarrayvector(lua_State* L, Table* t, int size) {
   if (size == t->sizearray) return;  // nothing to move (a new table without an array part)
-  luaM_reallocvector(L, t->array, t->sizearray, size, TObject);
+  reallocarray(L, t, t->sizearray, size);
   for (int i = t->sizearray; i < size; i++) setnilvalue(&t->array[i]);
   t->sizearray = size;
 }
@@ -203,7 +227,7 @@ static void resize(lua_State* L, Table* t, int nasize, int nhsize) {
     for (int i = nasize; i < oldasize; i++) {
       if (!ttisnil(&t->array[i])) setobjt2t(luaH_setnum(L, t, i + 1), &t->array[i]);
     }
-    luaM_reallocvector(L, t->array, oldasize, nasize, TObject);
+    reallocarray(L, t, oldasize, nasize);
   }
   for (int i = twoto(oldhsize) - 1; i >= 0; i--) {  // re-insert elements of the hash part
     Node* old = nold + i;
@@ -218,33 +242,51 @@ static void rehash(lua_State* L, Table* t) {
   resize(L, t, nasize, nhsize > 0 ? luaO_log2(nhsize) + 1 : 0);
 }
 
-Table* luaH_new(lua_State* L, int narray, int lnhash) {
-  Table* t = luaM_new(L, Table);
+// A table of one block: no hash part (the shared empty node) and inlinesize array slots.
+[[gnu::always_inline]] static inline Table* newtable(lua_State* L, int inlinesize) {
+  Table* t = static_cast<Table*>(luaM_malloc(L, tableblocksize(inlinesize)));
   luaC_link(L, t, LUA_TTABLE);
   const TObject* mt = &G(L)->typemeta[LUA_TTABLE];
   t->metatable = ttistable(mt) ? hvalue(mt) : (ttistable(defaultmeta(L)) ? hvalue(defaultmeta(L)) : t);
   t->flags = static_cast<lu_byte>(~0);
-  t->array = NULL;  // temporary values (kept only if some allocation fails)
-  t->sizearray = 0;
   t->lsizenode = 0;
   t->nodepad = 0;
-  t->node = NULL;
+  t->inlinesize = static_cast<lu_byte>(inlinesize);
+  t->array = inlinesize > 0 ? luaH_inlinearray(t) : NULL;
+  t->sizearray = inlinesize;
+  for (int i = 0; i < inlinesize; i++) setnilvalue(&t->array[i]);
+  t->node = G(L)->dummynode;
+  t->firstfree = t->node;
   t->gclist = NULL;
-  if (narray < 0 || narray > kMaxArraySize) luaG_runerror(L, "table overflow");
-  setarrayvector(L, t, narray);
-  if (lnhash == 0) {  // the constructors' usual case: the shared empty node array, without the checks
-    t->node = G(L)->dummynode;
-    t->firstfree = t->node;
-    return t;
-  }
-  setnodevector(L, t, lnhash);
   return t;
 }
 
-void luaH_free(lua_State* L, Table* t) {
+// A table with a hash part or a larger array part.
+[[gnu::noinline]] static Table* newlargetable(lua_State* L, int narray, int lnhash) {
+  bool inlined = narray > 0 && narray <= kMaxInlineArray;
+  Table* t = newtable(L, inlined ? narray : 0);
+  if (!inlined) {
+    if (narray < 0 || narray > kMaxArraySize) luaG_runerror(L, "table overflow");
+    setarrayvector(L, t, narray);
+  }
+  if (lnhash != 0) setnodevector(L, t, lnhash);
+  return t;
+}
+
+Table* luaH_new(lua_State* L, int narray, int lnhash) {
+  // the constructors' usual case, without the checks
+  if (lnhash == 0 && static_cast<unsigned int>(narray) <= static_cast<unsigned int>(kMaxInlineArray)) return newtable(L, narray);
+  return newlargetable(L, narray, lnhash);
+}
+
+void luaH_freeparts(lua_State* L, Table* t) {
   freenodes(L, t->node, t->lsizenode, t->nodepad);
-  if (t->array != NULL) luaM_freearray(L, t->array, t->sizearray, TObject);
-  luaM_freelem(L, t);
+  lu_mem block = tableblocksize(t->inlinesize);
+  if (!arrayinline(t)) {
+    if (t->array != NULL) luaM_freearray(L, t->array, t->sizearray, TObject);
+    G(L)->nblocks += block - sizeof(Table);  // the slots the array left behind are freed with the block
+  }
+  luaM_free(L, t, block);
 }
 
 // Inserts a new key; the key is not in the table.

@@ -2,6 +2,7 @@
 #ifndef QF_LTABLE_H
 #define QF_LTABLE_H
 
+#include "lmem.h"
 #include "lobject.h"
 
 #include <cstdint>
@@ -39,7 +40,8 @@ inline Node* luaH_numnode(const Table* t, lua_Number n) {
 // A raw read at an integer key in the hash part.
 inline const TObject* luaH_getnumhash(Table* t, int key) {
   lua_Number nk = static_cast<lua_Number>(key);
-  Node* n = luaH_numnode(t, nk);
+  // one node (the shared empty one of every table made without a hash part) is every key's place
+  Node* n = t->lsizenode == 0 ? t->node : luaH_numnode(t, nk);
   for (;;) {
     if (ttisnumber(gkey(n)) && nvalue(gkey(n)) == nk) return gval(n);
     if (gnext(n) == 0) return &luaO_nilobject;
@@ -86,7 +88,19 @@ inline const TObject* luaH_fastget(Table* t, const TObject* key) {
 }
 TObject* luaH_set(lua_State* L, Table* t, const TObject* key);
 Table* luaH_new(lua_State* L, int narray, int lnhash);
-void luaH_free(lua_State* L, Table* t);
+// The array slots after the table's header, where a small array part given at creation stays.
+inline TObject* luaH_inlinearray(Table* t) { return reinterpret_cast<TObject*>(t + 1); }
+// Frees a table with a hash part or an array part resized since its creation.
+void luaH_freeparts(lua_State* L, Table* t);
+// Frees a table; inline for the sweep, where most garbage tables are made by constructors and
+// are one block (an array in it has its first size; sizearray lies on the header's next line).
+inline void luaH_free(lua_State* L, Table* t) {
+  if (t->lsizenode != 0 || t->array != (t->inlinesize == 0 ? NULL : luaH_inlinearray(t))) {
+    luaH_freeparts(L, t);
+    return;
+  }
+  luaM_free(L, t, sizeof(Table) + static_cast<lu_mem>(t->inlinesize) * sizeof(TObject));
+}
 int luaH_next(lua_State* L, Table* t, StkId key);
 // The count of non-nil values at keys 1, 2, 3, ... before the first nil.
 int luaH_countprefix(Table* t);

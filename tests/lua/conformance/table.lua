@@ -91,3 +91,30 @@ do
         "invalid order function for sorting")
   fails(function() table.sort({1}, 5) end, "function expected")
 end
+
+-- tables that grow, shrink and empty their array parts give back every byte they were counted
+do
+  collectgarbage()
+  local before = gcinfo()
+  local keep = {}
+  for i = 1, 4000 do
+    local grown, shrunk, emptied, full = {i, i}, {1, 2, 3, 4, 5, 6, 7, 8}, {i}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}
+    for k = 3, 40 do grown[k] = k end  -- the array part outgrows the constructor's
+    for k = 2, 8 do shrunk[k] = nil end
+    for k = 1, 8 do shrunk["k" .. k] = k end  -- the rehash keeps a smaller array part
+    emptied[1] = nil
+    emptied.x = 1  -- and here none
+    keep[i] = {grown, shrunk, emptied, full}
+  end
+  local ok = true
+  for i = 1, 4000 do
+    local grown, shrunk, emptied, full = unpack(keep[i])
+    if grown[1] ~= i or grown[2] ~= i or grown[40] ~= 40 or table.getn(grown) ~= 40 then ok = false end
+    if shrunk[1] ~= 1 or shrunk[2] ~= nil or shrunk.k8 ~= 8 then ok = false end
+    if emptied[1] ~= nil or emptied.x ~= 1 or full[12] ~= 12 then ok = false end
+  end
+  check(ok, "array parts keep their items as they move")
+  keep = nil
+  collectgarbage()
+  eq(gcinfo(), before, "the count after the tables are collected")
+end

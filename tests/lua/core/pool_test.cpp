@@ -77,6 +77,35 @@ TEST_F(PoolFixture, FreedBlocksAreReusedWithoutOverlappingLiveOnes) {
   for (int i = 0; i < kBlocks; i++) Resize(blocks[i], 8 + static_cast<size_t>(i % 30) * 8, 0);
 }
 
+TEST_F(PoolFixture, FreedMappingsServeLaterBlocksWhichKeepTheirBytesApartFromLiveOnes) {
+  constexpr size_t kMiB = size_t{1} << 20;
+  struct Step {
+    int slot;
+    size_t size;  // the slot's block is resized to this (0: freed)
+  };
+  // Freed mappings are kept as spares: taken whole or cut down for new blocks and for grown ones
+  // (a copy), the smallest given up when more are freed than are kept.
+  const Step steps[] = {{0, 7 * kMiB}, {1, kMiB},     {0, 0},        {1, 5 * kMiB}, {2, 3 * kMiB}, {3, kMiB},
+                        {4, 9 * kMiB}, {5, 2 * kMiB}, {4, 0},        {2, 0},        {3, 0},        {5, 0},
+                        {6, kMiB},     {1, 0},        {7, 11 * kMiB}, {6, 8 * kMiB}, {0, 3 * kMiB}};
+  constexpr int kSlots = 8;
+  void* blocks[kSlots] = {};
+  size_t sizes[kSlots] = {};
+  for (const Step& step : steps) {
+    int i = step.slot;
+    blocks[i] = Resize(blocks[i], sizes[i], step.size);
+    size_t kept = sizes[i] < step.size ? sizes[i] : step.size;
+    EXPECT_TRUE(Holds(blocks[i], kept, static_cast<unsigned char>(i))) << "slot " << i << " to " << step.size;
+    sizes[i] = step.size;
+    if (step.size > 0) {
+      ASSERT_NE(blocks[i], nullptr);
+      Fill(blocks[i], step.size, static_cast<unsigned char>(i));
+    }
+    for (int j = 0; j < kSlots; j++) EXPECT_TRUE(Holds(blocks[j], sizes[j], static_cast<unsigned char>(j))) << j;
+  }
+  for (int i = 0; i < kSlots; i++) Resize(blocks[i], sizes[i], 0);
+}
+
 }  // namespace
 
 namespace {
