@@ -153,9 +153,6 @@ constexpr int kMaxInlineArray = static_cast<int>((kMaxPooledSize - sizeof(Table)
 static_assert(sizeof(Table) % alignof(TObject) == 0, "the inline array is aligned");
 
 static bool arrayinline(Table* t) { return t->inlinesize != 0 && t->array == luaH_inlinearray(t); }
-static lu_mem tableblocksize(int inlinesize) {
-  return sizeof(Table) + static_cast<lu_mem>(inlinesize) * sizeof(TObject);
-}
 
 // Resizes the array part from oldsize to size slots, keeping the first of them.
 static void reallocarray(lua_State* L, Table* t, int oldsize, int size) {
@@ -244,7 +241,7 @@ static void rehash(lua_State* L, Table* t) {
 
 // A table of one block: no hash part (the shared empty node) and inlinesize array slots.
 [[gnu::always_inline]] static inline Table* newtable(lua_State* L, int inlinesize) {
-  Table* t = static_cast<Table*>(luaM_malloc(L, tableblocksize(inlinesize)));
+  Table* t = static_cast<Table*>(luaM_malloc(L, luaH_blocksize(inlinesize)));
   luaC_link(L, t, LUA_TTABLE);
   const TObject* mt = &G(L)->typemeta[LUA_TTABLE];
   t->metatable = ttistable(mt) ? hvalue(mt) : (ttistable(defaultmeta(L)) ? hvalue(defaultmeta(L)) : t);
@@ -281,7 +278,7 @@ Table* luaH_new(lua_State* L, int narray, int lnhash) {
 
 void luaH_freeparts(lua_State* L, Table* t) {
   freenodes(L, t->node, t->lsizenode, t->nodepad);
-  lu_mem block = tableblocksize(t->inlinesize);
+  lu_mem block = luaH_blocksize(t->inlinesize);
   if (!arrayinline(t)) {
     if (t->array != NULL) luaM_freearray(L, t->array, t->sizearray, TObject);
     G(L)->nblocks += block - sizeof(Table);  // the slots the array left behind are freed with the block

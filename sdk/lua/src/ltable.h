@@ -90,6 +90,8 @@ TObject* luaH_set(lua_State* L, Table* t, const TObject* key);
 Table* luaH_new(lua_State* L, int narray, int lnhash);
 // The array slots after the table's header, where a small array part given at creation stays.
 inline TObject* luaH_inlinearray(Table* t) { return reinterpret_cast<TObject*>(t + 1); }
+// The bytes of a table's own block: its header and the array slots made in it.
+inline lu_mem luaH_blocksize(int inlinesize) { return sizeof(Table) + static_cast<lu_mem>(inlinesize) * sizeof(TObject); }
 // Frees a table with a hash part or an array part resized since its creation.
 void luaH_freeparts(lua_State* L, Table* t);
 // Frees a table; inline for the sweep, where most garbage tables are made by constructors and
@@ -99,7 +101,7 @@ inline void luaH_free(lua_State* L, Table* t) {
     luaH_freeparts(L, t);
     return;
   }
-  luaM_free(L, t, sizeof(Table) + static_cast<lu_mem>(t->inlinesize) * sizeof(TObject));
+  luaM_free(L, t, luaH_blocksize(t->inlinesize));
 }
 int luaH_next(lua_State* L, Table* t, StkId key);
 // The count of non-nil values at keys 1, 2, 3, ... before the first nil.
