@@ -350,6 +350,7 @@ void luaC_callGCTM(lua_State* L) {
       udata->next = G(L)->rootudata;  // return it to `root' list
       G(L)->rootudata = o;
       setuvalue(L->top - 1, udata);  // keep a reference to it
+      resetbit(o->marked, markbit);  // swept nowhere: the next collection must mark it afresh
       markfinalized(udata);
       do1gcTM(L, udata);
     }

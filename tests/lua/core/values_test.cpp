@@ -222,6 +222,20 @@ TEST_F(LuaState, CollectorKeepsWideStringsInWeakTablesAndFinalisesUserdata) {
   EXPECT_EQ(gFinalised, 11);
 }
 
+TEST_F(LuaState, UserdataKeepsItsMetatableAfterItsFinalizer) {
+  // the finalizer runs after the sweep; the userdata must not keep that collection's mark, or the
+  // next collection skips it and frees its metatable while the userdata is still reachable: here
+  // resurrected by its finalizer, and in the finalizer's own run when that run collects
+  ASSERT_EQ(Do("local p = newproxy(true)\n"
+               "getmetatable(p).__gc = function(u) keep = u collectgarbage() end\n"
+               "getmetatable(p).__index = function() return 'meta alive' end"),
+            0);
+  lua_setgcthreshold(L, 0);  // finalizes p, whose finalizer collects again
+  lua_setgcthreshold(L, 0);
+  ASSERT_EQ(Do("local junk = {} for i = 1, 200 do junk[i] = {i, i} end return keep.anything"), 0);
+  EXPECT_EQ(Read(L, 1), Str("meta alive"));
+}
+
 TEST_F(LuaState, AFinalizerThatFormatsDuringAFormatLeavesBothTexts) {
   // string.format builds in a buffer kept between calls; the collector can run a finalizer that
   // formats too, from inside the push of the outer result
