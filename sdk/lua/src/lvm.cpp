@@ -448,9 +448,15 @@ static void Arith(lua_State* L, StkId ra, const TObject* rb, const TObject* rc, 
 #define RA(i) (base + GETARG_A(i))
 #define XRA(i) (L->base + GETARG_A(i))
 #define RB(i) (base + GETARG_B(i))
-#define RKB(i) ((GETARG_B(i) < MAXSTACK) ? RB(i) : k + GETARG_B(i) - MAXSTACK)
+// A register-or-constant operand x: register x below MAXSTACK, else constant x - MAXSTACK. A
+// select of the array and one add, without a branch: which kind it is varies from site to site.
+[[gnu::always_inline]] static inline TObject* rkoperand(StkId base, TObject* k, int x) {
+  TObject* from = x < MAXSTACK ? base : k - MAXSTACK;
+  return from + x;
+}
+#define RKB(i) rkoperand(base, k, GETARG_B(i))
 #define RC(i) (base + GETARG_C(i))
-#define RKC(i) ((GETARG_C(i) < MAXSTACK) ? RC(i) : k + GETARG_C(i) - MAXSTACK)
+#define RKC(i) rkoperand(base, k, GETARG_C(i))
 #define KBx(i) (k + GETARG_Bx(i))
 #define dojump(pc, i) ((pc) += (i))
 // Fetches the next instruction, runs the line and count hooks, and jumps to its handler.
@@ -655,9 +661,13 @@ L_dispatch:  // the unoptimised vmbreak's one target
     vmbreak;
   }
   vmcase(NEWTABLE) {
-    int b = GETARG_B(i);
-    b = fb2int(b);
-    Protect(sethvalue(ra, luaH_new(L, b, GETARG_C(i))); luaC_checkGC(L));
+    int b = fb2int(GETARG_B(i));
+    int c = GETARG_C(i);
+    L->ci->savedpc = pc;  // for the message of a memory error
+    // a constructor's usual table, one block with its list items' slots, made inline
+    Table* t = (c == 0 && b <= kMaxInlineArray) ? luaH_newsmall(L, b) : luaH_new(L, b, c);
+    sethvalue(ra, t);
+    Protect(luaC_checkGC(L));
     vmbreak;
   }
   vmcase(SELF) {
@@ -928,6 +938,10 @@ L_dispatch:  // the unoptimised vmbreak's one target
       L->top = L->ci->top;
     }
     bc &= ~(LFIELDS_PER_FLUSH - 1);  // bc = bc - bc%FPF
+    if (l_likely(bc + n <= h->sizearray)) {  // the constructor sized the array for its items
+      for (int j = 1; j <= n; j++) setobj2t(&h->array[bc + j - 1], ra + j);
+      vmbreak;
+    }
     L->ci->savedpc = pc;
     for (; n > 0; n--) setobj2t(luaH_setnum(L, h, bc + n), ra + n);
     vmbreak;
