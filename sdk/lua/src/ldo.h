@@ -32,10 +32,12 @@ void luaD_callhook(lua_State* L, int event, int line);
 int luaD_precallslow(lua_State* L, StkId func, int nresults);
 StkId luaD_callrethooks(lua_State* L, StkId firstResult);
 
-// Enters script function p at func with its fixed arguments from base: a new call record, and
-// the registers past the arguments cleared. The stack and the call records have room.
-inline void luaD_enterscript(lua_State* L, StkId func, StkId base, const Proto* p, int nresults) {
-  CallInfo* ci = ++L->ci;
+// Enters script function p at func with its arguments from base: a new call record, and the
+// registers from args (the end of the arguments kept) to the frame's top cleared. The stack and
+// the call records have room.
+inline void luaD_enterscript(lua_State* L, StkId func, StkId base, StkId args, const Proto* p, int nresults) {
+  CallInfo* ci = L->ci + 1;
+  L->ci = ci;
   ci->func = func;
   L->base = ci->base = base;
   StkId top = base + p->maxstacksize;  // a local: the stores below could alias ci->top
@@ -44,7 +46,7 @@ inline void luaD_enterscript(lua_State* L, StkId func, StkId base, const Proto* 
   ci->tailcalls = 0;
   ci->state = 0;
   ci->nresults = nresults;
-  for (StkId st = L->top; st < top; st++) setnilvalue(st);
+  for (StkId st = args; st < top; st++) setnilvalue(st);
   L->top = top;
 }
 
@@ -87,8 +89,8 @@ inline int luaD_precall(lua_State* L, StkId func, int nresults) {
     const Proto* p = clvalue(func)->l.p;
     if (!p->is_vararg && (char*)L->stack_last - (char*)L->top > (p->maxstacksize + 1) * (int)sizeof(TObject)) {
       StkId base = func + 1;
-      if (L->top > base + p->numparams) L->top = base + p->numparams;
-      luaD_enterscript(L, func, base, p, nresults);
+      StkId args = L->top < base + p->numparams ? L->top : base + p->numparams;
+      luaD_enterscript(L, func, base, args, p, nresults);
       return PCRLUA;
     }
   }

@@ -86,6 +86,12 @@ static void callTM(lua_State* L, const TObject* f, const TObject* p1, const TObj
   return NULL;
 }
 
+// luaH_fastget with a string key (a field or method name, nearly always) looked up inline here:
+// the interpreter loop is too large for the compiler to inline luaH_fastget at every site.
+[[gnu::always_inline]] static inline const TObject* namedget(Table* h, const TObject* key) {
+  return ttisstring(key) ? luaH_getstr(h, tsvalue(key)) : luaH_fastget(h, key);
+}
+
 // t[key] after h, a table on the __index chain of t, had nil (res) at key, while every further
 // step is a table: no tag method runs, so this finds what luaV_gettable finds. NULL when some step
 // needs it (a function, a non-table, a long chain).
@@ -96,7 +102,7 @@ static void callTM(lua_State* L, const TObject* f, const TObject* p1, const TObj
     if (tm == NULL) return res;
     if (!ttistable(tm)) return NULL;
     h = hvalue(tm);
-    res = luaH_fastget(h, key);
+    res = namedget(h, key);
     if (!ttisnil(res)) return res;
   }
   return NULL;
@@ -676,7 +682,7 @@ L_dispatch:  // the unoptimised vmbreak's one target
     setobjs2s(ra + 1, rb);
     if (ttistable(rb)) {
       Table* h = hvalue(rb);
-      const TObject* v = luaH_fastget(h, rc);
+      const TObject* v = namedget(h, rc);
       if (!ttisnil(v) || (v = chainrest(L, h, rc, v)) != NULL) {
         setobj2s(ra, v);
         vmbreak;
@@ -684,7 +690,7 @@ L_dispatch:  // the unoptimised vmbreak's one target
     } else if (!ttisuserdata(rb)) {  // string methods and the like: the per-type table is the __index
       const TObject* mt = &G(L)->typemeta[ttype(rb)];
       if (ttistable(mt)) {
-        const TObject* v = luaH_fastget(hvalue(mt), rc);
+        const TObject* v = namedget(hvalue(mt), rc);
         if (!ttisnil(v)) {
           setobj2s(ra, v);
           vmbreak;
@@ -770,31 +776,34 @@ L_dispatch:  // the unoptimised vmbreak's one target
   vmcase(CALL) {
     int b = GETARG_B(i);
     int nresults = GETARG_C(i) - 1;
-    if (b != 0) L->top = ra + b;  // else previous instruction set top
-    L->ci->savedpc = pc;
+    StkId top = b != 0 ? ra + b : L->top;  // else the previous instruction set top
+    CallInfo* ci = L->ci;
+    ci->savedpc = pc;
     // luaD_precall's usual cases inline: a function, no call hook, room for a call record
-    if (l_likely(ttisfunction(ra) && !(L->hookmask & LUA_MASKCALL) && L->ci + 1 != L->end_ci)) {
-      ptrdiff_t room = (char*)L->stack_last - (char*)L->top;
-      if (!clvalue(ra)->c.isC) {  // a script function with fixed parameters
-        LClosure* called = &clvalue(ra)->l;
-        const Proto* p = called->p;
-        if (!p->is_vararg && room > (p->maxstacksize + 1) * (int)sizeof(TObject)) {
+    if (l_likely(ttisfunction(ra) && !(L->hookmask & LUA_MASKCALL) && ci + 1 != L->end_ci)) {
+      ptrdiff_t room = (char*)L->stack_last - (char*)top;
+      Closure* f = clvalue(ra);
+      if (!f->c.isC) {  // a script function with fixed parameters
+        const Proto* p = f->l.p;
+        if (l_likely(!p->is_vararg && room > (p->maxstacksize + 1) * (int)sizeof(TObject))) {
           base = ra + 1;
-          if (L->top > base + p->numparams) L->top = base + p->numparams;
-          luaD_enterscript(L, ra, base, p, nresults);
+          StkId params = base + p->numparams;  // arguments beyond the parameters are dropped
+          luaD_enterscript(L, ra, base, top < params ? top : params, p, nresults);
           nexeccalls++;
           // the new frame's state from the values at hand, not reloaded through L->ci
-          cl = called;
+          cl = &f->l;
           pc = p->code;
           goto newframe;
         }
       } else if (room > LUA_MINSTACK * (int)sizeof(TObject)) {  // a native function
+        L->top = top;
         if (luaD_runnative(L, ra, nresults) == PCRYIELD) return;
         if (nresults >= 0) L->top = L->ci->top;
         base = L->base;
         vmbreak;
       }
     }
+    L->top = top;
     switch (luaD_precall(L, ra, nresults)) {
       case PCRLUA: {
         nexeccalls++;
@@ -840,23 +849,26 @@ L_dispatch:  // the unoptimised vmbreak's one target
     int b = GETARG_B(i);
     if (L->openupval && static_cast<UpVal*>(L->openupval)->v >= base) luaF_close(L, base);
     CallInfo* ci = L->ci;
-    ci->savedpc = pc;
     int wanted = ci->nresults;
     // No value or one, as many as wanted (the usual returns): luaD_poscall's moves, inline.
-    if (static_cast<unsigned int>(wanted) <= 1u && b - 1 == wanted && !(L->hookmask & LUA_MASKRET)) {
-      setobjs2s(ci->func, wanted ? ra : ci->func);  // (a copy onto itself when none is wanted)
+    if (l_likely(static_cast<unsigned int>(wanted) <= 1u && b - 1 == wanted && !(L->hookmask & LUA_MASKRET))) {
+      StkId res = ci->func;
+      setobjs2s(res, wanted ? ra : res);  // (a copy onto itself when none is wanted)
       CallInfo* caller = ci - 1;
       L->ci = caller;
-      L->base = caller->base;
-      L->top = ci->func + wanted;
-      if (--nexeccalls == 0) return;
+      base = caller->base;
+      L->base = base;
+      if (--nexeccalls == 0) {  // back to native code
+        L->top = res + wanted;
+        return;
+      }
       // the caller is a script function run by this loop: its state from its record at hand
       L->top = caller->top;
-      base = caller->base;
       pc = caller->savedpc;
       cl = &clvalue(caller->func)->l;
       goto newframe;
     }
+    ci->savedpc = pc;  // for the return hook
     if (b != 0) L->top = ra + b - 1;
     luaD_poscall(L, ra);
     if (--nexeccalls == 0) return;  // was it called from native code?
