@@ -465,17 +465,13 @@ static void Arith(lua_State* L, StkId ra, const TObject* rb, const TObject* rc, 
 #define RKC(i) rkoperand(base, k, GETARG_C(i))
 #define KBx(i) (k + GETARG_Bx(i))
 #define dojump(pc, i) ((pc) += (i))
-// Fetches the next instruction, runs the line and count hooks, and jumps to its handler.
+// Fetches the next instruction and jumps to its handler, or first to L_hook while a line or
+// count hook is set (see selecthandlers).
 #define vmcase(name) L_OP_##name:
 #define vmdispatch                                                             \
   {                                                                            \
     i = *pc++;                                                                 \
     ra = RA(i);                                                                \
-    if (L->hookmask & (LUA_MASKLINE | LUA_MASKCOUNT)) {                        \
-      luaG_tracehook(L, pc);  /* saves pc itself, after reading the previous one */ \
-      base = L->base;                                                          \
-      ra = RA(i);                                                              \
-    }                                                                          \
     goto* handlers[GET_OPCODE(i)];                                             \
   }
 #ifdef __OPTIMIZE__
@@ -483,8 +479,14 @@ static void Arith(lua_State* L, StkId ra, const TObject* rb, const TObject* rc, 
 #else  // unoptimised builds share one dispatch: a copy per handler would multiply the frame
 #define vmbreak goto L_dispatch
 #endif
-// Saves the position for errors and calls, then reloads the base the operation may have moved.
-#define Protect(x) { L->ci->savedpc = pc; x; base = L->base; }
+// The dispatch table for L's hooks: every entry leads to L_hook while a line or count hook is
+// set. Only native code sets hooks (a hook function, a library function, a finalizer), so it is
+// chosen again wherever native code may have run, and each instruction need not test the mask.
+#define selecthandlers() (handlers = (L->hookmask & (LUA_MASKLINE | LUA_MASKCOUNT)) ? kHooked : kHandlers)
+// Reloads what native code may have changed: the base (the stack may have moved) and the hooks.
+#define afternative() { base = L->base; selecthandlers(); }
+// Saves the position for errors and calls, then reloads what the operation may have changed.
+#define Protect(x) { L->ci->savedpc = pc; x; afternative(); }
 
 #define BITOP(op)                                                              \
   {                                                                            \
@@ -531,37 +533,48 @@ static void Arith(lua_State* L, StkId ra, const TObject* rb, const TObject* rc, 
   }
 
 void luaV_execute(lua_State* L, int nexeccalls) {
-  LClosure* cl;
-  TObject* k;
-  StkId base;
-  const Instruction* pc;
-reentry:  // entry point
-  pc = L->ci->savedpc;
-  cl = &clvalue(L->ci->func)->l;
-  base = L->base;
-newframe:  // pc, cl and base are the new frame's
-  k = cl->p->k;
   // The main loop: each handler ends by fetching and jumping to the next (threaded dispatch,
   // one indirect jump per handler, which predicts better than one shared switch).
   // Every value of the opcode field has an entry (unknown ones lead to L_default), so the
   // dispatch needs no range check.
-#define QF_PAD8 &&L_default, &&L_default, &&L_default, &&L_default, &&L_default, &&L_default, &&L_default, &&L_default,
+#define QF_PAD8(label) &&label, &&label, &&label, &&label, &&label, &&label, &&label, &&label,
+#define QF_PAD64(label) QF_PAD8(label) QF_PAD8(label) QF_PAD8(label) QF_PAD8(label) \
+                        QF_PAD8(label) QF_PAD8(label) QF_PAD8(label) QF_PAD8(label)
   static const void* const kHandlers[] = {
 #define QF_OP_LABEL(name, mode, sa, b, bk, ck, k, t) &&L_OP_##name,
       QF_LUA_OPCODES(QF_OP_LABEL)
 #undef QF_OP_LABEL
-      QF_PAD8 QF_PAD8 QF_PAD8 QF_PAD8 QF_PAD8 QF_PAD8 QF_PAD8 QF_PAD8
+      QF_PAD64(L_default)
   };
+  static const void* const kHooked[] = {QF_PAD64(L_hook)};
+#undef QF_PAD64
 #undef QF_PAD8
   static_assert(sizeof(kHandlers) / sizeof(kHandlers[0]) >= (1u << SIZE_OP), "a handler for every opcode value");
-  const void* const* handlers = kHandlers;
-  asm("" : "+r"(handlers));  // kept in a register rather than formed again at every dispatch
+  static_assert(sizeof(kHooked) / sizeof(kHooked[0]) == (1u << SIZE_OP), "the hook before every opcode value");
+  const void* const* handlers;
+  LClosure* cl;
+  TObject* k;
+  StkId base;
+  const Instruction* pc;
   Instruction i;
   StkId ra;
+reentry:  // entry point
+  pc = L->ci->savedpc;
+  cl = &clvalue(L->ci->func)->l;
+  base = L->base;
+  selecthandlers();
+newframe:  // pc, cl and base are the new frame's
+  k = cl->p->k;
 #ifndef __OPTIMIZE__
 L_dispatch:  // the unoptimised vmbreak's one target
 #endif
   vmdispatch;
+L_hook: {  // the line and count hooks, before the instruction i just fetched
+    luaG_tracehook(L, pc);  // saves pc itself, after reading the previous one
+    afternative();
+    ra = RA(i);
+    goto* kHandlers[GET_OPCODE(i)];
+  }
   vmcase(MOVE) {
     setobjs2s(ra, RB(i));
     vmbreak;
@@ -729,7 +742,7 @@ L_dispatch:  // the unoptimised vmbreak's one target
       setnilvalue(&temp);
       L->ci->savedpc = pc;
       if (!call_binTM(L, RB(i), &temp, ra, TM_UNM)) luaG_aritherror(L, RB(i), &temp);
-      base = L->base;
+      afternative();
     }
     vmbreak;
   }
@@ -799,7 +812,7 @@ L_dispatch:  // the unoptimised vmbreak's one target
         L->top = top;
         if (luaD_runnative(L, ra, nresults) == PCRYIELD) return;
         if (nresults >= 0) L->top = L->ci->top;
-        base = L->base;
+        afternative();
         vmbreak;
       }
     }
@@ -812,7 +825,7 @@ L_dispatch:  // the unoptimised vmbreak's one target
       case PCRC: {
         // it was a native function (`precall' called it); adjust results
         if (nresults >= 0) L->top = L->ci->top;
-        base = L->base;
+        afternative();
         vmbreak;
       }
       default: return;  // yield
@@ -839,7 +852,7 @@ L_dispatch:  // the unoptimised vmbreak's one target
         goto reentry;
       }
       case PCRC: {  // it was a native function (`precall' called it)
-        base = L->base;
+        afternative();
         vmbreak;
       }
       default: return;  // yield
@@ -850,20 +863,23 @@ L_dispatch:  // the unoptimised vmbreak's one target
     if (L->openupval && static_cast<UpVal*>(L->openupval)->v >= base) luaF_close(L, base);
     CallInfo* ci = L->ci;
     int wanted = ci->nresults;
-    // No value or one, as many as wanted (the usual returns): luaD_poscall's moves, inline.
-    if (l_likely(static_cast<unsigned int>(wanted) <= 1u && b - 1 == wanted && !(L->hookmask & LUA_MASKRET))) {
+    int n = b - 1;  // the number of values returned, when b fixes it
+    // No value or one, as many as wanted or all (the usual returns): luaD_poscall's moves, inline.
+    if (l_likely(static_cast<unsigned int>(n) <= 1u && (wanted == n || wanted == LUA_MULTRET) &&
+                 !(L->hookmask & LUA_MASKRET))) {
       StkId res = ci->func;
-      setobjs2s(res, wanted ? ra : res);  // (a copy onto itself when none is wanted)
+      setobjs2s(res, n ? ra : res);  // (a copy onto itself when there is none)
       CallInfo* caller = ci - 1;
       L->ci = caller;
       base = caller->base;
       L->base = base;
       if (--nexeccalls == 0) {  // back to native code
-        L->top = res + wanted;
+        L->top = res + n;
         return;
       }
-      // the caller is a script function run by this loop: its state from its record at hand
-      L->top = caller->top;
+      // the caller is a script function run by this loop: its state from its record at hand;
+      // all the results wanted, the top marks their end
+      L->top = wanted == LUA_MULTRET ? res + n : caller->top;
       pc = caller->savedpc;
       cl = &clvalue(caller->func)->l;
       goto newframe;
