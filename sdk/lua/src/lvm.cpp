@@ -766,8 +766,8 @@ L_hook: {  // the line and count hooks, before the instruction i just fetched
     TObject* rb = RKB(i);
     TObject* rc = RKC(i);
     int res;
-    if (ttype(rb) != ttype(rc)) res = 0;
-    else if (ttisnumber(rb)) res = nvalue(rb) == nvalue(rc);
+    if (l_likely(ttisnumber(rb) && ttisnumber(rc))) res = nvalue(rb) == nvalue(rc);
+    else if (ttype(rb) != ttype(rc)) res = 0;
     else if (ttisstring(rb)) res = tsvalue(rb) == tsvalue(rc);  // interned: one text, one object
     else if (ttisnil(rb)) res = 1;  // a test for a missing value
     else if (ttisboolean(rb)) res = bvalue(rb) == bvalue(rc);
@@ -801,7 +801,7 @@ L_hook: {  // the line and count hooks, before the instruction i just fetched
         if (l_likely(!p->is_vararg && room > (p->maxstacksize + 1) * (int)sizeof(TObject))) {
           base = ra + 1;
           StkId params = base + p->numparams;  // arguments beyond the parameters are dropped
-          luaD_enterscript(L, ra, base, top < params ? top : params, p, nresults);
+          luaD_enterscript(L, ci, ra, base, top < params ? top : params, p, nresults);
           nexeccalls++;
           // the new frame's state from the values at hand, not reloaded through L->ci
           cl = &f->l;
