@@ -789,16 +789,16 @@ L_hook: {  // the line and count hooks, before the instruction i just fetched
   vmcase(CALL) {
     int b = GETARG_B(i);
     int nresults = GETARG_C(i) - 1;
-    StkId top = b != 0 ? ra + b : L->top;  // else the previous instruction set top
+    StkId top = l_likely(b != 0) ? ra + b : L->top;  // else the previous instruction set top
     CallInfo* ci = L->ci;
     ci->savedpc = pc;
-    // luaD_precall's usual cases inline: a function, no call hook, room for a call record
+    // luaD_precall's usual cases inline: a function, no call hook, room for a call record and,
+    // as luaD_checkstack asks, more than the frame needs on the stack
     if (l_likely(ttisfunction(ra) && !(L->hookmask & LUA_MASKCALL) && ci + 1 != L->end_ci)) {
-      ptrdiff_t room = (char*)L->stack_last - (char*)top;
       Closure* f = clvalue(ra);
       if (!f->c.isC) {  // a script function with fixed parameters
         const Proto* p = f->l.p;
-        if (l_likely(!p->is_vararg && room > (p->maxstacksize + 1) * (int)sizeof(TObject))) {
+        if (l_likely(!p->is_vararg && top + (p->maxstacksize + 1) < L->stack_last)) {
           base = ra + 1;
           StkId params = base + p->numparams;  // arguments beyond the parameters are dropped
           luaD_enterscript(L, ci, ra, base, top < params ? top : params, p, nresults);
@@ -808,7 +808,7 @@ L_hook: {  // the line and count hooks, before the instruction i just fetched
           pc = p->code;
           goto newframe;
         }
-      } else if (room > LUA_MINSTACK * (int)sizeof(TObject)) {  // a native function
+      } else if (top + LUA_MINSTACK < L->stack_last) {  // a native function
         L->top = top;
         if (luaD_runnative(L, ra, nresults) == PCRYIELD) return;
         if (nresults >= 0) L->top = L->ci->top;
