@@ -110,9 +110,16 @@ static void callTM(lua_State* L, const TObject* f, const TObject* p1, const TObj
 
 // chainrest out of line, for reads that usually find the key in the table itself: the loop's
 // registers then stay out of the handler's way.
-[[gnu::noinline]] static const TObject* chainrestcall(lua_State* L, Table* h, const TObject* key,
+[[gnu::noinline]] static const TObject* chainrestslow(lua_State* L, Table* h, const TObject* key,
                                                       const TObject* res) {
   return chainrest(L, h, key, res);
+}
+// chainrestslow, with its usual first answer inline: a metatable known to have no __index
+// (a plain table's) leaves the nil as the result.
+[[gnu::always_inline]] static inline const TObject* chainrestcall(lua_State* L, Table* h, const TObject* key,
+                                                                 const TObject* res) {
+  if (h->metatable->flags & (1u << TM_INDEX)) return res;
+  return chainrestslow(L, h, key, res);
 }
 
 void luaV_gettable(lua_State* L, const TObject* t, TObject* key, StkId val) {
