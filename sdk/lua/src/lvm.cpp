@@ -974,7 +974,8 @@ L_hook: {  // the line and count hooks, before the instruction i just fetched
     }
     bc &= ~(LFIELDS_PER_FLUSH - 1);  // bc = bc - bc%FPF
     if (l_likely(bc + n <= h->sizearray)) {  // the constructor sized the array for its items
-      for (int j = 1; j <= n; j++) setobj2t(&h->array[bc + j - 1], ra + j);
+      TObject* slot = h->array + bc;  // a local: the stores could alias h->array
+      for (StkId item = ra + 1; item <= ra + n; item++) setobj2t(slot++, item);
       vmbreak;
     }
     L->ci->savedpc = pc;
