@@ -572,6 +572,7 @@ reentry:  // entry point
   selecthandlers();
 newframe:  // pc, cl and base are the new frame's
   k = cl->p->k;
+newframek:  // and k too
 #ifndef __OPTIMIZE__
 L_dispatch:  // the unoptimised vmbreak's one target
 #endif
@@ -813,7 +814,8 @@ L_hook: {  // the line and count hooks, before the instruction i just fetched
           // the new frame's state from the values at hand, not reloaded through L->ci
           cl = &f->l;
           pc = p->code;
-          goto newframe;
+          k = p->k;
+          goto newframek;
         }
       } else if (top + LUA_MINSTACK < L->stack_last) {  // a native function
         L->top = top;
