@@ -690,11 +690,12 @@ L_hook: {  // the line and count hooks, before the instruction i just fetched
   vmcase(NEWTABLE) {
     int b = fb2int(GETARG_B(i));
     int c = GETARG_C(i);
-    L->ci->savedpc = pc;  // for the message of a memory error
+    L->ci->savedpc = pc;  // for a memory error's message and the collection below
     // a constructor's usual table, one block with its list items' slots, made inline
     Table* t = (c == 0 && b <= kMaxInlineArray) ? luaH_newsmall(L, b) : luaH_new(L, b, c);
     sethvalue(ra, t);
-    Protect(luaC_checkGC(L));
+    luaC_checkGC(L);
+    afternative();
     vmbreak;
   }
   vmcase(SELF) {
