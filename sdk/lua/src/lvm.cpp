@@ -77,8 +77,17 @@ static void callTM(lua_State* L, const TObject* f, const TObject* p1, const TObj
   luaD_call(L, L->top - 4, 0);
 }
 
+// Helpers of the interpreter loop's fast paths, inlined into it when optimising. Unoptimised
+// builds call them: each inlined copy's locals would take their own slots in the loop's frame,
+// which nested calls through native code (resumes, tag methods) stack on the C stack.
+#ifdef __OPTIMIZE__
+#define QF_VM_INLINE [[gnu::always_inline]] static inline
+#else
+#define QF_VM_INLINE static inline
+#endif
+
 // fasttm(L, mt, TM_INDEX) with luaT_gettm's lookup inline: a method call looks it up every time.
-[[gnu::always_inline]] static inline const TObject* indextm(lua_State* L, Table* mt) {
+QF_VM_INLINE const TObject* indextm(lua_State* L, Table* mt) {
   if (mt->flags & (1u << TM_INDEX)) return NULL;
   const TObject* tm = luaH_getstr(mt, G(L)->tmname[TM_INDEX]);
   if (!ttisnil(tm)) return tm;
@@ -88,15 +97,14 @@ static void callTM(lua_State* L, const TObject* f, const TObject* p1, const TObj
 
 // luaH_fastget with a string key (a field or method name, nearly always) looked up inline here:
 // the interpreter loop is too large for the compiler to inline luaH_fastget at every site.
-[[gnu::always_inline]] static inline const TObject* namedget(Table* h, const TObject* key) {
+QF_VM_INLINE const TObject* namedget(Table* h, const TObject* key) {
   return ttisstring(key) ? luaH_getstr(h, tsvalue(key)) : luaH_fastget(h, key);
 }
 
 // t[key] after h, a table on the __index chain of t, had nil (res) at key, while every further
 // step is a table: no tag method runs, so this finds what luaV_gettable finds. NULL when some step
 // needs it (a function, a non-table, a long chain).
-[[gnu::always_inline]] static inline const TObject* chainrest(lua_State* L, Table* h, const TObject* key,
-                                                             const TObject* res) {
+QF_VM_INLINE const TObject* chainrest(lua_State* L, Table* h, const TObject* key, const TObject* res) {
   for (int loop = 1; loop < kMaxTagLoop; loop++) {
     const TObject* tm = indextm(L, h->metatable);
     if (tm == NULL) return res;
@@ -116,8 +124,7 @@ static void callTM(lua_State* L, const TObject* f, const TObject* p1, const TObj
 }
 // chainrestslow, with its usual first answer inline: a metatable known to have no __index
 // (a plain table's) leaves the nil as the result.
-[[gnu::always_inline]] static inline const TObject* chainrestcall(lua_State* L, Table* h, const TObject* key,
-                                                                 const TObject* res) {
+QF_VM_INLINE const TObject* chainrestcall(lua_State* L, Table* h, const TObject* key, const TObject* res) {
   if (h->metatable->flags & (1u << TM_INDEX)) return res;
   return chainrestslow(L, h, key, res);
 }
@@ -463,13 +470,11 @@ static void Arith(lua_State* L, StkId ra, const TObject* rb, const TObject* rc, 
 #define RB(i) (base + GETARG_B(i))
 // A register-or-constant operand x: register x below MAXSTACK, else constant x - MAXSTACK. A
 // select of the array and one add, without a branch: which kind it is varies from site to site.
-[[gnu::always_inline]] static inline TObject* rkoperand(StkId base, TObject* k, int x) {
-  TObject* from = x < MAXSTACK ? base : k - MAXSTACK;
-  return from + x;
-}
-#define RKB(i) rkoperand(base, k, GETARG_B(i))
+// (A macro: an inline function's locals would each take a slot in an unoptimised build's frame.)
+#define RKX(x) (((x) < MAXSTACK ? base : k - MAXSTACK) + (x))
+#define RKB(i) RKX(GETARG_B(i))
 #define RC(i) (base + GETARG_C(i))
-#define RKC(i) rkoperand(base, k, GETARG_C(i))
+#define RKC(i) RKX(GETARG_C(i))
 #define KBx(i) (k + GETARG_Bx(i))
 #define dojump(pc, i) ((pc) += (i))
 // Fetches the next instruction and jumps to its handler, or first to L_hook while a line or
