@@ -193,7 +193,7 @@ int luaD_precallslow(lua_State* L, StkId func, int nresults) {
       L->top = base + p->numparams;
     }
     roomforci(L);
-    luaD_enterscript(L, func, base, p, nresults);
+    luaD_enterscript(L, L->ci, func, base, L->top, p, nresults);
     CallInfo* ci = L->ci;
     if (L->hookmask & LUA_MASKCALL) {
       ci->savedpc++;  // hooks assume `pc' is already incremented

@@ -32,19 +32,28 @@ void luaD_callhook(lua_State* L, int event, int line);
 int luaD_precallslow(lua_State* L, StkId func, int nresults);
 StkId luaD_callrethooks(lua_State* L, StkId firstResult);
 
-// Enters script function p at func with its fixed arguments from base: a new call record, and
-// the registers past the arguments cleared. The stack and the call records have room.
-inline void luaD_enterscript(lua_State* L, StkId func, StkId base, const Proto* p, int nresults) {
-  CallInfo* ci = ++L->ci;
+// Enters script function p at func with its arguments from base: a new call record after ci
+// (the current one), and the registers from args (the end of the arguments kept) to the frame's
+// top cleared. The stack and the call records have room.
+inline void luaD_enterscript(lua_State* L, CallInfo* ci, StkId func, StkId base, StkId args, const Proto* p,
+                             int nresults) {
+  StkId top = base + p->maxstacksize;  // locals: the stores below could alias what they come from
+  const Instruction* code = p->code;
+  ci++;
+  L->ci = ci;
   ci->func = func;
   L->base = ci->base = base;
-  StkId top = base + p->maxstacksize;  // a local: the stores below could alias ci->top
   ci->top = top;
-  ci->savedpc = p->code;  // starting point
+  ci->savedpc = code;  // starting point
   ci->tailcalls = 0;
   ci->state = 0;
   ci->nresults = nresults;
-  for (StkId st = L->top; st < top; st++) setnilvalue(st);
+  // two registers a step: the one past the top may be cleared too, since the stack has room
+  // beyond the frame (the checks ask for one slot more) and nothing lives above a new frame
+  for (StkId st = args; st < top; st += 2) {
+    setnilvalue(st);
+    setnilvalue(st + 1);
+  }
   L->top = top;
 }
 
@@ -87,8 +96,8 @@ inline int luaD_precall(lua_State* L, StkId func, int nresults) {
     const Proto* p = clvalue(func)->l.p;
     if (!p->is_vararg && (char*)L->stack_last - (char*)L->top > (p->maxstacksize + 1) * (int)sizeof(TObject)) {
       StkId base = func + 1;
-      if (L->top > base + p->numparams) L->top = base + p->numparams;
-      luaD_enterscript(L, func, base, p, nresults);
+      StkId args = L->top < base + p->numparams ? L->top : base + p->numparams;
+      luaD_enterscript(L, L->ci, func, base, args, p, nresults);
       return PCRLUA;
     }
   }

@@ -145,11 +145,10 @@ static void numuse(const Table* t, int* narray, int* nhash) {
   computesizes(nums, totaluse, narray, nhash);
 }
 
-// A small array part given at creation (a constructor's items) shares the table's block: one
-// allocation, and the header beside its items. It is counted as a header and an array of their
-// own would be, so the collector's pacing does not change; an array resized later moves out to a
-// block of its own, and the slots left behind are no longer counted.
-constexpr int kMaxInlineArray = static_cast<int>((kMaxPooledSize - sizeof(Table)) / sizeof(TObject));
+// A small array part given at creation (a constructor's items) shares the table's block (see
+// luaH_newsmall): it is counted as a header and an array of their own would be, so the
+// collector's pacing does not change; an array resized later moves out to a block of its own,
+// and the slots left behind are no longer counted.
 static_assert(sizeof(Table) % alignof(TObject) == 0, "the inline array is aligned");
 
 static bool arrayinline(Table* t) { return t->inlinesize != 0 && t->array == luaH_inlinearray(t); }
@@ -239,29 +238,10 @@ static void rehash(lua_State* L, Table* t) {
   resize(L, t, nasize, nhsize > 0 ? luaO_log2(nhsize) + 1 : 0);
 }
 
-// A table of one block: no hash part (the shared empty node) and inlinesize array slots.
-[[gnu::always_inline]] static inline Table* newtable(lua_State* L, int inlinesize) {
-  Table* t = static_cast<Table*>(luaM_malloc(L, luaH_blocksize(inlinesize)));
-  luaC_link(L, t, LUA_TTABLE);
-  const TObject* mt = &G(L)->typemeta[LUA_TTABLE];
-  t->metatable = ttistable(mt) ? hvalue(mt) : (ttistable(defaultmeta(L)) ? hvalue(defaultmeta(L)) : t);
-  t->flags = static_cast<lu_byte>(~0);
-  t->lsizenode = 0;
-  t->nodepad = 0;
-  t->inlinesize = static_cast<lu_byte>(inlinesize);
-  t->array = inlinesize > 0 ? luaH_inlinearray(t) : NULL;
-  t->sizearray = inlinesize;
-  for (int i = 0; i < inlinesize; i++) setnilvalue(&t->array[i]);
-  t->node = G(L)->dummynode;
-  t->firstfree = t->node;
-  t->gclist = NULL;
-  return t;
-}
-
 // A table with a hash part or a larger array part.
 [[gnu::noinline]] static Table* newlargetable(lua_State* L, int narray, int lnhash) {
   bool inlined = narray > 0 && narray <= kMaxInlineArray;
-  Table* t = newtable(L, inlined ? narray : 0);
+  Table* t = luaH_newsmall(L, inlined ? narray : 0);
   if (!inlined) {
     if (narray < 0 || narray > kMaxArraySize) luaG_runerror(L, "table overflow");
     setarrayvector(L, t, narray);
@@ -272,7 +252,7 @@ static void rehash(lua_State* L, Table* t) {
 
 Table* luaH_new(lua_State* L, int narray, int lnhash) {
   // the constructors' usual case, without the checks
-  if (lnhash == 0 && static_cast<unsigned int>(narray) <= static_cast<unsigned int>(kMaxInlineArray)) return newtable(L, narray);
+  if (lnhash == 0 && static_cast<unsigned int>(narray) <= static_cast<unsigned int>(kMaxInlineArray)) return luaH_newsmall(L, narray);
   return newlargetable(L, narray, lnhash);
 }
 

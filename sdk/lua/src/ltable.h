@@ -2,6 +2,7 @@
 #ifndef QF_LTABLE_H
 #define QF_LTABLE_H
 
+#include "lgc.h"
 #include "lmem.h"
 #include "lobject.h"
 
@@ -87,11 +88,35 @@ inline const TObject* luaH_fastget(Table* t, const TObject* key) {
   return luaH_get(t, key);
 }
 TObject* luaH_set(lua_State* L, Table* t, const TObject* key);
+// A new table with narray array slots and 2^lnhash nodes (none when lnhash is 0).
 Table* luaH_new(lua_State* L, int narray, int lnhash);
 // The array slots after the table's header, where a small array part given at creation stays.
 inline TObject* luaH_inlinearray(Table* t) { return reinterpret_cast<TObject*>(t + 1); }
 // The bytes of a table's own block: its header and the array slots made in it.
 inline lu_mem luaH_blocksize(int inlinesize) { return sizeof(Table) + static_cast<lu_mem>(inlinesize) * sizeof(TObject); }
+// The most array slots a table's own pooled block holds after its header.
+constexpr int kMaxInlineArray = static_cast<int>((kMaxPooledSize - sizeof(Table)) / sizeof(TObject));
+// A new table of one block: no hash part (the shared empty node) and inlinesize (at most
+// kMaxInlineArray) nil array slots after the header. Inline: constructors make most tables.
+inline Table* luaH_newsmall(lua_State* L, int inlinesize) {
+  global_State* g = G(L);
+  Table* t = static_cast<Table*>(luaM_malloc(L, luaH_blocksize(inlinesize)));
+  luaC_link(L, t, LUA_TTABLE);
+  const TObject* mt = &g->typemeta[LUA_TTABLE];
+  t->metatable = ttistable(mt) ? hvalue(mt) : (ttistable(&g->_defaultmeta) ? hvalue(&g->_defaultmeta) : t);
+  t->flags = static_cast<lu_byte>(~0);
+  t->lsizenode = 0;
+  t->nodepad = 0;
+  t->inlinesize = static_cast<lu_byte>(inlinesize);
+  TObject* array = luaH_inlinearray(t);
+  for (int i = 0; i < inlinesize; i++) setnilvalue(&array[i]);
+  t->array = inlinesize > 0 ? array : NULL;
+  t->sizearray = inlinesize;
+  t->node = g->dummynode;
+  t->firstfree = g->dummynode;
+  t->gclist = NULL;
+  return t;
+}
 // Frees a table with a hash part or an array part resized since its creation.
 void luaH_freeparts(lua_State* L, Table* t);
 // Frees a table; inline for the sweep, where most garbage tables are made by constructors and

@@ -77,8 +77,17 @@ static void callTM(lua_State* L, const TObject* f, const TObject* p1, const TObj
   luaD_call(L, L->top - 4, 0);
 }
 
+// Helpers of the interpreter loop's fast paths, inlined into it when optimising. Unoptimised
+// builds call them: each inlined copy's locals would take their own slots in the loop's frame,
+// which nested calls through native code (resumes, tag methods) stack on the C stack.
+#ifdef __OPTIMIZE__
+#define QF_VM_INLINE [[gnu::always_inline]] static inline
+#else
+#define QF_VM_INLINE static inline
+#endif
+
 // fasttm(L, mt, TM_INDEX) with luaT_gettm's lookup inline: a method call looks it up every time.
-[[gnu::always_inline]] static inline const TObject* indextm(lua_State* L, Table* mt) {
+QF_VM_INLINE const TObject* indextm(lua_State* L, Table* mt) {
   if (mt->flags & (1u << TM_INDEX)) return NULL;
   const TObject* tm = luaH_getstr(mt, G(L)->tmname[TM_INDEX]);
   if (!ttisnil(tm)) return tm;
@@ -86,17 +95,22 @@ static void callTM(lua_State* L, const TObject* f, const TObject* p1, const TObj
   return NULL;
 }
 
+// luaH_fastget with a string key (a field or method name, nearly always) looked up inline here:
+// the interpreter loop is too large for the compiler to inline luaH_fastget at every site.
+QF_VM_INLINE const TObject* namedget(Table* h, const TObject* key) {
+  return ttisstring(key) ? luaH_getstr(h, tsvalue(key)) : luaH_fastget(h, key);
+}
+
 // t[key] after h, a table on the __index chain of t, had nil (res) at key, while every further
 // step is a table: no tag method runs, so this finds what luaV_gettable finds. NULL when some step
 // needs it (a function, a non-table, a long chain).
-[[gnu::always_inline]] static inline const TObject* chainrest(lua_State* L, Table* h, const TObject* key,
-                                                             const TObject* res) {
+QF_VM_INLINE const TObject* chainrest(lua_State* L, Table* h, const TObject* key, const TObject* res) {
   for (int loop = 1; loop < kMaxTagLoop; loop++) {
     const TObject* tm = indextm(L, h->metatable);
     if (tm == NULL) return res;
     if (!ttistable(tm)) return NULL;
     h = hvalue(tm);
-    res = luaH_fastget(h, key);
+    res = namedget(h, key);
     if (!ttisnil(res)) return res;
   }
   return NULL;
@@ -104,9 +118,15 @@ static void callTM(lua_State* L, const TObject* f, const TObject* p1, const TObj
 
 // chainrest out of line, for reads that usually find the key in the table itself: the loop's
 // registers then stay out of the handler's way.
-[[gnu::noinline]] static const TObject* chainrestcall(lua_State* L, Table* h, const TObject* key,
+[[gnu::noinline]] static const TObject* chainrestslow(lua_State* L, Table* h, const TObject* key,
                                                       const TObject* res) {
   return chainrest(L, h, key, res);
+}
+// chainrestslow, with its usual first answer inline: a metatable known to have no __index
+// (a plain table's) leaves the nil as the result.
+QF_VM_INLINE const TObject* chainrestcall(lua_State* L, Table* h, const TObject* key, const TObject* res) {
+  if (h->metatable->flags & (1u << TM_INDEX)) return res;
+  return chainrestslow(L, h, key, res);
 }
 
 void luaV_gettable(lua_State* L, const TObject* t, TObject* key, StkId val) {
@@ -448,22 +468,22 @@ static void Arith(lua_State* L, StkId ra, const TObject* rb, const TObject* rc, 
 #define RA(i) (base + GETARG_A(i))
 #define XRA(i) (L->base + GETARG_A(i))
 #define RB(i) (base + GETARG_B(i))
-#define RKB(i) ((GETARG_B(i) < MAXSTACK) ? RB(i) : k + GETARG_B(i) - MAXSTACK)
+// A register-or-constant operand x: register x below MAXSTACK, else constant x - MAXSTACK. A
+// select of the array and one add, without a branch: which kind it is varies from site to site.
+// (A macro: an inline function's locals would each take a slot in an unoptimised build's frame.)
+#define RKX(x) (((x) < MAXSTACK ? base : k - MAXSTACK) + (x))
+#define RKB(i) RKX(GETARG_B(i))
 #define RC(i) (base + GETARG_C(i))
-#define RKC(i) ((GETARG_C(i) < MAXSTACK) ? RC(i) : k + GETARG_C(i) - MAXSTACK)
+#define RKC(i) RKX(GETARG_C(i))
 #define KBx(i) (k + GETARG_Bx(i))
 #define dojump(pc, i) ((pc) += (i))
-// Fetches the next instruction, runs the line and count hooks, and jumps to its handler.
+// Fetches the next instruction and jumps to its handler, or first to L_hook while a line or
+// count hook is set (see selecthandlers).
 #define vmcase(name) L_OP_##name:
 #define vmdispatch                                                             \
   {                                                                            \
     i = *pc++;                                                                 \
     ra = RA(i);                                                                \
-    if (L->hookmask & (LUA_MASKLINE | LUA_MASKCOUNT)) {                        \
-      luaG_tracehook(L, pc);  /* saves pc itself, after reading the previous one */ \
-      base = L->base;                                                          \
-      ra = RA(i);                                                              \
-    }                                                                          \
     goto* handlers[GET_OPCODE(i)];                                             \
   }
 #ifdef __OPTIMIZE__
@@ -471,8 +491,14 @@ static void Arith(lua_State* L, StkId ra, const TObject* rb, const TObject* rc, 
 #else  // unoptimised builds share one dispatch: a copy per handler would multiply the frame
 #define vmbreak goto L_dispatch
 #endif
-// Saves the position for errors and calls, then reloads the base the operation may have moved.
-#define Protect(x) { L->ci->savedpc = pc; x; base = L->base; }
+// The dispatch table for L's hooks: every entry leads to L_hook while a line or count hook is
+// set. Only native code sets hooks (a hook function, a library function, a finalizer), so it is
+// chosen again wherever native code may have run, and each instruction need not test the mask.
+#define selecthandlers() (handlers = (L->hookmask & (LUA_MASKLINE | LUA_MASKCOUNT)) ? kHooked : kHandlers)
+// Reloads what native code may have changed: the base (the stack may have moved) and the hooks.
+#define afternative() { base = L->base; selecthandlers(); }
+// Saves the position for errors and calls, then reloads what the operation may have changed.
+#define Protect(x) { L->ci->savedpc = pc; x; afternative(); }
 
 #define BITOP(op)                                                              \
   {                                                                            \
@@ -519,37 +545,49 @@ static void Arith(lua_State* L, StkId ra, const TObject* rb, const TObject* rc, 
   }
 
 void luaV_execute(lua_State* L, int nexeccalls) {
-  LClosure* cl;
-  TObject* k;
-  StkId base;
-  const Instruction* pc;
-reentry:  // entry point
-  pc = L->ci->savedpc;
-  cl = &clvalue(L->ci->func)->l;
-  base = L->base;
-newframe:  // pc, cl and base are the new frame's
-  k = cl->p->k;
   // The main loop: each handler ends by fetching and jumping to the next (threaded dispatch,
   // one indirect jump per handler, which predicts better than one shared switch).
   // Every value of the opcode field has an entry (unknown ones lead to L_default), so the
   // dispatch needs no range check.
-#define QF_PAD8 &&L_default, &&L_default, &&L_default, &&L_default, &&L_default, &&L_default, &&L_default, &&L_default,
+#define QF_PAD8(label) &&label, &&label, &&label, &&label, &&label, &&label, &&label, &&label,
+#define QF_PAD64(label) QF_PAD8(label) QF_PAD8(label) QF_PAD8(label) QF_PAD8(label) \
+                        QF_PAD8(label) QF_PAD8(label) QF_PAD8(label) QF_PAD8(label)
   static const void* const kHandlers[] = {
 #define QF_OP_LABEL(name, mode, sa, b, bk, ck, k, t) &&L_OP_##name,
       QF_LUA_OPCODES(QF_OP_LABEL)
 #undef QF_OP_LABEL
-      QF_PAD8 QF_PAD8 QF_PAD8 QF_PAD8 QF_PAD8 QF_PAD8 QF_PAD8 QF_PAD8
+      QF_PAD64(L_default)
   };
+  static const void* const kHooked[] = {QF_PAD64(L_hook)};
+#undef QF_PAD64
 #undef QF_PAD8
   static_assert(sizeof(kHandlers) / sizeof(kHandlers[0]) >= (1u << SIZE_OP), "a handler for every opcode value");
-  const void* const* handlers = kHandlers;
-  asm("" : "+r"(handlers));  // kept in a register rather than formed again at every dispatch
+  static_assert(sizeof(kHooked) / sizeof(kHooked[0]) == (1u << SIZE_OP), "the hook before every opcode value");
+  const void* const* handlers;
+  LClosure* cl;
+  TObject* k;
+  StkId base;
+  const Instruction* pc;
   Instruction i;
   StkId ra;
+reentry:  // entry point
+  pc = L->ci->savedpc;
+  cl = &clvalue(L->ci->func)->l;
+  base = L->base;
+  selecthandlers();
+newframe:  // pc, cl and base are the new frame's
+  k = cl->p->k;
+newframek:  // and k too
 #ifndef __OPTIMIZE__
 L_dispatch:  // the unoptimised vmbreak's one target
 #endif
   vmdispatch;
+L_hook: {  // the line and count hooks, before the instruction i just fetched
+    luaG_tracehook(L, pc);  // saves pc itself, after reading the previous one
+    afternative();
+    ra = RA(i);
+    goto* kHandlers[GET_OPCODE(i)];
+  }
   vmcase(MOVE) {
     setobjs2s(ra, RB(i));
     vmbreak;
@@ -655,9 +693,14 @@ L_dispatch:  // the unoptimised vmbreak's one target
     vmbreak;
   }
   vmcase(NEWTABLE) {
-    int b = GETARG_B(i);
-    b = fb2int(b);
-    Protect(sethvalue(ra, luaH_new(L, b, GETARG_C(i))); luaC_checkGC(L));
+    int b = fb2int(GETARG_B(i));
+    int c = GETARG_C(i);
+    L->ci->savedpc = pc;  // for a memory error's message and the collection below
+    // a constructor's usual table, one block with its list items' slots, made inline
+    Table* t = (c == 0 && b <= kMaxInlineArray) ? luaH_newsmall(L, b) : luaH_new(L, b, c);
+    sethvalue(ra, t);
+    luaC_checkGC(L);
+    afternative();
     vmbreak;
   }
   vmcase(SELF) {
@@ -666,7 +709,7 @@ L_dispatch:  // the unoptimised vmbreak's one target
     setobjs2s(ra + 1, rb);
     if (ttistable(rb)) {
       Table* h = hvalue(rb);
-      const TObject* v = luaH_fastget(h, rc);
+      const TObject* v = namedget(h, rc);
       if (!ttisnil(v) || (v = chainrest(L, h, rc, v)) != NULL) {
         setobj2s(ra, v);
         vmbreak;
@@ -674,7 +717,7 @@ L_dispatch:  // the unoptimised vmbreak's one target
     } else if (!ttisuserdata(rb)) {  // string methods and the like: the per-type table is the __index
       const TObject* mt = &G(L)->typemeta[ttype(rb)];
       if (ttistable(mt)) {
-        const TObject* v = luaH_fastget(hvalue(mt), rc);
+        const TObject* v = namedget(hvalue(mt), rc);
         if (!ttisnil(v)) {
           setobj2s(ra, v);
           vmbreak;
@@ -713,7 +756,7 @@ L_dispatch:  // the unoptimised vmbreak's one target
       setnilvalue(&temp);
       L->ci->savedpc = pc;
       if (!call_binTM(L, RB(i), &temp, ra, TM_UNM)) luaG_aritherror(L, RB(i), &temp);
-      base = L->base;
+      afternative();
     }
     vmbreak;
   }
@@ -737,8 +780,8 @@ L_dispatch:  // the unoptimised vmbreak's one target
     TObject* rb = RKB(i);
     TObject* rc = RKC(i);
     int res;
-    if (ttype(rb) != ttype(rc)) res = 0;
-    else if (ttisnumber(rb)) res = nvalue(rb) == nvalue(rc);
+    if (l_likely(ttisnumber(rb) && ttisnumber(rc))) res = nvalue(rb) == nvalue(rc);
+    else if (ttype(rb) != ttype(rc)) res = 0;
     else if (ttisstring(rb)) res = tsvalue(rb) == tsvalue(rc);  // interned: one text, one object
     else if (ttisnil(rb)) res = 1;  // a test for a missing value
     else if (ttisboolean(rb)) res = bvalue(rb) == bvalue(rc);
@@ -760,31 +803,35 @@ L_dispatch:  // the unoptimised vmbreak's one target
   vmcase(CALL) {
     int b = GETARG_B(i);
     int nresults = GETARG_C(i) - 1;
-    if (b != 0) L->top = ra + b;  // else previous instruction set top
-    L->ci->savedpc = pc;
-    // luaD_precall's usual cases inline: a function, no call hook, room for a call record
-    if (l_likely(ttisfunction(ra) && !(L->hookmask & LUA_MASKCALL) && L->ci + 1 != L->end_ci)) {
-      ptrdiff_t room = (char*)L->stack_last - (char*)L->top;
-      if (!clvalue(ra)->c.isC) {  // a script function with fixed parameters
-        LClosure* called = &clvalue(ra)->l;
-        const Proto* p = called->p;
-        if (!p->is_vararg && room > (p->maxstacksize + 1) * (int)sizeof(TObject)) {
+    StkId top = l_likely(b != 0) ? ra + b : L->top;  // else the previous instruction set top
+    CallInfo* ci = L->ci;
+    ci->savedpc = pc;
+    // luaD_precall's usual cases inline: a function, no call hook, room for a call record and,
+    // as luaD_checkstack asks, more than the frame needs on the stack
+    if (l_likely(ttisfunction(ra) && !(L->hookmask & LUA_MASKCALL) && ci + 1 != L->end_ci)) {
+      Closure* f = clvalue(ra);
+      if (!f->c.isC) {  // a script function with fixed parameters
+        const Proto* p = f->l.p;
+        if (l_likely(!p->is_vararg && top + (p->maxstacksize + 1) < L->stack_last)) {
           base = ra + 1;
-          if (L->top > base + p->numparams) L->top = base + p->numparams;
-          luaD_enterscript(L, ra, base, p, nresults);
+          StkId params = base + p->numparams;  // arguments beyond the parameters are dropped
+          luaD_enterscript(L, ci, ra, base, top < params ? top : params, p, nresults);
           nexeccalls++;
           // the new frame's state from the values at hand, not reloaded through L->ci
-          cl = called;
+          cl = &f->l;
           pc = p->code;
-          goto newframe;
+          k = p->k;
+          goto newframek;
         }
-      } else if (room > LUA_MINSTACK * (int)sizeof(TObject)) {  // a native function
+      } else if (top + LUA_MINSTACK < L->stack_last) {  // a native function
+        L->top = top;
         if (luaD_runnative(L, ra, nresults) == PCRYIELD) return;
         if (nresults >= 0) L->top = L->ci->top;
-        base = L->base;
+        afternative();
         vmbreak;
       }
     }
+    L->top = top;
     switch (luaD_precall(L, ra, nresults)) {
       case PCRLUA: {
         nexeccalls++;
@@ -793,7 +840,7 @@ L_dispatch:  // the unoptimised vmbreak's one target
       case PCRC: {
         // it was a native function (`precall' called it); adjust results
         if (nresults >= 0) L->top = L->ci->top;
-        base = L->base;
+        afternative();
         vmbreak;
       }
       default: return;  // yield
@@ -820,7 +867,7 @@ L_dispatch:  // the unoptimised vmbreak's one target
         goto reentry;
       }
       case PCRC: {  // it was a native function (`precall' called it)
-        base = L->base;
+        afternative();
         vmbreak;
       }
       default: return;  // yield
@@ -830,23 +877,29 @@ L_dispatch:  // the unoptimised vmbreak's one target
     int b = GETARG_B(i);
     if (L->openupval && static_cast<UpVal*>(L->openupval)->v >= base) luaF_close(L, base);
     CallInfo* ci = L->ci;
-    ci->savedpc = pc;
     int wanted = ci->nresults;
-    // No value or one, as many as wanted (the usual returns): luaD_poscall's moves, inline.
-    if (static_cast<unsigned int>(wanted) <= 1u && b - 1 == wanted && !(L->hookmask & LUA_MASKRET)) {
-      setobjs2s(ci->func, wanted ? ra : ci->func);  // (a copy onto itself when none is wanted)
+    int n = b - 1;  // the number of values returned, when b fixes it
+    // No value or one, as many as wanted or all (the usual returns): luaD_poscall's moves, inline.
+    if (l_likely(static_cast<unsigned int>(n) <= 1u && (wanted == n || wanted == LUA_MULTRET) &&
+                 !(L->hookmask & LUA_MASKRET))) {
+      StkId res = ci->func;
+      setobjs2s(res, n ? ra : res);  // (a copy onto itself when there is none)
       CallInfo* caller = ci - 1;
       L->ci = caller;
-      L->base = caller->base;
-      L->top = ci->func + wanted;
-      if (--nexeccalls == 0) return;
-      // the caller is a script function run by this loop: its state from its record at hand
-      L->top = caller->top;
       base = caller->base;
+      L->base = base;
+      if (--nexeccalls == 0) {  // back to native code
+        L->top = res + n;
+        return;
+      }
+      // the caller is a script function run by this loop: its state from its record at hand;
+      // all the results wanted, the top marks their end
+      L->top = wanted == LUA_MULTRET ? res + n : caller->top;
       pc = caller->savedpc;
       cl = &clvalue(caller->func)->l;
       goto newframe;
     }
+    ci->savedpc = pc;  // for the return hook
     if (b != 0) L->top = ra + b - 1;
     luaD_poscall(L, ra);
     if (--nexeccalls == 0) return;  // was it called from native code?
@@ -928,6 +981,11 @@ L_dispatch:  // the unoptimised vmbreak's one target
       L->top = L->ci->top;
     }
     bc &= ~(LFIELDS_PER_FLUSH - 1);  // bc = bc - bc%FPF
+    if (l_likely(bc + n <= h->sizearray)) {  // the constructor sized the array for its items
+      TObject* slot = h->array + bc;  // a local: the stores could alias h->array
+      for (StkId item = ra + 1; item <= ra + n; item++) setobj2t(slot++, item);
+      vmbreak;
+    }
     L->ci->savedpc = pc;
     for (; n > 0; n--) setobj2t(luaH_setnum(L, h, bc + n), ra + n);
     vmbreak;

@@ -123,3 +123,25 @@ TEST_F(LuaCoroutine, LineHookSeesEachNewLineAndEveryLoopStep) {
   lua_sethook(L, nullptr, 0, 0);
   EXPECT_EQ(gLines, (std::vector<int>{1, 2, 3, 2, 3, 2, 5}));
 }
+
+namespace {
+// Records line events and clears the hooks itself once line 4 is reached.
+void LineHookUntilFour(lua_State* L, lua_Debug* ar) {
+  lua_getinfo(L, "l", ar);
+  gLines.push_back(ar->currentline);
+  if (ar->currentline == 4) lua_sethook(L, nullptr, 0, 0);
+}
+int HookOn(lua_State* L) {
+  lua_sethook(L, LineHookUntilFour, LUA_MASKLINE, 0);
+  return 0;
+}
+}  // namespace
+
+TEST_F(LuaCoroutine, HooksSetAndClearedWhileRunningTakeEffectAtTheNextInstruction) {
+  gLines.clear();
+  lua_register(L, "hookon", HookOn);
+  Load(L, "local s = 0\nhookon()\ns = s + 1\ns = s + 2\ns = s + 3\nreturn s");
+  ASSERT_EQ(lua_pcall(L, 0, 1, 0), 0);
+  EXPECT_EQ(lua_tonumber(L, -1), 6);
+  EXPECT_EQ(gLines, (std::vector<int>{3, 4}));
+}
