@@ -97,15 +97,19 @@ static inline bool samebytes(const void* a, const void* b, size_t n) {
   return memcmp(x, y, n) == 0;
 }
 
-// Interns n units of type Unit as an object of type Obj (a string or a wide string) with tag.
-template <typename Obj, typename Unit, int kTag>
-static Obj* intern(lua_State* L, const Unit* str, size_t l) {
-  lu_hash h = hashunits(str, l);
-  for (GCObject* o = G(L)->strt.hash[lmod(h, G(L)->strt.size)]; o != NULL; o = o->next) {
-    if (o->tt != kTag) continue;
-    Obj* ts = static_cast<Obj*>(o);
-    if (ts->hash == h && ts->len == l && samebytes(str, ts + 1, l * sizeof(Unit))) return ts;
+// Whether n bytes at x and y are equal, for texts hashed over every byte: words, the last one
+// overlapping the one before, and no call.
+static inline bool sameshort(const char* x, const char* y, size_t n) {
+  if (n < 8) return samebytes(x, y, n);
+  for (size_t i = 0; i + 8 < n; i += 8) {
+    if (!sameends<uint64_t>(x + i, y + i, 8)) return false;
   }
+  return sameends<uint64_t>(x + n - 8, y + n - 8, 8);
+}
+
+// A new string of n units with hash h, linked into the string table.
+template <typename Obj, typename Unit, int kTag>
+[[gnu::noinline]] static Obj* newinterned(lua_State* L, const Unit* str, size_t l, lu_hash h) {
   if (l + 1 > (kMaxBlockSize - sizeof(Obj)) / sizeof(Unit)) luaG_runerror(L, "string size overflow");
   Obj* ts = static_cast<Obj*>(luaM_malloc(L, sizeof(Obj) + (l + 1) * sizeof(Unit)));
   ts->len = l;
@@ -118,6 +122,34 @@ static Obj* intern(lua_State* L, const Unit* str, size_t l) {
   units[l] = 0;
   linkstring(L, ts, h);
   return ts;
+}
+
+// intern for texts hashed over a sample of their units.
+template <typename Obj, typename Unit, int kTag>
+[[gnu::noinline]] static Obj* internlong(lua_State* L, const Unit* str, size_t l) {
+  lu_hash h = hashunits(str, l);
+  for (GCObject* o = G(L)->strt.hash[lmod(h, G(L)->strt.size)]; o != NULL; o = o->next) {
+    if (o->tt != kTag) continue;
+    Obj* ts = static_cast<Obj*>(o);
+    if (ts->hash == h && ts->len == l && memcmp(str, ts + 1, l * sizeof(Unit)) == 0) return ts;
+  }
+  return newinterned<Obj, Unit, kTag>(L, str, l, h);
+}
+
+// Interns n units of type Unit as an object of type Obj (a string or a wide string) with tag.
+// Short texts, most of them already there, are looked up without a call, so that finding one
+// saves and restores no registers; making one or a longer text is left to the functions above.
+template <typename Obj, typename Unit, int kTag>
+static Obj* intern(lua_State* L, const Unit* str, size_t l) {
+  if (l * sizeof(Unit) > kHashAllBytesLimit) return internlong<Obj, Unit, kTag>(L, str, l);
+  lu_hash h = hashunits(str, l);
+  for (GCObject* o = G(L)->strt.hash[lmod(h, G(L)->strt.size)]; o != NULL; o = o->next) {
+    if (o->tt != kTag) continue;
+    Obj* ts = static_cast<Obj*>(o);
+    if (ts->hash == h && ts->len == l && sameshort(reinterpret_cast<const char*>(str), reinterpret_cast<const char*>(ts + 1), l * sizeof(Unit)))
+      return ts;
+  }
+  return newinterned<Obj, Unit, kTag>(L, str, l, h);
 }
 
 TString* luaS_newlstr(lua_State* L, const char* str, size_t l) { return intern<TString, char, LUA_TSTRING>(L, str, l); }
