@@ -601,11 +601,16 @@ int StrFormat(lua_State* L) {
       out += *fmt++;
       continue;
     }
-    if (fmt + 1 < end && IsDecimalDigit(*fmt) && fmt[1] == '$')
-      luaL_error(L, "obsolete option (d$) to `format'");
-    arg++;
     bool hasPrecision = false;
-    fmt = ScanFormat(L, fmt, end, spec, hasPrecision);
+    if (fmt < end && !IsFormatFlag(*fmt) && !IsDecimalDigit(*fmt) && *fmt != '.') {
+      spec.text[0] = '%';  // a bare option, the usual case: what ScanFormat would make of it
+      spec.length = 1;
+    } else {
+      if (fmt + 1 < end && IsDecimalDigit(*fmt) && fmt[1] == '$')
+        luaL_error(L, "obsolete option (d$) to `format'");
+      fmt = ScanFormat(L, fmt, end, spec, hasPrecision);
+    }
+    arg++;
     if (fmt >= end) luaL_error(L, "invalid option to `format'");
     char option = *fmt++;
     switch (option) {
