@@ -107,6 +107,17 @@ static inline bool sameshort(const char* x, const char* y, size_t n) {
   return sameends<uint64_t>(x + n - 8, y + n - 8, 8);
 }
 
+// The string with tag kTag, hash h and l units whose text passes same(text), or NULL.
+template <typename Obj, int kTag, typename Same>
+static inline Obj* findinterned(lua_State* L, lu_hash h, size_t l, Same same) {
+  for (GCObject* o = G(L)->strt.hash[lmod(h, G(L)->strt.size)]; o != NULL; o = o->next) {
+    if (o->tt != kTag) continue;
+    Obj* ts = static_cast<Obj*>(o);
+    if (ts->hash == h && ts->len == l && same(reinterpret_cast<const char*>(ts + 1))) return ts;
+  }
+  return NULL;
+}
+
 // A new string of n units with hash h, linked into the string table.
 template <typename Obj, typename Unit, int kTag>
 [[gnu::noinline]] static Obj* newinterned(lua_State* L, const Unit* str, size_t l, lu_hash h) {
@@ -128,12 +139,8 @@ template <typename Obj, typename Unit, int kTag>
 template <typename Obj, typename Unit, int kTag>
 [[gnu::noinline]] static Obj* internlong(lua_State* L, const Unit* str, size_t l) {
   lu_hash h = hashunits(str, l);
-  for (GCObject* o = G(L)->strt.hash[lmod(h, G(L)->strt.size)]; o != NULL; o = o->next) {
-    if (o->tt != kTag) continue;
-    Obj* ts = static_cast<Obj*>(o);
-    if (ts->hash == h && ts->len == l && memcmp(str, ts + 1, l * sizeof(Unit)) == 0) return ts;
-  }
-  return newinterned<Obj, Unit, kTag>(L, str, l, h);
+  Obj* ts = findinterned<Obj, kTag>(L, h, l, [=](const char* text) { return memcmp(str, text, l * sizeof(Unit)) == 0; });
+  return ts != NULL ? ts : newinterned<Obj, Unit, kTag>(L, str, l, h);
 }
 
 // Interns n units of type Unit as an object of type Obj (a string or a wide string) with tag.
@@ -143,13 +150,9 @@ template <typename Obj, typename Unit, int kTag>
 static Obj* intern(lua_State* L, const Unit* str, size_t l) {
   if (l * sizeof(Unit) > kHashAllBytesLimit) return internlong<Obj, Unit, kTag>(L, str, l);
   lu_hash h = hashunits(str, l);
-  for (GCObject* o = G(L)->strt.hash[lmod(h, G(L)->strt.size)]; o != NULL; o = o->next) {
-    if (o->tt != kTag) continue;
-    Obj* ts = static_cast<Obj*>(o);
-    if (ts->hash == h && ts->len == l && sameshort(reinterpret_cast<const char*>(str), reinterpret_cast<const char*>(ts + 1), l * sizeof(Unit)))
-      return ts;
-  }
-  return newinterned<Obj, Unit, kTag>(L, str, l, h);
+  const char* bytes = reinterpret_cast<const char*>(str);
+  Obj* ts = findinterned<Obj, kTag>(L, h, l, [=](const char* text) { return sameshort(bytes, text, l * sizeof(Unit)); });
+  return ts != NULL ? ts : newinterned<Obj, Unit, kTag>(L, str, l, h);
 }
 
 TString* luaS_newlstr(lua_State* L, const char* str, size_t l) { return intern<TString, char, LUA_TSTRING>(L, str, l); }
@@ -173,13 +176,10 @@ TString* luaS_intern(lua_State* L, TString* ts) {
   size_t l = ts->len;
   const char* str = getstr(ts);
   lu_hash h = hashunits(str, l);
-  for (GCObject* o = G(L)->strt.hash[lmod(h, G(L)->strt.size)]; o != NULL; o = o->next) {
-    if (o->tt != LUA_TSTRING) continue;
-    TString* old = static_cast<TString*>(o);
-    if (old->hash == h && old->len == l && samebytes(str, getstr(old), l)) {
-      luaM_free(L, ts, sizestring(l));
-      return old;
-    }
+  TString* old = findinterned<TString, LUA_TSTRING>(L, h, l, [=](const char* text) { return samebytes(str, text, l); });
+  if (old != NULL) {
+    luaM_free(L, ts, sizestring(l));
+    return old;
   }
   ts->hash = h;
   linkstring(L, ts, h);
@@ -207,8 +207,7 @@ class JoinedText {
   size_t mStart;  // its first position
 };
 
-static bool samejoin(const TString* ts, const TObject* first, int n) {
-  const char* text = getstr(ts);
+static bool samejoin(const char* text, const TObject* first, int n) {
   for (int i = 0; i < n; i++) {
     size_t l = tsvalue(first + i)->len;
     if (memcmp(text, svalue(first + i), l) != 0) return false;
@@ -232,11 +231,8 @@ TString* luaS_newjoin(lua_State* L, const TObject* first, int n, size_t total) {
   size_t step = (total >> 5) + 1;
   JoinedText text(first, n, total);
   for (size_t l1 = total; l1 >= step; l1 -= step) h = h ^ ((h << 5) + (h >> 2) + text.at(l1 - 1));
-  for (GCObject* o = G(L)->strt.hash[lmod(h, G(L)->strt.size)]; o != NULL; o = o->next) {
-    if (o->tt != LUA_TSTRING) continue;
-    TString* ts = static_cast<TString*>(o);
-    if (ts->hash == h && ts->len == total && samejoin(ts, first, n)) return ts;
-  }
+  TString* old = findinterned<TString, LUA_TSTRING>(L, h, total, [=](const char* text) { return samejoin(text, first, n); });
+  if (old != NULL) return old;
   if (total + 1 > kMaxBlockSize - sizeof(TString)) luaG_runerror(L, "string size overflow");
   TString* ts = static_cast<TString*>(luaM_malloc(L, sizestring(total)));
   ts->len = total;
