@@ -50,7 +50,7 @@ inline void luaA_xmove(lua_State* from, lua_State* to, int n) {
 // resume's arguments and results. False, moving nothing, when to's frame may not grow by n.
 inline bool luaA_checkedmove(lua_State* from, lua_State* to, int n) {
   if (to->top - to->base + n > kMaxStackPerFrame) return false;
-  if (from == to) return true;
+  if (from == to || n == 0) return true;  // nothing moves (a resume without arguments)
   luaD_checkstack(to, n);
   StkId src = from->top - n;
   StkId dst = to->top;
