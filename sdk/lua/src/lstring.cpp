@@ -149,7 +149,7 @@ static inline Obj* findinterned(lua_State* L, lu_hash h, size_t l, Same same) {
   return NULL;
 }
 
-// A new string of n units with hash h, linked into the string table.
+// A new string of the l units at str with hash h, linked into the string table.
 template <typename Obj, typename Unit, int kTag>
 [[gnu::noinline]] static Obj* newinterned(lua_State* L, const Unit* str, size_t l, lu_hash h) {
   if (l + 1 > (kMaxBlockSize - sizeof(Obj)) / sizeof(Unit)) luaG_runerror(L, "string size overflow");
@@ -174,7 +174,7 @@ template <typename Obj, typename Unit, int kTag>
   return ts != NULL ? ts : newinterned<Obj, Unit, kTag>(L, str, l, h);
 }
 
-// Interns n units of type Unit as an object of type Obj (a string or a wide string) with tag.
+// Interns the l units at str as an object of type Obj (a string or a wide string) with tag kTag.
 // Short texts, most of them already there, are looked up without a call, so that finding one
 // saves and restores no registers; making one or a longer text is left to the functions above.
 template <typename Obj, typename Unit, int kTag>
