@@ -46,5 +46,19 @@ inline void luaA_xmove(lua_State* from, lua_State* to, int n) {
     to->top++;
   }
 }
+// luaA_checkstack(to, n) then luaA_xmove(from, to, n) for n >= 0, in one pass: the moves of
+// resume's arguments and results. False, moving nothing, when to's frame may not grow by n.
+inline bool luaA_checkedmove(lua_State* from, lua_State* to, int n) {
+  if (to->top - to->base + n > kMaxStackPerFrame) return false;
+  if (from == to || n == 0) return true;  // nothing moves (a resume without arguments)
+  luaD_checkstack(to, n);
+  StkId src = from->top - n;
+  StkId dst = to->top;
+  for (int i = 0; i < n; i++) setobj2s(dst + i, src + i);
+  from->top = src;
+  to->top = dst + n;
+  if (to->ci->top < to->top) to->ci->top = to->top;
+  return true;
+}
 
 #endif

@@ -34,7 +34,10 @@ void luaD_throw(lua_State* L, int errcode) {
   exit(EXIT_FAILURE);
 }
 
-int luaD_rawrunprotected(lua_State* L, Pfunc f, void* ud) {
+// Runs body() with errors caught: the status it ended with, 0 when it returned. A template, so
+// that resume, which runs it at every switch into a coroutine, takes it inline.
+template <typename Body>
+static inline int runprotected(lua_State* L, Body body) {
   int oldnprotected = L->nprotected;
   int oldcdepth = G(L)->cdepth;
   unsigned short oldnCcalls = L->nCcalls;
@@ -42,7 +45,7 @@ int luaD_rawrunprotected(lua_State* L, Pfunc f, void* ud) {
   L->nprotected++;
   int status = 0;
   try {
-    f(L, ud);
+    body();
   } catch (const LuaError& e) {
     status = e.status;
   } catch (const std::bad_alloc&) {
@@ -55,6 +58,10 @@ int luaD_rawrunprotected(lua_State* L, Pfunc f, void* ud) {
     L->bufhint = oldbufhint;
   }
   return status;
+}
+
+int luaD_rawrunprotected(lua_State* L, Pfunc f, void* ud) {
+  return runprotected(L, [=] { f(L, ud); });
 }
 
 static void restore_stack_limit(lua_State* L) {
@@ -261,8 +268,7 @@ void luaD_call(lua_State* L, StkId func, int nResults) {
   luaC_checkGC(L);
 }
 
-static void resume(lua_State* L, void* ud) {
-  int nargs = *static_cast<int*>(ud);
+static inline void resume(lua_State* L, int nargs) {
   CallInfo* ci = L->ci;
   if (ci == L->base_ci) {  // no activation record: start the coroutine
     if (luaD_precall(L, L->top - (nargs + 1), LUA_MULTRET) != PCRLUA) return;
@@ -296,7 +302,7 @@ int lua_resume(lua_State* L, int nargs) {
   unsigned short oldnCcalls = L->nCcalls;
   L->nCcalls = 0;
   G(L)->cdepth++;
-  int status = luaD_rawrunprotected(L, resume, &nargs);
+  int status = runprotected(L, [=] { resume(L, nargs); });
   G(L)->cdepth--;
   L->nCcalls = oldnCcalls;
   if (status != 0) {  // error?

@@ -546,14 +546,12 @@ int BaseNewproxy(lua_State* L) {
 
 // Moves narg arguments into co and resumes it; returns the result count, or -1
 // with the error message on top of L.
-int AuxResume(lua_State* L, lua_State* co, int narg) {
-  if (!luaA_checkstack(co, narg)) luaL_error(L, "too many arguments to resume");
-  luaA_xmove(L, co, narg);
+inline int AuxResume(lua_State* L, lua_State* co, int narg) {
+  if (!luaA_checkedmove(L, co, narg)) luaL_error(L, "too many arguments to resume");
   int status = lua_resume(co, narg);
   if (status == 0) {
     int nres = static_cast<int>(co->top - co->base);
-    if (!luaA_checkstack(L, nres)) luaL_error(L, "too many results to resume");
-    luaA_xmove(co, L, nres);
+    if (!luaA_checkedmove(co, L, nres)) luaL_error(L, "too many results to resume");
     return nres;
   }
   luaA_xmove(co, L, 1);

@@ -47,7 +47,10 @@ inline lua_Number CheckNumber(lua_State* L, int arg) {
 }
 
 long CheckLong(lua_State* L, int arg) { return SaturatedInt(CheckNumber(L, arg)); }
-long OptLong(lua_State* L, int arg, long def) {
+// An optional position: a number argument read inline, without asking for its type first.
+inline long OptLong(lua_State* L, int arg, long def) {
+  const TObject* o = luaA_indexobject(L, arg);
+  if (o != NULL && ttisnumber(o)) return SaturatedInt(nvalue(o));
   return lua_isnoneornil(L, arg) ? def : CheckLong(L, arg);
 }
 
@@ -143,14 +146,19 @@ int StrCase(lua_State* L) {
     large.resize(l);
     out = large.data();
   }
-  size_t i = 0;
-  for (; i + sizeof(uint64_t) <= l; i += sizeof(uint64_t)) {
+  auto caseword = [&](size_t at) {
     uint64_t word;
-    memcpy(&word, s + i, sizeof word);
+    memcpy(&word, s + at, sizeof word);
     word = CaseWord(word, Map.first, Map.last);
-    memcpy(out + i, &word, sizeof word);
+    memcpy(out + at, &word, sizeof word);
+  };
+  size_t i = 0;
+  for (; i + sizeof(uint64_t) <= l; i += sizeof(uint64_t)) caseword(i);
+  if (i < l && l >= sizeof(uint64_t)) {
+    caseword(l - sizeof(uint64_t));  // the rest as the last word: bytes already written get the same value again
+  } else {
+    for (; i < l; i++) out[i] = static_cast<char>(Map.map[static_cast<unsigned char>(s[i])]);
   }
-  for (; i < l; i++) out[i] = static_cast<char>(Map.map[static_cast<unsigned char>(s[i])]);
   lua_pushlstring(L, out, l);
   return 1;
 }
@@ -425,7 +433,7 @@ const char* ScanFormat(lua_State* L, const char* p, const char* end, TFormatSpec
   size_t n = static_cast<size_t>(p - start);
   if (n + 2 > static_cast<size_t>(kMaxFormatSpec)) luaL_error(L, "invalid format (too long)");
   spec.text[0] = '%';
-  std::memcpy(spec.text + 1, start, n);
+  for (size_t i = 0; i < n; i++) spec.text[i + 1] = start[i];  // a few bytes: no library call
   spec.length = n + 1;
   return p;
 }
@@ -593,11 +601,16 @@ int StrFormat(lua_State* L) {
       out += *fmt++;
       continue;
     }
-    if (fmt + 1 < end && IsDecimalDigit(*fmt) && fmt[1] == '$')
-      luaL_error(L, "obsolete option (d$) to `format'");
-    arg++;
     bool hasPrecision = false;
-    fmt = ScanFormat(L, fmt, end, spec, hasPrecision);
+    if (fmt < end && !IsFormatFlag(*fmt) && !IsDecimalDigit(*fmt) && *fmt != '.') {
+      spec.text[0] = '%';  // a bare option, the usual case: what ScanFormat would make of it
+      spec.length = 1;
+    } else {
+      if (fmt + 1 < end && IsDecimalDigit(*fmt) && fmt[1] == '$')
+        luaL_error(L, "obsolete option (d$) to `format'");
+      fmt = ScanFormat(L, fmt, end, spec, hasPrecision);
+    }
+    arg++;
     if (fmt >= end) luaL_error(L, "invalid option to `format'");
     char option = *fmt++;
     switch (option) {

@@ -97,15 +97,61 @@ static inline bool samebytes(const void* a, const void* b, size_t n) {
   return memcmp(x, y, n) == 0;
 }
 
-// Interns n units of type Unit as an object of type Obj (a string or a wide string) with tag.
-template <typename Obj, typename Unit, int kTag>
-static Obj* intern(lua_State* L, const Unit* str, size_t l) {
-  lu_hash h = hashunits(str, l);
+// Copies the word at from + i to to + i.
+template <typename Word>
+static inline void copyword(char* to, const char* from, size_t i) {
+  Word w;
+  memcpy(&w, from + i, sizeof(Word));
+  memcpy(to + i, &w, sizeof(Word));
+}
+
+// Copies n bytes; short texts, most new strings, without a call: the first and the last words,
+// which overlap unless n is a multiple of their size.
+static inline void copybytes(void* to, const void* from, size_t n) {
+  char* x = static_cast<char*>(to);
+  const char* y = static_cast<const char*>(from);
+  if (n > 16 && n <= 32) {
+    copyword<uint64_t>(x, y, 0);
+    copyword<uint64_t>(x, y, 8);
+    copyword<uint64_t>(x, y, n - 16);
+    copyword<uint64_t>(x, y, n - 8);
+  } else if (n >= 8 && n <= 16) {
+    copyword<uint64_t>(x, y, 0);
+    copyword<uint64_t>(x, y, n - 8);
+  } else if (n >= 4 && n < 8) {
+    copyword<uint32_t>(x, y, 0);
+    copyword<uint32_t>(x, y, n - 4);
+  } else if (n < 4) {
+    for (size_t i = 0; i < n; i++) x[i] = y[i];
+  } else {
+    memcpy(x, y, n);
+  }
+}
+
+// Whether n bytes at x and y are equal, for texts hashed over every byte: words, the last one
+// overlapping the one before, and no call.
+static inline bool sameshort(const char* x, const char* y, size_t n) {
+  if (n < 8) return samebytes(x, y, n);
+  for (size_t i = 0; i + 8 < n; i += 8) {
+    if (!sameends<uint64_t>(x + i, y + i, 8)) return false;
+  }
+  return sameends<uint64_t>(x + n - 8, y + n - 8, 8);
+}
+
+// The string with tag kTag, hash h and l units whose text passes same(text), or NULL.
+template <typename Obj, int kTag, typename Same>
+static inline Obj* findinterned(lua_State* L, lu_hash h, size_t l, Same same) {
   for (GCObject* o = G(L)->strt.hash[lmod(h, G(L)->strt.size)]; o != NULL; o = o->next) {
     if (o->tt != kTag) continue;
     Obj* ts = static_cast<Obj*>(o);
-    if (ts->hash == h && ts->len == l && samebytes(str, ts + 1, l * sizeof(Unit))) return ts;
+    if (ts->hash == h && ts->len == l && same(reinterpret_cast<const char*>(ts + 1))) return ts;
   }
+  return NULL;
+}
+
+// A new string of the l units at str with hash h, linked into the string table.
+template <typename Obj, typename Unit, int kTag>
+[[gnu::noinline]] static Obj* newinterned(lua_State* L, const Unit* str, size_t l, lu_hash h) {
   if (l + 1 > (kMaxBlockSize - sizeof(Obj)) / sizeof(Unit)) luaG_runerror(L, "string size overflow");
   Obj* ts = static_cast<Obj*>(luaM_malloc(L, sizeof(Obj) + (l + 1) * sizeof(Unit)));
   ts->len = l;
@@ -114,10 +160,30 @@ static Obj* intern(lua_State* L, const Unit* str, size_t l) {
   ts->tt = kTag;
   ts->reserved = 0;
   Unit* units = reinterpret_cast<Unit*>(ts + 1);
-  if (l) memcpy(units, str, l * sizeof(Unit));
+  copybytes(units, str, l * sizeof(Unit));
   units[l] = 0;
   linkstring(L, ts, h);
   return ts;
+}
+
+// intern for texts hashed over a sample of their units.
+template <typename Obj, typename Unit, int kTag>
+[[gnu::noinline]] static Obj* internlong(lua_State* L, const Unit* str, size_t l) {
+  lu_hash h = hashunits(str, l);
+  Obj* ts = findinterned<Obj, kTag>(L, h, l, [=](const char* text) { return memcmp(str, text, l * sizeof(Unit)) == 0; });
+  return ts != NULL ? ts : newinterned<Obj, Unit, kTag>(L, str, l, h);
+}
+
+// Interns the l units at str as an object of type Obj (a string or a wide string) with tag kTag.
+// Short texts, most of them already there, are looked up without a call, so that finding one
+// saves and restores no registers; making one or a longer text is left to the functions above.
+template <typename Obj, typename Unit, int kTag>
+static Obj* intern(lua_State* L, const Unit* str, size_t l) {
+  if (l * sizeof(Unit) > kHashAllBytesLimit) return internlong<Obj, Unit, kTag>(L, str, l);
+  lu_hash h = hashunits(str, l);
+  const char* bytes = reinterpret_cast<const char*>(str);
+  Obj* ts = findinterned<Obj, kTag>(L, h, l, [=](const char* text) { return sameshort(bytes, text, l * sizeof(Unit)); });
+  return ts != NULL ? ts : newinterned<Obj, Unit, kTag>(L, str, l, h);
 }
 
 TString* luaS_newlstr(lua_State* L, const char* str, size_t l) { return intern<TString, char, LUA_TSTRING>(L, str, l); }
@@ -141,13 +207,10 @@ TString* luaS_intern(lua_State* L, TString* ts) {
   size_t l = ts->len;
   const char* str = getstr(ts);
   lu_hash h = hashunits(str, l);
-  for (GCObject* o = G(L)->strt.hash[lmod(h, G(L)->strt.size)]; o != NULL; o = o->next) {
-    if (o->tt != LUA_TSTRING) continue;
-    TString* old = static_cast<TString*>(o);
-    if (old->hash == h && old->len == l && samebytes(str, getstr(old), l)) {
-      luaM_free(L, ts, sizestring(l));
-      return old;
-    }
+  TString* old = findinterned<TString, LUA_TSTRING>(L, h, l, [=](const char* text) { return samebytes(str, text, l); });
+  if (old != NULL) {
+    luaM_free(L, ts, sizestring(l));
+    return old;
   }
   ts->hash = h;
   linkstring(L, ts, h);
@@ -175,8 +238,7 @@ class JoinedText {
   size_t mStart;  // its first position
 };
 
-static bool samejoin(const TString* ts, const TObject* first, int n) {
-  const char* text = getstr(ts);
+static bool samejoin(const char* text, const TObject* first, int n) {
   for (int i = 0; i < n; i++) {
     size_t l = tsvalue(first + i)->len;
     if (memcmp(text, svalue(first + i), l) != 0) return false;
@@ -200,11 +262,8 @@ TString* luaS_newjoin(lua_State* L, const TObject* first, int n, size_t total) {
   size_t step = (total >> 5) + 1;
   JoinedText text(first, n, total);
   for (size_t l1 = total; l1 >= step; l1 -= step) h = h ^ ((h << 5) + (h >> 2) + text.at(l1 - 1));
-  for (GCObject* o = G(L)->strt.hash[lmod(h, G(L)->strt.size)]; o != NULL; o = o->next) {
-    if (o->tt != LUA_TSTRING) continue;
-    TString* ts = static_cast<TString*>(o);
-    if (ts->hash == h && ts->len == total && samejoin(ts, first, n)) return ts;
-  }
+  TString* old = findinterned<TString, LUA_TSTRING>(L, h, total, [=](const char* text) { return samejoin(text, first, n); });
+  if (old != NULL) return old;
   if (total + 1 > kMaxBlockSize - sizeof(TString)) luaG_runerror(L, "string size overflow");
   TString* ts = static_cast<TString*>(luaM_malloc(L, sizestring(total)));
   ts->len = total;
