@@ -275,22 +275,53 @@ static void freeobj(lua_State* L, GCObject* o) {
 // The mark bits that keep an object through a sweep: fixed or marked, and none when all go.
 static lu_byte keepmask(int all) { return all ? 0 : static_cast<lu_byte>(bitmask(FIXEDBIT) | bitmask(markbit)); }
 
-static GCObject** sweeplist(lua_State* L, GCObject** p, int all) {
+// Sweeps the object at *p: keeps it, and then returns the link after it, or frees it and returns p,
+// which then points at the object after it.
+static inline GCObject** sweepone(lua_State* L, GCObject** p, GCObject* curr, lu_byte keep) {
+  if (curr->marked & keep) {
+    resetbit(curr->marked, markbit);
+    return &curr->next;
+  }
+  *p = curr->next;
+  if (curr->tt == LUA_TTABLE) luaH_free(L, static_cast<Table*>(curr));  // the usual garbage
+  else freeobj(L, curr);
+  return p;
+}
+
+static void sweeplist(lua_State* L, GCObject** p, int all) {
   lu_byte keep = keepmask(all);
   GCObject* curr;
-  while ((curr = *p) != NULL) {
-    if (curr->marked & keep) {
-      resetbit(curr->marked, markbit);
-      p = &curr->next;
-    } else {
-      *p = curr->next;
-      // the list is in no order of addresses: the next object is fetched while this one is freed
-      if (curr->next != NULL) __builtin_prefetch(curr->next, 1);
-      if (curr->tt == LUA_TTABLE) luaH_free(L, static_cast<Table*>(curr));  // the usual garbage
-      else freeobj(L, curr);
+  while ((curr = *p) != NULL) p = sweepone(L, p, curr, keep);
+}
+
+// Sweeps the lists of rootgc side by side, one object of each in turn: each step waits on the
+// header of the object it reaches, and the steps of the other lists need not wait for it. The
+// turns go from the list dealt the newest object backwards, so the objects made since the last
+// collection are swept newest first, as from one list: their blocks go back to the free lists
+// in that order and are taken again in the order they were laid out (neighbours stay neighbours).
+static void sweeprootgc(lua_State* L, int all) {
+  lu_byte keep = keepmask(all);
+  global_State* g = G(L);
+  GCObject** p[kGCLists];
+  for (int i = 0; i < kGCLists; i++) p[i] = &g->rootgc[(g->gcdeal + kGCLists - 1 - i) % kGCLists];
+  for (;;) {
+    bool swept = false;
+    for (int i = 0; i < kGCLists; i++) {
+      GCObject* curr = *p[i];
+      if (curr == NULL) continue;
+      swept = true;
+      p[i] = sweepone(L, p[i], curr, keep);
     }
+    if (!swept) return;
   }
-  return p;
+}
+
+// True when every list of rootgc is empty.
+static bool rootgcempty(global_State* g) {
+  for (GCObject* o : g->rootgc) {
+    if (o != NULL) return false;
+  }
+  return true;
 }
 
 static void sweepstrings(lua_State* L, int all) {
@@ -365,9 +396,9 @@ void luaC_callGCTM(lua_State* L) {
 void luaC_sweep(lua_State* L, int all) {
   sweeplist(L, &G(L)->rootudata, all);
   sweepstrings(L, all);
-  sweeplist(L, &G(L)->rootgc, all);
-  // freeing a thread links its closed upvalues at the head, possibly behind the sweep
-  while (all && G(L)->rootgc != NULL) sweeplist(L, &G(L)->rootgc, all);
+  sweeprootgc(L, all);
+  // freeing a thread links its closed upvalues at the heads, possibly behind the sweep
+  while (all && !rootgcempty(G(L))) sweeprootgc(L, all);
 }
 
 // Mark root set.
