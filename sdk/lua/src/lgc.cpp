@@ -10,7 +10,14 @@
 #include "ltable.h"
 #include "ltm.h"
 
+// Values met while marking are marked this many values later: the header of each is fetched when
+// it is met, and read (for its mark bit and tag) once it has come, while the others are handled.
+constexpr unsigned kMarkAhead = 32;
+static_assert((kMarkAhead & (kMarkAhead - 1)) == 0, "the count of values met wraps onto the same slot");
+
 struct GCState {
+  GCObject* ahead[kMarkAhead];  // the objects met and not yet marked, NULL in free slots
+  unsigned nmet;  // the values met so far: the next one waits in ahead[nmet % kMarkAhead]
   GCObject* tmark;  // list of marked objects to be traversed
   GCObject* wk;  // list of traversed key-weak tables (to be cleared)
   GCObject* wv;  // list of traversed value-weak tables
@@ -38,20 +45,47 @@ static inline void markobject(GCState* st, GCObject* o) {
   if (!isgcmarked(o)) reallymarkobject(st, o);
 }
 
-// Strings and tables, nearly every value marked, are taken inline.
-static inline void markvalue(GCState* st, const TObject* o) {
-  if (!iscollectable(o)) return;
-  GCObject* g = gcvalue(o);
+// Marks an object met some values ago. Strings and tables, nearly every value marked, are taken inline.
+static inline void markmet(GCState* st, GCObject* g) {
   if (isgcmarked(g)) return;
-  if (ttisstring(o)) {
+  if (g->tt == LUA_TSTRING) {
     setbit(g->marked, markbit);
-  } else if (ttistable(o)) {
+  } else if (g->tt == LUA_TTABLE) {
     setbit(g->marked, markbit);
     static_cast<Table*>(g)->gclist = st->tmark;
     st->tmark = g;
   } else {
     reallymarkobject(st, g);
   }
+}
+
+// Marks the object of a value once kMarkAhead more values have been met, and fetches it now. A
+// table is read further (its header spans two lines, and a constructor's items follow it).
+static inline void markvalue(GCState* st, const TObject* o) {
+  if (!iscollectable(o)) return;
+  GCObject* g = gcvalue(o);
+  __builtin_prefetch(g, 1);
+  if (ttistable(o)) {
+    __builtin_prefetch(reinterpret_cast<char*>(g) + 64, 1);
+    __builtin_prefetch(reinterpret_cast<char*>(g) + 127);
+  }
+  GCObject*& slot = st->ahead[st->nmet++ % kMarkAhead];
+  GCObject* due = slot;
+  slot = g;
+  if (due != NULL) markmet(st, due);
+}
+
+// Marks every object still waiting; false when none was.
+static bool markahead(GCState* st) {
+  bool any = false;
+  for (GCObject*& slot : st->ahead) {
+    if (slot == NULL) continue;
+    GCObject* g = slot;
+    slot = NULL;
+    markmet(st, g);
+    any = true;
+  }
+  return any;
 }
 
 static void reallymarkobject(GCState* st, GCObject* o) {
@@ -186,7 +220,7 @@ static void traversestack(GCState* st, lua_State* L1) {
   for (; o <= lim; o++) setnilvalue(o);
 }
 
-static void propagatemarks(GCState* st) {
+static void propagategray(GCState* st) {
   while (st->tmark) {  // traverse marked objects
     GCObject* o = st->tmark;
     switch (o->tt) {
@@ -219,6 +253,13 @@ static void propagatemarks(GCState* st) {
       default: st->tmark = NULL; break;
     }
   }
+}
+
+// Marks everything reachable from the objects marked so far.
+static void propagatemarks(GCState* st) {
+  do {
+    propagategray(st);
+  } while (markahead(st));  // the objects waiting may be tables to traverse
 }
 
 static int valismarked(const TObject* o) {
@@ -414,6 +455,8 @@ static void markroot(GCState* st, lua_State* L) {
 static size_t mark(lua_State* L) {
   GCState st;
   st.g = G(L);
+  for (GCObject*& slot : st.ahead) slot = NULL;
+  st.nmet = 0;
   st.tmark = NULL;
   st.wkv = st.wk = st.wv = NULL;
   markroot(&st, L);
