@@ -381,7 +381,8 @@ static void sweepstrings(lua_State* L, int all) {
       } else {
         *p = curr->next;
         nuse--;
-        freeobj(L, curr);
+        if (curr->tt == LUA_TSTRING) luaM_free(L, curr, sizestring(static_cast<TString*>(curr)->len));  // the usual garbage
+        else freeobj(L, curr);
       }
     }
   }
