@@ -10,7 +10,14 @@
 #include "ltable.h"
 #include "ltm.h"
 
+// Values met while marking are marked this many values later: the header of each is fetched when
+// it is met, and read (for its mark bit and tag) once it has come, while the others are handled.
+constexpr unsigned kMarkAhead = 32;
+static_assert((kMarkAhead & (kMarkAhead - 1)) == 0, "the count of values met wraps onto the same slot");
+
 struct GCState {
+  GCObject* ahead[kMarkAhead];  // the objects met and not yet marked, NULL in free slots
+  unsigned nmet;  // the values met so far: the next one waits in ahead[nmet % kMarkAhead]
   GCObject* tmark;  // list of marked objects to be traversed
   GCObject* wk;  // list of traversed key-weak tables (to be cleared)
   GCObject* wv;  // list of traversed value-weak tables
@@ -38,20 +45,47 @@ static inline void markobject(GCState* st, GCObject* o) {
   if (!isgcmarked(o)) reallymarkobject(st, o);
 }
 
-// Strings and tables, nearly every value marked, are taken inline.
-static inline void markvalue(GCState* st, const TObject* o) {
-  if (!iscollectable(o)) return;
-  GCObject* g = gcvalue(o);
+// Marks an object met some values ago. Strings and tables, nearly every value marked, are taken inline.
+static inline void markmet(GCState* st, GCObject* g) {
   if (isgcmarked(g)) return;
-  if (ttisstring(o)) {
+  if (g->tt == LUA_TSTRING) {
     setbit(g->marked, markbit);
-  } else if (ttistable(o)) {
+  } else if (g->tt == LUA_TTABLE) {
     setbit(g->marked, markbit);
     static_cast<Table*>(g)->gclist = st->tmark;
     st->tmark = g;
   } else {
     reallymarkobject(st, g);
   }
+}
+
+// Marks the object of a value once kMarkAhead more values have been met, and fetches it now. A
+// table is read further (its header spans two lines, and a constructor's items follow it).
+static inline void markvalue(GCState* st, const TObject* o) {
+  if (!iscollectable(o)) return;
+  GCObject* g = gcvalue(o);
+  __builtin_prefetch(g, 1);
+  if (ttistable(o)) {
+    __builtin_prefetch(reinterpret_cast<char*>(g) + 64, 1);
+    __builtin_prefetch(reinterpret_cast<char*>(g) + 127);
+  }
+  GCObject*& slot = st->ahead[st->nmet++ % kMarkAhead];
+  GCObject* due = slot;
+  slot = g;
+  if (due != NULL) markmet(st, due);
+}
+
+// Marks every object still waiting; false when none was.
+static bool markahead(GCState* st) {
+  bool any = false;
+  for (GCObject*& slot : st->ahead) {
+    if (slot == NULL) continue;
+    GCObject* g = slot;
+    slot = NULL;
+    markmet(st, g);
+    any = true;
+  }
+  return any;
 }
 
 static void reallymarkobject(GCState* st, GCObject* o) {
@@ -186,7 +220,7 @@ static void traversestack(GCState* st, lua_State* L1) {
   for (; o <= lim; o++) setnilvalue(o);
 }
 
-static void propagatemarks(GCState* st) {
+static void propagategray(GCState* st) {
   while (st->tmark) {  // traverse marked objects
     GCObject* o = st->tmark;
     switch (o->tt) {
@@ -219,6 +253,13 @@ static void propagatemarks(GCState* st) {
       default: st->tmark = NULL; break;
     }
   }
+}
+
+// Marks everything reachable from the objects marked so far.
+static void propagatemarks(GCState* st) {
+  do {
+    propagategray(st);
+  } while (markahead(st));  // the objects waiting may be tables to traverse
 }
 
 static int valismarked(const TObject* o) {
@@ -275,22 +316,53 @@ static void freeobj(lua_State* L, GCObject* o) {
 // The mark bits that keep an object through a sweep: fixed or marked, and none when all go.
 static lu_byte keepmask(int all) { return all ? 0 : static_cast<lu_byte>(bitmask(FIXEDBIT) | bitmask(markbit)); }
 
-static GCObject** sweeplist(lua_State* L, GCObject** p, int all) {
+// Sweeps the object at *p: keeps it, and then returns the link after it, or frees it and returns p,
+// which then points at the object after it.
+static inline GCObject** sweepone(lua_State* L, GCObject** p, GCObject* curr, lu_byte keep) {
+  if (curr->marked & keep) {
+    resetbit(curr->marked, markbit);
+    return &curr->next;
+  }
+  *p = curr->next;
+  if (curr->tt == LUA_TTABLE) luaH_free(L, static_cast<Table*>(curr));  // the usual garbage
+  else freeobj(L, curr);
+  return p;
+}
+
+static void sweeplist(lua_State* L, GCObject** p, int all) {
   lu_byte keep = keepmask(all);
   GCObject* curr;
-  while ((curr = *p) != NULL) {
-    if (curr->marked & keep) {
-      resetbit(curr->marked, markbit);
-      p = &curr->next;
-    } else {
-      *p = curr->next;
-      // the list is in no order of addresses: the next object is fetched while this one is freed
-      if (curr->next != NULL) __builtin_prefetch(curr->next, 1);
-      if (curr->tt == LUA_TTABLE) luaH_free(L, static_cast<Table*>(curr));  // the usual garbage
-      else freeobj(L, curr);
+  while ((curr = *p) != NULL) p = sweepone(L, p, curr, keep);
+}
+
+// Sweeps the lists of rootgc side by side, one object of each in turn: each step waits on the
+// header of the object it reaches, and the steps of the other lists need not wait for it. The
+// turns go from the list dealt the newest object backwards, so the objects made since the last
+// collection are swept newest first, as from one list: their blocks go back to the free lists
+// in that order and are taken again in the order they were laid out (neighbours stay neighbours).
+static void sweeprootgc(lua_State* L, int all) {
+  lu_byte keep = keepmask(all);
+  global_State* g = G(L);
+  GCObject** p[kGCLists];
+  for (int i = 0; i < kGCLists; i++) p[i] = &g->rootgc[(g->gcdeal + kGCLists - 1 - i) % kGCLists];
+  for (;;) {
+    bool swept = false;
+    for (int i = 0; i < kGCLists; i++) {
+      GCObject* curr = *p[i];
+      if (curr == NULL) continue;
+      swept = true;
+      p[i] = sweepone(L, p[i], curr, keep);
     }
+    if (!swept) return;
   }
-  return p;
+}
+
+// True when every list of rootgc is empty.
+static bool rootgcempty(global_State* g) {
+  for (GCObject* o : g->rootgc) {
+    if (o != NULL) return false;
+  }
+  return true;
 }
 
 static void sweepstrings(lua_State* L, int all) {
@@ -309,7 +381,8 @@ static void sweepstrings(lua_State* L, int all) {
       } else {
         *p = curr->next;
         nuse--;
-        freeobj(L, curr);
+        if (curr->tt == LUA_TSTRING) luaM_free(L, curr, sizestring(static_cast<TString*>(curr)->len));  // the usual garbage
+        else freeobj(L, curr);
       }
     }
   }
@@ -366,9 +439,9 @@ void luaC_callGCTM(lua_State* L) {
 void luaC_sweep(lua_State* L, int all) {
   sweeplist(L, &G(L)->rootudata, all);
   sweepstrings(L, all);
-  sweeplist(L, &G(L)->rootgc, all);
-  // freeing a thread links its closed upvalues at the head, possibly behind the sweep
-  while (all && G(L)->rootgc != NULL) sweeplist(L, &G(L)->rootgc, all);
+  sweeprootgc(L, all);
+  // freeing a thread links its closed upvalues at the heads, possibly behind the sweep
+  while (all && !rootgcempty(G(L))) sweeprootgc(L, all);
 }
 
 // Mark root set.
@@ -384,6 +457,8 @@ static void markroot(GCState* st, lua_State* L) {
 static size_t mark(lua_State* L) {
   GCState st;
   st.g = G(L);
+  for (GCObject*& slot : st.ahead) slot = NULL;
+  st.nmet = 0;
   st.tmark = NULL;
   st.wkv = st.wk = st.wv = NULL;
   markroot(&st, L);

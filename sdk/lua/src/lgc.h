@@ -30,10 +30,12 @@ size_t luaC_separateudata(lua_State* L);
 void luaC_callGCTM(lua_State* L);
 void luaC_sweep(lua_State* L, int all);
 void luaC_collectgarbage(lua_State* L);
-// Puts a new object of tag tt, unmarked, at the head of the list the sweep walks.
+// Puts a new object of tag tt, unmarked, at the head of the next of the lists the sweep walks.
 inline void luaC_link(lua_State* L, GCObject* o, lu_byte tt) {
-  o->next = G(L)->rootgc;
-  G(L)->rootgc = o;
+  global_State* g = G(L);
+  GCObject** list = &g->rootgc[g->gcdeal++ % kGCLists];
+  o->next = *list;
+  *list = o;
   o->marked = 0;
   o->tt = tt;
 }

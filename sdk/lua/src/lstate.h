@@ -15,6 +15,11 @@
 typedef void* (*lua_Alloc)(void* ud, void* block, size_t oldsize, size_t newsize, size_t reserved,
                            int bufhint);
 
+// The sweep walks this many lists of objects side by side: a walk waits on each object's header
+// for the next one, and the lists' walks overlap those waits.
+constexpr int kGCLists = 4;
+static_assert((kGCLists & (kGCLists - 1)) == 0, "the count of objects dealt wraps onto the same list");
+
 struct stringtable {
   GCObject** hash;
   lu_hash nuse;  // number of elements
@@ -45,7 +50,8 @@ struct global_State {
   lua_Alloc allocator;
   void* allocdata;
   stringtable strt;
-  GCObject* rootgc;    // list of (almost) all collectable objects
+  GCObject* rootgc[kGCLists];  // (almost) all collectable objects, dealt in turn to these lists
+  unsigned int gcdeal;  // the list the next object joins (modulo kGCLists)
   GCObject* rootudata; // (separated) list of all userdata
   GCObject* tmudata;   // list of userdata to be finalised
   Mbuffer buff;        // temporary buffer for string concatenation and the lexer

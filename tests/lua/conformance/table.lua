@@ -7,6 +7,19 @@ eq(table.concat({"a", "b", "c"}, ", "), "a, b, c", "concat with a separator")
 eq(table.concat({"a", "b", "c", "d"}, "-", 2, 3), "b-c", "concat of a range")
 eq(table.concat({}, "x"), "", "concat of nothing")
 eq(table.concat({1.5, "x"}), "1.5x", "numbers join as text")
+-- pieces and separators of every length around the word sizes the copy goes by
+do
+  local digits = "0123456789abcdefghij"
+  for n = 0, 20 do
+    local piece, sep = string.sub(digits, 1, n), string.sub(digits, 21 - n)
+    local t, joined = {}, ""
+    for i = 1, 3 do
+      t[i] = piece .. i
+      joined = joined .. (i > 1 and sep or "") .. t[i]
+    end
+    eq(table.concat(t, sep), joined, "concat of pieces of " .. n + 1 .. " bytes")
+  end
+end
 fails(function() table.concat({1, {}, 3}) end, "table contains non-strings")
 fails(function() table.concat({"a", L"w"}) end, "table contains non-strings")
 
