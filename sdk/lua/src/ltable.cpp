@@ -204,6 +204,19 @@ static void setnodevector(lua_State* L, Table* t, int lsize) {
   t->firstfree = gnode(t, size - 1);  // first free position to be used
 }
 
+static TObject* newkey(lua_State* L, Table* t, const TObject* key);
+
+// The slot of a key of the old parts in the resized table. The key is not there yet, and the new
+// hash part has room for every key (its size exceeds their count), so neither luaH_set's lookup nor
+// its checks are needed.
+static TObject* reinsertslot(lua_State* L, Table* t, const TObject* key) {
+  if (ttisnumber(key)) {
+    TObject* slot = luaH_arrayslot(t, nvalue(key));
+    if (slot != NULL) return slot;
+  }
+  return newkey(L, t, key);
+}
+
 static void resize(lua_State* L, Table* t, int nasize, int nhsize) {
   int oldasize = t->sizearray;
   int oldhsize = t->lsizenode;
@@ -222,13 +235,17 @@ static void resize(lua_State* L, Table* t, int nasize, int nhsize) {
   if (nasize < oldasize) {  // array part must shrink?
     t->sizearray = nasize;
     for (int i = nasize; i < oldasize; i++) {
-      if (!ttisnil(&t->array[i])) setobjt2t(luaH_setnum(L, t, i + 1), &t->array[i]);
+      if (!ttisnil(&t->array[i])) {
+        TObject k;
+        setnvalue(&k, static_cast<lua_Number>(i + 1));
+        setobjt2t(newkey(L, t, &k), &t->array[i]);
+      }
     }
     reallocarray(L, t, oldasize, nasize);
   }
   for (int i = twoto(oldhsize) - 1; i >= 0; i--) {  // re-insert elements of the hash part
     Node* old = nold + i;
-    if (!ttisnil(gval(old))) setobjt2t(luaH_set(L, t, gkey(old)), gval(old));
+    if (!ttisnil(gval(old))) setobjt2t(reinsertslot(L, t, gkey(old)), gval(old));
   }
   freenodes(L, nold, oldhsize, oldpad);
 }
@@ -351,8 +368,13 @@ const TObject* luaH_getfraction(Table* t, const TObject* key) { return luaH_geta
 
 TObject* luaH_set(lua_State* L, Table* t, const TObject* key) {
   const TObject* p = luaH_get(t, key);
+  if (p == &luaO_nilobject) return luaH_newkey(L, t, key);
   if (ttisstring(key)) t->flags = 0;  // only a string key can be an event's name
-  if (p != &luaO_nilobject) return const_cast<TObject*>(p);
+  return const_cast<TObject*>(p);
+}
+
+TObject* luaH_newkey(lua_State* L, Table* t, const TObject* key) {
+  if (ttisstring(key)) t->flags = 0;  // only a string key can be an event's name
   if (ttisnil(key)) luaG_runerror(L, "table index is nil");
   if (ttisnumber(key) && std::isnan(nvalue(key))) luaG_runerror(L, "table index is NaN");
   return newkey(L, t, key);

@@ -593,8 +593,11 @@ L_dispatch:  // the unoptimised vmbreak's one target
     TObject* rc = RKC(i);
     if (l_likely(ttistable(rb))) {
       Table* h = hvalue(rb);
-      const TObject* v = luaH_fastget(h, rc);
-      if (l_likely(!ttisnil(v)) || (v = chainrestcall(L, h, rc, v)) != NULL) {
+      const TObject* v = ttisnumber(rc) ? luaH_arrayslot(h, nvalue(rc)) : NULL;  // the array part inline
+      if (v == NULL) v = luaH_fastget(h, rc);
+      // after a nil, the __index chain, unless the metatable's absent events rule it out
+      if (l_likely(!ttisnil(v)) || (h->metatable->flags & (1u << TM_INDEX)) ||
+          (v = chainrestcall(L, h, rc, v)) != NULL) {
         setobj2s(ra, v);
         vmbreak;
       }
@@ -625,15 +628,11 @@ L_dispatch:  // the unoptimised vmbreak's one target
     if (l_likely(ttistable(ra))) {
       Table* h = hvalue(ra);
       if (ttisnumber(rb)) {  // an index of the array part: with no __newindex known, the old value
-        lua_Number n = nvalue(rb);  // cannot matter and is not read (a store need not wait for it)
-        int key = luaH_truncint(n);
-        if (l_likely(static_cast<lua_Number>(key) == n &&
-                     static_cast<unsigned int>(key) - 1u < static_cast<unsigned int>(h->sizearray))) {
-          TObject* slot = h->array + (static_cast<unsigned int>(key) - 1u);
-          if (l_likely((h->metatable->flags & (1u << TM_NEWINDEX)) || !ttisnil(slot))) {
-            setobj2t(slot, rc);
-            vmbreak;
-          }
+        TObject* slot = luaH_arrayslot(h, nvalue(rb));  // cannot matter and is not read (a store
+        if (l_likely(slot != NULL) &&                      // need not wait for it)
+            l_likely((h->metatable->flags & (1u << TM_NEWINDEX)) || !ttisnil(slot))) {
+          setobj2t(slot, rc);
+          vmbreak;
         }
       }
       TObject* slot = const_cast<TObject*>(luaH_fastget(h, rb));
@@ -642,8 +641,8 @@ L_dispatch:  // the unoptimised vmbreak's one target
         vmbreak;
       }
       if (fasttm(L, h->metatable, TM_NEWINDEX) == NULL) {  // a new key and no __newindex: a raw set
-        if (slot == &luaO_nilobject) {
-          Protect(slot = luaH_set(L, h, rb));
+        if (slot == &luaO_nilobject) {  // in neither part: no second lookup
+          Protect(slot = luaH_newkey(L, h, rb));
         } else if (ttisstring(rb)) {
           h->flags = 0;  // as luaH_set does: the table may be a metatable
         }
