@@ -593,7 +593,11 @@ L_dispatch:  // the unoptimised vmbreak's one target
     TObject* rc = RKC(i);
     if (l_likely(ttistable(rb))) {
       Table* h = hvalue(rb);
-      const TObject* v = ttisnumber(rc) ? luaH_arrayslot(h, nvalue(rc)) : NULL;  // the array part inline
+      const TObject* v = NULL;
+      if (ttisnumber(rc)) {  // the array part inline; a hash part of one node is the shared
+        v = luaH_arrayslot(h, nvalue(rc));  // empty node, which holds no key
+        if (v == NULL && h->lsizenode == 0) v = &luaO_nilobject;
+      }
       if (v == NULL) v = luaH_fastget(h, rc);
       // after a nil, the __index chain, unless the metatable's absent events rule it out
       if (l_likely(!ttisnil(v)) || (h->metatable->flags & (1u << TM_INDEX)) ||
