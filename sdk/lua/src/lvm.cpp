@@ -593,12 +593,15 @@ L_dispatch:  // the unoptimised vmbreak's one target
     TObject* rc = RKC(i);
     if (l_likely(ttistable(rb))) {
       Table* h = hvalue(rb);
-      const TObject* v = NULL;
-      if (ttisnumber(rc)) {  // the array part inline; a hash part of one node is the shared
-        v = luaH_arrayslot(h, nvalue(rc));  // empty node, which holds no key
-        if (v == NULL && h->lsizenode == 0) v = &luaO_nilobject;
+      const TObject* v;
+      if (ttisnumber(rc)) {  // the array part inline; a hash part of one node is the shared empty
+        v = luaH_arrayslot(h, nvalue(rc));  // node, with no key
+        if (v == NULL) v = h->lsizenode == 0 ? &luaO_nilobject : luaH_getnumber(h, rc);
+      } else if (ttisstring(rc)) {  // fields and methods: the lookup inline
+        v = luaH_getstr(h, tsvalue(rc));
+      } else {
+        v = luaH_get(h, rc);
       }
-      if (v == NULL) v = luaH_fastget(h, rc);
       // after a nil, the __index chain, unless the metatable's absent events rule it out
       if (l_likely(!ttisnil(v)) || (h->metatable->flags & (1u << TM_INDEX)) ||
           (v = chainrestcall(L, h, rc, v)) != NULL) {
