@@ -594,7 +594,7 @@ L_dispatch:  // the unoptimised vmbreak's one target
     if (l_likely(ttistable(rb))) {
       Table* h = hvalue(rb);
       const TObject* v;
-      if (ttisnumber(rc)) {  // the array part inline; a hash part of one node is the shared empty
+      if (l_likely(ttisnumber(rc))) {  // the array part inline; a hash part of one node is the shared empty
         v = luaH_arrayslot(h, nvalue(rc));  // node, with no key
         if (v == NULL) v = h->lsizenode == 0 ? &luaO_nilobject : luaH_getnumber(h, rc);
       } else if (ttisstring(rc)) {  // fields and methods: the lookup inline
@@ -634,15 +634,20 @@ L_dispatch:  // the unoptimised vmbreak's one target
     TObject* rc = RKC(i);
     if (l_likely(ttistable(ra))) {
       Table* h = hvalue(ra);
-      if (ttisnumber(rb)) {  // an index of the array part: with no __newindex known, the old value
-        TObject* slot = luaH_arrayslot(h, nvalue(rb));  // cannot matter and is not read (a store
-        if (l_likely(slot != NULL) &&                      // need not wait for it)
+      TObject* slot;
+      if (l_likely(ttisnumber(rb))) {  // an index of the array part: with no __newindex known, the old value
+        slot = luaH_arrayslot(h, nvalue(rb));  // cannot matter and is not read (a store need not
+        if (l_likely(slot != NULL) &&          // wait for it)
             l_likely((h->metatable->flags & (1u << TM_NEWINDEX)) || !ttisnil(slot))) {
           setobj2t(slot, rc);
           vmbreak;
         }
+        if (slot == NULL) slot = const_cast<TObject*>(luaH_getnumber(h, rb));
+      } else if (ttisstring(rb)) {  // fields: the lookup inline
+        slot = const_cast<TObject*>(luaH_getstr(h, tsvalue(rb)));
+      } else {
+        slot = const_cast<TObject*>(luaH_get(h, rb));
       }
-      TObject* slot = const_cast<TObject*>(luaH_fastget(h, rb));
       if (l_likely(!ttisnil(slot))) {
         setobj2t(slot, rc);
         vmbreak;
