@@ -636,13 +636,13 @@ L_dispatch:  // the unoptimised vmbreak's one target
       Table* h = hvalue(ra);
       TObject* slot;
       if (l_likely(ttisnumber(rb))) {  // an index of the array part: with no __newindex known, the old value
-        slot = luaH_arrayslot(h, nvalue(rb));  // cannot matter and is not read (a store need not
-        if (l_likely(slot != NULL) &&          // wait for it)
-            l_likely((h->metatable->flags & (1u << TM_NEWINDEX)) || !ttisnil(slot))) {
-          setobj2t(slot, rc);
+        TObject* inarray = luaH_arrayslot(h, nvalue(rb));  // cannot matter and is not read (a store
+        if (l_likely(inarray != NULL) &&                     // need not wait for it)
+            l_likely((h->metatable->flags & (1u << TM_NEWINDEX)) || !ttisnil(inarray))) {
+          setobj2t(inarray, rc);
           vmbreak;
         }
-        if (slot == NULL) slot = const_cast<TObject*>(luaH_getnumber(h, rb));
+        slot = const_cast<TObject*>(luaH_getnumber(h, rb));
       } else if (ttisstring(rb)) {  // fields: the lookup inline
         slot = const_cast<TObject*>(luaH_getstr(h, tsvalue(rb)));
       } else {
