@@ -119,13 +119,10 @@ static void numuse(const Table* t, int* narray, int* nhash) {
       lim = t->sizearray;
       if (i >= lim) break;
     }
-    nums[lg] = 0;
-    for (; i < lim; i++) {
-      if (!ttisnil(&t->array[i])) {
-        nums[lg]++;
-        nause++;
-      }
-    }
+    int inslice = 0;  // counted without a branch: a growing array is usually full
+    for (; i < lim; i++) inslice += !ttisnil(&t->array[i]);
+    nums[lg] = inslice;
+    nause += inslice;
   }
   for (; lg <= kMaxBits; lg++) nums[lg] = 0;
   totaluse = nause;
