@@ -214,6 +214,10 @@ static TObject* reinsertslot(lua_State* L, Table* t, const TObject* key) {
   return newkey(L, t, key);
 }
 
+// The keys put back into a new hash part land at random in it, a miss each in a big one: the
+// main positions of the keys this far ahead are fetched early, so that the misses overlap.
+constexpr int kReinsertAhead = 16;
+
 static void resize(lua_State* L, Table* t, int nasize, int nhsize) {
   int oldasize = t->sizearray;
   int oldhsize = t->lsizenode;
@@ -241,6 +245,10 @@ static void resize(lua_State* L, Table* t, int nasize, int nhsize) {
     reallocarray(L, t, oldasize, nasize);
   }
   for (int i = twoto(oldhsize) - 1; i >= 0; i--) {  // re-insert elements of the hash part
+    if (i >= kReinsertAhead) {
+      Node* ahead = nold + i - kReinsertAhead;
+      if (!ttisnil(gval(ahead))) __builtin_prefetch(luaH_mainposition(t, gkey(ahead)), 1);
+    }
     Node* old = nold + i;
     if (!ttisnil(gval(old))) setobjt2t(reinsertslot(L, t, gkey(old)), gval(old));
   }
