@@ -217,6 +217,7 @@ static TObject* reinsertslot(lua_State* L, Table* t, const TObject* key) {
 // The keys put back into a new hash part land at random in it, a miss each in a big one: the
 // main positions of the keys this far ahead are fetched early, so that the misses overlap.
 constexpr int kReinsertAhead = 16;
+constexpr int kFetchAheadLog = 12;  // from 4096 nodes (128 KiB), more than the nearest caches hold
 
 static void resize(lua_State* L, Table* t, int nasize, int nhsize) {
   int oldasize = t->sizearray;
@@ -244,8 +245,9 @@ static void resize(lua_State* L, Table* t, int nasize, int nhsize) {
     }
     reallocarray(L, t, oldasize, nasize);
   }
+  bool fetchahead = t->lsizenode >= kFetchAheadLog;
   for (int i = twoto(oldhsize) - 1; i >= 0; i--) {  // re-insert elements of the hash part
-    if (i >= kReinsertAhead) {
+    if (fetchahead && i >= kReinsertAhead) {
       Node* ahead = nold + i - kReinsertAhead;
       if (!ttisnil(gval(ahead))) __builtin_prefetch(luaH_mainposition(t, gkey(ahead)), 1);
     }
