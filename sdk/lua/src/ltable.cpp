@@ -119,13 +119,10 @@ static void numuse(const Table* t, int* narray, int* nhash) {
       lim = t->sizearray;
       if (i >= lim) break;
     }
-    nums[lg] = 0;
-    for (; i < lim; i++) {
-      if (!ttisnil(&t->array[i])) {
-        nums[lg]++;
-        nause++;
-      }
-    }
+    int inslice = 0;  // counted without a branch: a growing array is usually full
+    for (; i < lim; i++) inslice += !ttisnil(&t->array[i]);
+    nums[lg] = inslice;
+    nause += inslice;
   }
   for (; lg <= kMaxBits; lg++) nums[lg] = 0;
   totaluse = nause;
@@ -203,6 +200,24 @@ static void setnodevector(lua_State* L, Table* t, int lsize) {
   t->firstfree = gnode(t, size - 1);  // first free position to be used
 }
 
+static TObject* newkey(lua_State* L, Table* t, const TObject* key);
+
+// The slot of a key of the old parts in the resized table. The key is not there yet, and the new
+// hash part has room for every key (its size exceeds their count), so neither luaH_set's lookup nor
+// its checks are needed.
+static TObject* reinsertslot(lua_State* L, Table* t, const TObject* key) {
+  if (ttisnumber(key)) {
+    TObject* slot = luaH_arrayslot(t, nvalue(key));
+    if (slot != NULL) return slot;
+  }
+  return newkey(L, t, key);
+}
+
+// The keys put back into a new hash part land at random in it, a miss each in a big one: the
+// main positions of the keys this far ahead are fetched early, so that the misses overlap.
+constexpr int kReinsertAhead = 16;
+constexpr int kFetchAheadLog = 12;  // from 4096 nodes (128 KiB), more than the nearest caches hold
+
 static void resize(lua_State* L, Table* t, int nasize, int nhsize) {
   int oldasize = t->sizearray;
   int oldhsize = t->lsizenode;
@@ -221,13 +236,22 @@ static void resize(lua_State* L, Table* t, int nasize, int nhsize) {
   if (nasize < oldasize) {  // array part must shrink?
     t->sizearray = nasize;
     for (int i = nasize; i < oldasize; i++) {
-      if (!ttisnil(&t->array[i])) setobjt2t(luaH_setnum(L, t, i + 1), &t->array[i]);
+      if (!ttisnil(&t->array[i])) {
+        TObject k;
+        setnvalue(&k, static_cast<lua_Number>(i + 1));
+        setobjt2t(newkey(L, t, &k), &t->array[i]);
+      }
     }
     reallocarray(L, t, oldasize, nasize);
   }
+  bool fetchahead = t->lsizenode >= kFetchAheadLog;
   for (int i = twoto(oldhsize) - 1; i >= 0; i--) {  // re-insert elements of the hash part
+    if (fetchahead && i >= kReinsertAhead) {
+      Node* ahead = nold + i - kReinsertAhead;
+      if (!ttisnil(gval(ahead))) __builtin_prefetch(luaH_mainposition(t, gkey(ahead)), 1);
+    }
     Node* old = nold + i;
-    if (!ttisnil(gval(old))) setobjt2t(luaH_set(L, t, gkey(old)), gval(old));
+    if (!ttisnil(gval(old))) setobjt2t(reinsertslot(L, t, gkey(old)), gval(old));
   }
   freenodes(L, nold, oldhsize, oldpad);
 }
@@ -331,8 +355,13 @@ const TObject* luaH_getfraction(Table* t, const TObject* key) { return luaH_geta
 
 TObject* luaH_set(lua_State* L, Table* t, const TObject* key) {
   const TObject* p = luaH_get(t, key);
+  if (p == &luaO_nilobject) return luaH_newkey(L, t, key);
   if (ttisstring(key)) t->flags = 0;  // only a string key can be an event's name
-  if (p != &luaO_nilobject) return const_cast<TObject*>(p);
+  return const_cast<TObject*>(p);
+}
+
+TObject* luaH_newkey(lua_State* L, Table* t, const TObject* key) {
+  if (ttisstring(key)) t->flags = 0;  // only a string key can be an event's name
   if (ttisnil(key)) luaG_runerror(L, "table index is nil");
   if (ttisnumber(key) && std::isnan(nvalue(key))) luaG_runerror(L, "table index is NaN");
   return newkey(L, t, key);

@@ -38,6 +38,14 @@ inline Node* luaH_numnode(const Table* t, lua_Number n) {
   return &t->node[a[0] % static_cast<uint32_t>((sizenode(t) - 1) | 1)];
 }
 
+// The array slot at number key n, or NULL when n is no index of the array part.
+inline TObject* luaH_arrayslot(const Table* t, lua_Number n) {
+  int k = luaH_truncint(n);
+  unsigned int index = static_cast<unsigned int>(k) - 1u;  // keys below 1 wrap past every size
+  if (static_cast<lua_Number>(k) == n && index < static_cast<unsigned int>(t->sizearray)) return t->array + index;
+  return NULL;
+}
+
 // A raw read at an integer key in the hash part.
 inline const TObject* luaH_getnumhash(Table* t, int key) {
   lua_Number nk = static_cast<lua_Number>(key);
@@ -88,6 +96,8 @@ inline const TObject* luaH_fastget(Table* t, const TObject* key) {
   return luaH_get(t, key);
 }
 TObject* luaH_set(lua_State* L, Table* t, const TObject* key);
+// luaH_set for a key that a lookup found in neither part (luaH_get gave luaO_nilobject).
+TObject* luaH_newkey(lua_State* L, Table* t, const TObject* key);
 // A new table with narray array slots and 2^lnhash nodes (none when lnhash is 0).
 Table* luaH_new(lua_State* L, int narray, int lnhash);
 // The array slots after the table's header, where a small array part given at creation stays.

@@ -631,7 +631,16 @@ L_hook: {  // the line and count hooks, before the instruction i just fetched
     TObject* rc = RKC(i);
     if (l_likely(ttistable(rb))) {
       Table* h = hvalue(rb);
-      const TObject* v = luaH_fastget(h, rc);
+      const TObject* v;
+      if (l_likely(ttisnumber(rc))) {  // the array part inline; a hash part of one node is the shared empty
+        v = luaH_arrayslot(h, nvalue(rc));  // node, with no key
+        if (v == NULL) v = h->lsizenode == 0 ? &luaO_nilobject : luaH_getnumber(h, rc);
+      } else if (ttisstring(rc)) {  // fields and methods: the lookup inline
+        v = luaH_getstr(h, tsvalue(rc));
+      } else {
+        v = luaH_get(h, rc);
+      }
+      // after a nil, the __index chain, unless the metatable's absent events rule it out
       if (l_likely(!ttisnil(v)) || (v = chainrestcall(L, h, rc, v)) != NULL) {
         setobj2s(ra, v);
         vmbreak;
@@ -662,26 +671,27 @@ L_hook: {  // the line and count hooks, before the instruction i just fetched
     TObject* rc = RKC(i);
     if (l_likely(ttistable(ra))) {
       Table* h = hvalue(ra);
-      if (ttisnumber(rb)) {  // an index of the array part: with no __newindex known, the old value
-        lua_Number n = nvalue(rb);  // cannot matter and is not read (a store need not wait for it)
-        int key = luaH_truncint(n);
-        if (l_likely(static_cast<lua_Number>(key) == n &&
-                     static_cast<unsigned int>(key) - 1u < static_cast<unsigned int>(h->sizearray))) {
-          TObject* slot = h->array + (static_cast<unsigned int>(key) - 1u);
-          if (l_likely((h->metatable->flags & (1u << TM_NEWINDEX)) || !ttisnil(slot))) {
-            setobj2t(slot, rc);
-            vmbreak;
-          }
+      TObject* slot;
+      if (l_likely(ttisnumber(rb))) {  // an index of the array part: with no __newindex known, the old value
+        TObject* inarray = luaH_arrayslot(h, nvalue(rb));  // cannot matter and is not read (a store
+        if (l_likely(inarray != NULL) &&                     // need not wait for it)
+            l_likely((h->metatable->flags & (1u << TM_NEWINDEX)) || !ttisnil(inarray))) {
+          setobj2t(inarray, rc);
+          vmbreak;
         }
+        slot = const_cast<TObject*>(luaH_getnumber(h, rb));
+      } else if (ttisstring(rb)) {  // fields: the lookup inline
+        slot = const_cast<TObject*>(luaH_getstr(h, tsvalue(rb)));
+      } else {
+        slot = const_cast<TObject*>(luaH_get(h, rb));
       }
-      TObject* slot = const_cast<TObject*>(luaH_fastget(h, rb));
       if (l_likely(!ttisnil(slot))) {
         setobj2t(slot, rc);
         vmbreak;
       }
       if (fasttm(L, h->metatable, TM_NEWINDEX) == NULL) {  // a new key and no __newindex: a raw set
-        if (slot == &luaO_nilobject) {
-          Protect(slot = luaH_set(L, h, rb));
+        if (slot == &luaO_nilobject) {  // in neither part: no second lookup
+          Protect(slot = luaH_newkey(L, h, rb));
         } else if (ttisstring(rb)) {
           h->flags = 0;  // as luaH_set does: the table may be a metatable
         }

@@ -179,6 +179,26 @@ TEST(LuaLanguage, PairsVisitsNumberKeysOfTheHashPartInItsFixedOrder) {
                   Num(51729262.5)}});
 }
 
+TEST(LuaLanguage, TableReadsAndStoresAcrossTheParts) {
+  const ScriptCase cases[] = {
+      // an __index set after a miss, on tables without a hash part and with one
+      {"local mt = {} local t, u = setmetatable({}, mt), setmetatable({x = 1}, mt) local a, b = t[1], u[2]\n"
+       "mt.__index = function(_, k) return k * 2 end return a, b, t[1], u[2], t[2.5], u.x",
+       {Nil(), Nil(), Num(2), Num(4), Num(5), Num(1)}},
+      {"local t = setmetatable({}, {__index = {[3] = 'c', [0.5] = 'h'}}) return t[3], t[0.5], t[4]",
+       {Str("c"), Str("h"), Nil()}},
+      // keys move from the array part to the hash part and back as the table is resized
+      {"local t = {} for i = 1, 64 do t[i] = i end for i = 1, 60 do t[i] = nil end\n"
+       "for i = 1, 40 do t['k' .. i] = i end local n, s = 0, 0 for _, v in pairs(t) do n = n + 1 s = s + v end\n"
+       "return n, s, t[61], t[64], t.k40, t[1]",
+       {Num(44), Num(1070), Num(61), Num(64), Num(40), Nil()}},
+      {"local t = {} for i = 12, 1, -1 do t[i] = i * 10 end t[2.5] = 'f' local s = 0 for i = 1, 12 do s = s + t[i] end\n"
+       "return s, t[12], t[2.5], t[13]",
+       {Num(780), Num(120), Str("f"), Nil()}},
+  };
+  for (const auto& c : cases) ExpectResults(c);
+}
+
 TEST(LuaLanguage, RuntimeErrorsNameTheVariable) {
   const ErrorCase cases[] = {
       {"local x x.y = 1", "test:1: attempt to index local `x' (a nil value)"},
