@@ -1,6 +1,5 @@
 // The table library: concat, foreach, foreachi, getn, setn, sort, insert, remove.
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -118,32 +117,6 @@ bool ElementText(const TObject* v, char* numtext, const char** text, size_t* len
   return true;
 }
 
-// The first and the last Word of n bytes, sizeof(Word) <= n <= 2 * sizeof(Word), copied from text
-// to out: they overlap when n is less than two words.
-template <typename Word>
-void CopyEnds(char* out, const char* text, size_t n) {
-  Word first, last;
-  memcpy(&first, text, sizeof(Word));
-  memcpy(&last, text + n - sizeof(Word), sizeof(Word));
-  memcpy(out, &first, sizeof(Word));
-  memcpy(out + n - sizeof(Word), &last, sizeof(Word));
-}
-
-// Copies len bytes of text to out and returns the end; the short pieces most concatenations
-// join (words, numbers, separators) without a call.
-[[gnu::always_inline]] inline char* AppendPiece(char* out, const char* text, size_t len) {
-  if (len >= 8 && len <= 16) {
-    CopyEnds<uint64_t>(out, text, len);
-  } else if (len >= 4 && len < 8) {
-    CopyEnds<uint32_t>(out, text, len);
-  } else if (len < 4) {
-    for (size_t i = 0; i < len; i++) out[i] = text[i];
-  } else {
-    memcpy(out, text, len);
-  }
-  return out + len;
-}
-
 int TabConcat(lua_State* L) {
   size_t lsep;
   const char* sep = luaL_optlstring(L, 2, "", &lsep);
@@ -168,8 +141,12 @@ int TabConcat(lua_State* L) {
     char* out = getstr(ts);
     for (int64_t i = first; i <= n; i++) {
       ElementText(luaH_getnum(t, static_cast<int>(i)), numtext, &text, &len);
-      out = AppendPiece(out, text, len);
-      if (i != n) out = AppendPiece(out, sep, lsep);
+      luaS_copybytes(out, text, len);
+      out += len;
+      if (i != n) {
+        luaS_copybytes(out, sep, lsep);
+        out += lsep;
+      }
     }
     TObject result;
     setsvalue(&result, luaS_intern(L, ts));

@@ -97,37 +97,6 @@ static inline bool samebytes(const void* a, const void* b, size_t n) {
   return memcmp(x, y, n) == 0;
 }
 
-// Copies the word at from + i to to + i.
-template <typename Word>
-static inline void copyword(char* to, const char* from, size_t i) {
-  Word w;
-  memcpy(&w, from + i, sizeof(Word));
-  memcpy(to + i, &w, sizeof(Word));
-}
-
-// Copies n bytes; short texts, most new strings, without a call: the first and the last words,
-// which overlap unless n is a multiple of their size.
-static inline void copybytes(void* to, const void* from, size_t n) {
-  char* x = static_cast<char*>(to);
-  const char* y = static_cast<const char*>(from);
-  if (n > 16 && n <= 32) {
-    copyword<uint64_t>(x, y, 0);
-    copyword<uint64_t>(x, y, 8);
-    copyword<uint64_t>(x, y, n - 16);
-    copyword<uint64_t>(x, y, n - 8);
-  } else if (n >= 8 && n <= 16) {
-    copyword<uint64_t>(x, y, 0);
-    copyword<uint64_t>(x, y, n - 8);
-  } else if (n >= 4 && n < 8) {
-    copyword<uint32_t>(x, y, 0);
-    copyword<uint32_t>(x, y, n - 4);
-  } else if (n < 4) {
-    for (size_t i = 0; i < n; i++) x[i] = y[i];
-  } else {
-    memcpy(x, y, n);
-  }
-}
-
 // Whether n bytes at x and y are equal, for texts hashed over every byte: words, the last one
 // overlapping the one before, and no call.
 static inline bool sameshort(const char* x, const char* y, size_t n) {
@@ -160,7 +129,7 @@ template <typename Obj, typename Unit, int kTag>
   ts->tt = kTag;
   ts->reserved = 0;
   Unit* units = reinterpret_cast<Unit*>(ts + 1);
-  copybytes(units, str, l * sizeof(Unit));
+  luaS_copybytes(units, str, l * sizeof(Unit));
   units[l] = 0;
   linkstring(L, ts, h);
   return ts;

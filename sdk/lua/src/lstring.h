@@ -2,6 +2,9 @@
 #ifndef QF_LSTRING_H
 #define QF_LSTRING_H
 
+#include <cstdint>
+#include <cstring>
+
 #include "lobject.h"
 #include "lstate.h"
 
@@ -28,5 +31,36 @@ TString* luaS_intern(lua_State* L, TString* ts);
 // The string of the n string values from first joined (total bytes), interned as luaS_newlstr
 // interns it, without joining them first: the one copy is into the new string.
 TString* luaS_newjoin(lua_State* L, const TObject* first, int n, size_t total);
+
+// Copies the word at from + i to to + i.
+template <typename Word>
+inline void luaS_copyword(char* to, const char* from, size_t i) {
+  Word w;
+  memcpy(&w, from + i, sizeof(Word));
+  memcpy(to + i, &w, sizeof(Word));
+}
+
+// Copies n bytes; short texts, most new strings and the pieces of joins, without a call: the
+// first and the last words, which overlap unless n is a multiple of their size.
+inline void luaS_copybytes(void* to, const void* from, size_t n) {
+  char* x = static_cast<char*>(to);
+  const char* y = static_cast<const char*>(from);
+  if (n > 16 && n <= 32) {
+    luaS_copyword<uint64_t>(x, y, 0);
+    luaS_copyword<uint64_t>(x, y, 8);
+    luaS_copyword<uint64_t>(x, y, n - 16);
+    luaS_copyword<uint64_t>(x, y, n - 8);
+  } else if (n >= 8 && n <= 16) {
+    luaS_copyword<uint64_t>(x, y, 0);
+    luaS_copyword<uint64_t>(x, y, n - 8);
+  } else if (n >= 4 && n < 8) {
+    luaS_copyword<uint32_t>(x, y, 0);
+    luaS_copyword<uint32_t>(x, y, n - 4);
+  } else if (n < 4) {
+    for (size_t i = 0; i < n; i++) x[i] = y[i];
+  } else {
+    memcpy(x, y, n);
+  }
+}
 
 #endif
