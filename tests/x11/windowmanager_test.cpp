@@ -123,7 +123,7 @@ protected:
                    Cardinals(window, "_NET_FRAME_EXTENTS", 4).size() == 4;
         });
         EXPECT_TRUE(shown) << "viewable " << Viewable(window) << ", at " << ClientBox(window) << ", frame "
-                           << Cardinals(window, "_NET_FRAME_EXTENTS", 4).size();
+                           << Cardinals(window, "_NET_FRAME_EXTENTS", 4).size() << "\n" << GameLog();
         return shown ? window : 0;
     }
     // Closes the window as its close button does: the game ends cleanly.

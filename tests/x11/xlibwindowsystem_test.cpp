@@ -1,5 +1,5 @@
-// Under a real X server: the Xlib window system's clipboard between two connections and its
-// message box.
+// Under a real X server: the Xlib window system's clipboard between two connections, its
+// message box, and the place of a window whose request a window manager holds.
 #include "x11fixture.h"
 
 namespace x11test {
@@ -74,6 +74,45 @@ TEST_F(X11Test, MessageBoxWaitsForItsOkButton)
     }
     box.join();
     EXPECT_TRUE(closed);
+}
+
+int64_t IgnoreMessages(uint64_t, uint32_t, uint64_t, int64_t)
+{
+    return 0;
+}
+
+// A window manager applies a new window's size in its own time. The game sizes its window,
+// then centres it by the size it reads back: read before the manager got to the request, the
+// old size would be centred and then asked for again, and the window would stay that small.
+TEST_F(X11Test, AWindowNotShownYetHasThePlaceAskedForWhileAWindowManagerHoldsTheRequest)
+{
+    if (mServer <= 0) GTEST_SKIP() << "needs an X server of its own";
+    // This connection takes the window manager's part and answers no request.
+    XSelectInput(mDisplay, DefaultRootWindow(mDisplay), SubstructureRedirectMask);
+    XSync(mDisplay, False);
+    sys::TWindowParams params;
+    params.className = "pending";
+    params.width = 100;
+    params.height = 100;
+    sys::WindowHandle own = mWindows->CreateWindow(params, IgnoreMessages);
+    ASSERT_NE(own, sys::kNoWindow);
+    mWindows->MoveWindow(own, 30, 40, 800, 600);
+    XEvent request{};
+    bool held = false;
+    for (uint32_t start = sys::TimeMs(); !held && sys::TimeMs() - start < kWaitMs; sys::SleepMs(10))
+        held = XCheckTypedEvent(mDisplay, ConfigureRequest, &request) != 0;
+    ASSERT_TRUE(held);
+    XWindowAttributes a{};
+    ASSERT_TRUE(XGetWindowAttributes(mDisplay, static_cast<Window>(own), &a));
+    EXPECT_EQ(a.width, 100); // not applied
+
+    const sys::TWindowBox screen = mWindows->GetScreenBox(own);
+    const sys::TWindowBox client = mWindows->GetClientBox(own);
+    EXPECT_EQ((std::vector<int>{screen.left, screen.top, screen.right, screen.bottom}),
+              (std::vector<int>{30, 40, 830, 640}));
+    EXPECT_EQ((std::vector<int>{client.left, client.top, client.right, client.bottom}),
+              (std::vector<int>{0, 0, 800, 600}));
+    mWindows->DestroyWindow(own);
 }
 
 } // namespace x11test

@@ -72,6 +72,8 @@ private:
     template <typename Done> bool WaitUntil(Done done);
     // A managed top-level window's frame (its extents added), in screen pixels.
     TWindowBox FrameBox(::Window window);
+    // The place last asked for a top-level window not shown yet; false when there is none.
+    bool PendingPlace(WindowHandle window, TWindowBox* box);
     void KeepInsideWorkArea(::Window window);
     void SetFullscreenManaged(::Window window, bool fullscreen, const TWindowBox& restore);
     void SetFullscreenBare(::Window window, bool fullscreen, const TWindowBox& restore);

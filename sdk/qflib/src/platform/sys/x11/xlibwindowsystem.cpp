@@ -104,8 +104,22 @@ std::string TXlibWindowSystem::GetTitle(WindowHandle window)
     return result;
 }
 
+// A window manager applies the place asked for a top-level window only when it gets to the
+// request, and may not have before the window is first shown: until then the place asked for
+// is the one the window is going to have.
+bool TXlibWindowSystem::PendingPlace(WindowHandle window, TWindowBox* box)
+{
+    if (mShown.count(window) != 0 || IsChild(window)) return false;
+    auto requested = mRequested.find(window);
+    if (requested == mRequested.end()) return false;
+    *box = requested->second;
+    return true;
+}
+
 TWindowBox TXlibWindowSystem::GetClientBox(WindowHandle window)
 {
+    TWindowBox pending;
+    if (PendingPlace(window, &pending)) return TWindowBox{0, 0, pending.right - pending.left, pending.bottom - pending.top};
     XWindowAttributes a{};
     if (!Attributes(window, &a)) return {};
     return TWindowBox{0, 0, a.width, a.height};
@@ -113,6 +127,8 @@ TWindowBox TXlibWindowSystem::GetClientBox(WindowHandle window)
 
 TWindowBox TXlibWindowSystem::GetScreenBox(WindowHandle window)
 {
+    TWindowBox pending;
+    if (PendingPlace(window, &pending)) return pending;
     XWindowAttributes a{};
     if (!Attributes(window, &a)) return {};
     int x = 0, y = 0;
