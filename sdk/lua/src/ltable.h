@@ -42,7 +42,10 @@ inline Node* luaH_numnode(const Table* t, lua_Number n) {
 inline TObject* luaH_arrayslot(const Table* t, lua_Number n) {
   int k = luaH_truncint(n);
   unsigned int index = static_cast<unsigned int>(k) - 1u;  // keys below 1 wrap past every size
-  if (static_cast<lua_Number>(k) == n && index < static_cast<unsigned int>(t->sizearray)) return t->array + index;
+  if (static_cast<lua_Number>(k) == n && index < static_cast<unsigned int>(t->sizearray)) {
+    if (t->array == NULL) __builtin_unreachable();  // a part of some slots: callers' tests of the slot fold away
+    return t->array + index;
+  }
   return NULL;
 }
 
