@@ -40,7 +40,6 @@ static void checksize(lua_State* L, lu_mem size) {
 void* luaM_growzeroed(lua_State* L, void* block, lu_mem oldsize, lu_mem size) {
   global_State* g = G(L);
   checksize(L, size);
-  if (block == NULL) oldsize = 0;
   void* result;
   if (g->allocator == luaM_poolalloc) {
     result = luaM_poolgrowzeroed(static_cast<SmallBlockPool*>(g->allocdata), block, oldsize, size);
