@@ -1,6 +1,8 @@
 // Every block of a state is allocated, resized and freed here, through the state's allocator.
 #include "lmem.h"
 
+#include <cstring>
+
 #include "ldebug.h"
 #include "ldo.h"
 #include "lpool.h"
@@ -23,9 +25,34 @@ void* luaM_growaux(lua_State* L, void* block, int* size, int size_elems, int lim
   return newblock;
 }
 
+// The result of a resize of block from oldsize to size: thrown when memory is short, else counted.
+static void* counted(lua_State* L, void* result, lu_mem oldsize, lu_mem size) {
+  if (result == NULL && size > 0) luaD_throw(L, LUA_ERRMEM);
+  G(L)->nblocks -= oldsize;
+  G(L)->nblocks += size;
+  return result;
+}
+
+static void checksize(lua_State* L, lu_mem size) {
+  if (size >= kMaxBlockSize) luaG_runerror(L, "memory allocation error: block too big");
+}
+
+void* luaM_growzeroed(lua_State* L, void* block, lu_mem oldsize, lu_mem size) {
+  global_State* g = G(L);
+  checksize(L, size);
+  void* result;
+  if (g->allocator == luaM_poolalloc) {
+    result = luaM_poolgrowzeroed(static_cast<SmallBlockPool*>(g->allocdata), block, oldsize, size);
+  } else {
+    result = g->allocator(g->allocdata, block, oldsize, size, 0, L->bufhint);
+    if (result != NULL) memset(static_cast<char*>(result) + oldsize, 0, size - oldsize);
+  }
+  return counted(L, result, oldsize, size);
+}
+
 void* luaM_reallocslow(lua_State* L, void* block, lu_mem oldsize, lu_mem size) {
   global_State* g = G(L);
-  if (size >= kMaxBlockSize) luaG_runerror(L, "memory allocation error: block too big");
+  checksize(L, size);
   void* result;
   if (g->allocator == luaM_poolalloc) {  // the default allocator: new and freed small blocks inline
     SmallBlockPool* pool = static_cast<SmallBlockPool*>(g->allocdata);
@@ -40,8 +67,5 @@ void* luaM_reallocslow(lua_State* L, void* block, lu_mem oldsize, lu_mem size) {
   } else {
     result = g->allocator(g->allocdata, block, oldsize, size, 0, L->bufhint);
   }
-  if (result == NULL && size > 0) luaD_throw(L, LUA_ERRMEM);
-  g->nblocks -= oldsize;
-  g->nblocks += size;
-  return result;
+  return counted(L, result, oldsize, size);
 }

@@ -39,6 +39,8 @@ inline void* luaM_realloc(lua_State* L, void* block, lu_mem oldsize, lu_mem size
   }
   return luaM_reallocslow(L, block, oldsize, size);
 }
+// luaM_realloc for a block that grows (block NULL: a new one), with the bytes past oldsize zero.
+void* luaM_growzeroed(lua_State* L, void* block, lu_mem oldsize, lu_mem size);
 void* luaM_growaux(lua_State* L, void* block, int* size, int size_elem, int limit, const char* errormsg);
 
 #define luaM_free(L, b, s) luaM_realloc(L, (b), (s), 0)

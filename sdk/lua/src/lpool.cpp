@@ -86,16 +86,22 @@ static void keepspare(SmallBlockPool* pool, void* base, size_t length) {
   smallest->length = length;
 }
 
-static void* mapblock(SmallBlockPool* pool, size_t size) {
+// A mapping for a new block; *zerofrom is 0 for fresh pages (the system's are zero) and size for
+// a spare, whose bytes are left from its last block.
+static void* mapblock(SmallBlockPool* pool, size_t size, size_t* zerofrom) {
+  *zerofrom = size;
   void* spare = takespare(pool, mappedlength(size));
   if (spare != NULL) return spare;
   void* p = mmap(NULL, mappedlength(size), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (p == MAP_FAILED) return NULL;
   madvise(p, mappedlength(size), MADV_HUGEPAGE);  // advice only
+  *zerofrom = 0;
   return p;
 }
 
-static void* remapblock(SmallBlockPool* pool, void* block, size_t oldsize, size_t newsize) {
+// *zerofrom: the end of the old mapping when the system added fresh pages after it, else newsize.
+static void* remapblock(SmallBlockPool* pool, void* block, size_t oldsize, size_t newsize, size_t* zerofrom) {
+  *zerofrom = newsize;
   if (mappedlength(oldsize) == mappedlength(newsize)) return block;
   if (newsize > oldsize) {  // copying into pages faulted in already beats faulting the new ones
     void* spare = takespare(pool, mappedlength(newsize));
@@ -106,7 +112,9 @@ static void* remapblock(SmallBlockPool* pool, void* block, size_t oldsize, size_
     }
   }
   void* p = mremap(block, mappedlength(oldsize), mappedlength(newsize), MREMAP_MAYMOVE);
-  return p == MAP_FAILED ? NULL : p;
+  if (p == MAP_FAILED) return NULL;
+  if (newsize > oldsize) *zerofrom = mappedlength(oldsize);
+  return p;
 }
 
 static void unmapblock(SmallBlockPool* pool, void* block, size_t size) { keepspare(pool, block, mappedlength(size)); }
@@ -117,23 +125,41 @@ static void freespares(SmallBlockPool* pool) {
   }
 }
 #else
-static void* mapblock(SmallBlockPool*, size_t) { return NULL; }
-static void* remapblock(SmallBlockPool*, void*, size_t, size_t) { return NULL; }
+static void* mapblock(SmallBlockPool*, size_t, size_t*) { return NULL; }
+static void* remapblock(SmallBlockPool*, void*, size_t, size_t, size_t*) { return NULL; }
 static void unmapblock(SmallBlockPool*, void*, size_t) {}
 static void freespares(SmallBlockPool*) {}
 #endif
 
-void* luaM_largeresize(SmallBlockPool* pool, void* block, size_t oldsize, size_t newsize) {
-  if (block == NULL) return mapped(newsize) ? mapblock(pool, newsize) : malloc(newsize);
+// luaM_largeresize, setting *zerofrom to the offset from which the block is known to be zero
+// (newsize when nothing past the kept bytes is).
+static void* largeresize(SmallBlockPool* pool, void* block, size_t oldsize, size_t newsize, size_t* zerofrom) {
+  *zerofrom = newsize;
+  if (block == NULL) return mapped(newsize) ? mapblock(pool, newsize, zerofrom) : malloc(newsize);
   bool oldmapped = mapped(oldsize);
   bool newmapped = mapped(newsize);
-  if (oldmapped && newmapped) return remapblock(pool, block, oldsize, newsize);
+  if (oldmapped && newmapped) return remapblock(pool, block, oldsize, newsize, zerofrom);
   if (!oldmapped && !newmapped) return realloc(block, newsize);
-  void* fresh = newmapped ? mapblock(pool, newsize) : malloc(newsize);
+  size_t unused;
+  void* fresh = newmapped ? mapblock(pool, newsize, &unused) : malloc(newsize);
   if (fresh == NULL) return NULL;
   memcpy(fresh, block, oldsize < newsize ? oldsize : newsize);
   luaM_largefree(pool, block, oldsize);
   return fresh;
+}
+
+void* luaM_largeresize(SmallBlockPool* pool, void* block, size_t oldsize, size_t newsize) {
+  size_t unused;
+  return largeresize(pool, block, oldsize, newsize, &unused);
+}
+
+void* luaM_poolgrowzeroed(SmallBlockPool* pool, void* block, size_t oldsize, size_t newsize) {
+  if (block == NULL) oldsize = 0;
+  size_t zerofrom = newsize;
+  void* p = luaM_pooled(oldsize) || luaM_pooled(newsize) ? luaM_poolresize(pool, block, oldsize, newsize)
+                                                         : largeresize(pool, block, oldsize, newsize, &zerofrom);
+  if (p != NULL && zerofrom > oldsize) memset(static_cast<char*>(p) + oldsize, 0, zerofrom - oldsize);
+  return p;
 }
 
 void luaM_largefree(SmallBlockPool* pool, void* block, size_t size) {

@@ -67,6 +67,9 @@ void* luaM_poolrefill(SmallBlockPool* pool, size_t bytes);
 void* luaM_largeresize(SmallBlockPool* pool, void* block, size_t oldsize, size_t newsize);
 // Frees a block larger than pooled.
 void luaM_largefree(SmallBlockPool* pool, void* block, size_t size);
+// luaM_poolresize for a block that grows (block NULL: a new one), with the bytes past oldsize
+// zero: a mapping's fresh pages are so already, and only the rest is cleared.
+void* luaM_poolgrowzeroed(SmallBlockPool* pool, void* block, size_t oldsize, size_t newsize);
 
 // The pool's side of luaM_poolalloc, inline for luaM_realloc: the allocator behind nearly every block.
 inline bool luaM_pooled(size_t size) { return size > 0 && size <= kMaxPooledSize; }

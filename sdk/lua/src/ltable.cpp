@@ -150,22 +150,29 @@ static_assert(sizeof(Table) % alignof(TObject) == 0, "the inline array is aligne
 
 static bool arrayinline(Table* t) { return t->inlinesize != 0 && t->array == luaH_inlinearray(t); }
 
-// Resizes the array part from oldsize to size slots, keeping the first of them.
+// Slots that grow an array part come back zero from the allocator, and zero bytes read as nil:
+// a big array grows into fresh pages, which are zero already, and is not written twice.
+static_assert(LUA_TNIL == 0, "a zero slot is nil");
+
+static lu_mem arraybytes(int size) { return static_cast<lu_mem>(size) * sizeof(TObject); }
+
+// Resizes the array part from oldsize to size slots, keeping the first of them; slots added are nil.
 static void reallocarray(lua_State* L, Table* t, int oldsize, int size) {
   if (!arrayinline(t)) {
-    luaM_reallocvector(L, t->array, oldsize, size, TObject);
+    void* block = t->array;
+    t->array = static_cast<TObject*>(size > oldsize ? luaM_growzeroed(L, block, arraybytes(oldsize), arraybytes(size))
+                                                    : luaM_realloc(L, block, arraybytes(oldsize), arraybytes(size)));
     return;
   }
-  TObject* fresh = size > 0 ? luaM_newvector(L, size, TObject) : NULL;
+  TObject* fresh = size > 0 ? static_cast<TObject*>(luaM_growzeroed(L, NULL, 0, arraybytes(size))) : NULL;
   for (int i = 0; i < oldsize && i < size; i++) setobjt2t(&fresh[i], &t->array[i]);
-  G(L)->nblocks -= static_cast<lu_mem>(oldsize) * sizeof(TObject);
+  G(L)->nblocks -= arraybytes(oldsize);
   t->array = fresh;
 }
 
 static void setarrayvector(lua_State* L, Table* t, int size) {
   if (size == t->sizearray) return;  // nothing to move (a new table without an array part)
   reallocarray(L, t, t->sizearray, size);
-  for (int i = t->sizearray; i < size; i++) setnilvalue(&t->array[i]);
   t->sizearray = size;
 }
 

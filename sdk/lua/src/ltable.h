@@ -42,7 +42,12 @@ inline Node* luaH_numnode(const Table* t, lua_Number n) {
 inline TObject* luaH_arrayslot(const Table* t, lua_Number n) {
   int k = luaH_truncint(n);
   unsigned int index = static_cast<unsigned int>(k) - 1u;  // keys below 1 wrap past every size
-  if (static_cast<lua_Number>(k) == n && index < static_cast<unsigned int>(t->sizearray)) return t->array + index;
+  // k converted back equals n, or is unordered with it: a NaN n gives INT32_MIN, which no index is
+  // (one flag tested, not two)
+  if (!__builtin_islessgreater(static_cast<lua_Number>(k), n) && index < static_cast<unsigned int>(t->sizearray)) {
+    if (t->array == NULL) __builtin_unreachable();  // a part of some slots: callers' tests of the slot fold away
+    return t->array + index;
+  }
   return NULL;
 }
 

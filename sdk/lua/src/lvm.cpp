@@ -2,8 +2,10 @@
 // concatenation, and the interpreter loop.
 #include "lvm.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "ldebug.h"
 #include "ldo.h"
@@ -477,6 +479,16 @@ static void Arith(lua_State* L, StkId ra, const TObject* rb, const TObject* rc, 
 #define RKC(i) RKX(GETARG_C(i))
 #define KBx(i) (k + GETARG_Bx(i))
 #define dojump(pc, i) ((pc) += (i))
+// setbvalue writing the whole value word, b in its low half: a copy of the value reads the word,
+// and a load is forwarded from the store before it only when that store wrote all of it.
+static_assert(sizeof(Value) == sizeof(uint64_t) && std::endian::native == std::endian::little, "b is the word's low half");
+#define setbvalueword(obj, x)                                                  \
+  {                                                                            \
+    TObject* i_o = (obj);                                                      \
+    uint64_t i_w = static_cast<uint32_t>(x);                                   \
+    memcpy(&i_o->value, &i_w, sizeof(i_w));                                    \
+    i_o->tt = LUA_TBOOLEAN;                                                    \
+  }
 // Fetches the next instruction and jumps to its handler, or first to L_hook while a line or
 // count hook is set (see selecthandlers).
 #define vmcase(name) L_OP_##name:
@@ -597,8 +609,13 @@ L_hook: {  // the line and count hooks, before the instruction i just fetched
     vmbreak;
   }
   vmcase(LOADBOOL) {
-    setbvalue(ra, GETARG_B(i));
-    if (GETARG_C(i)) pc++;  // skip next instruction (if C)
+    setbvalueword(ra, GETARG_B(i));
+    // skip the next instruction (if C): a branch, not a select, so that fetching the next one
+    // need not wait for i
+    if (__builtin_expect(GETARG_C(i) != 0, 0)) {
+      pc++;
+      vmbreak;
+    }
     vmbreak;
   }
   vmcase(LOADNIL) {
@@ -772,7 +789,7 @@ L_hook: {  // the line and count hooks, before the instruction i just fetched
   }
   vmcase(NOT) {
     int res = l_isfalse(RB(i));  // next assignment may change this value
-    setbvalue(ra, res);
+    setbvalueword(ra, res);
     vmbreak;
   }
   vmcase(CONCAT) {
@@ -802,10 +819,12 @@ L_hook: {  // the line and count hooks, before the instruction i just fetched
   vmcase(LE) COMPAREOP(<=, luaV_lessequal)
   vmcase(TEST) {
     TObject* rb = RB(i);
-    if (l_isfalse(rb) == GETARG_C(i)) {
+    // l_isfalse with the tag looked at once: booleans are the usual operands
+    int isfalse = ttisboolean(rb) ? bvalue(rb) == 0 : ttisnil(rb);
+    if (isfalse == GETARG_C(i)) {
       pc++;
     } else {
-      setobjs2s(ra, rb);
+      if (ra != rb) setobjs2s(ra, rb);  // A is B when the value is only tested
       dojump(pc, GETARG_sBx(*pc) + 1);
     }
     vmbreak;

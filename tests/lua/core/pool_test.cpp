@@ -106,6 +106,39 @@ TEST_F(PoolFixture, FreedMappingsServeLaterBlocksWhichKeepTheirBytesApartFromLiv
   for (int i = 0; i < kSlots; i++) Resize(blocks[i], sizes[i], 0);
 }
 
+TEST_F(PoolFixture, GrownBlocksAreZeroPastTheirOldSizeWhicheverWayTheyGrow) {
+  constexpr size_t kMiB = size_t{1} << 20;
+  struct Step {
+    int slot;
+    size_t size;  // the slot's block is resized to this (0: freed); a larger size grows it zeroed
+  };
+  // Fresh mappings, spares left dirty by their last blocks (taken new and for a copy), slack of a
+  // mapping written before a shrink, and a mapping extended in place, besides pooled and C blocks.
+  const Step steps[] = {{0, 2 * kMiB}, {0, 100},    {0, 104},          {0, 200},     {0, 5000},
+                        {0, 300},      {1, 16 * kMiB}, {2, 4 * kMiB},  {1, 0},       {2, 0},
+                        {0, 3 * kMiB}, {0, 7 * kMiB / 2}, {0, 3 * kMiB}, {0, 39 * kMiB / 10},
+                        {0, 13 * kMiB}, {0, 20 * kMiB}, {3, 2 * kMiB}};
+  constexpr int kSlots = 4;
+  void* blocks[kSlots] = {};
+  size_t sizes[kSlots] = {};
+  for (const Step& step : steps) {
+    int i = step.slot;
+    size_t old = sizes[i];
+    blocks[i] = step.size > old ? luaM_poolgrowzeroed(mPool, blocks[i], old, step.size) : Resize(blocks[i], old, step.size);
+    sizes[i] = step.size;
+    if (step.size == 0) continue;
+    ASSERT_NE(blocks[i], nullptr);
+    size_t kept = old < step.size ? old : step.size;
+    EXPECT_TRUE(Holds(blocks[i], kept, static_cast<unsigned char>(i + 1))) << "slot " << i << " to " << step.size;
+    const unsigned char* bytes = static_cast<const unsigned char*>(blocks[i]);
+    size_t firstset = kept;  // the first byte past the kept ones that is not zero
+    while (firstset < step.size && bytes[firstset] == 0) firstset++;
+    EXPECT_EQ(firstset, step.size) << "slot " << i << " from " << old << " to " << step.size;
+    Fill(blocks[i], step.size, static_cast<unsigned char>(i + 1));  // leaves the bytes that a later block may get
+  }
+  for (int i = 0; i < kSlots; i++) Resize(blocks[i], sizes[i], 0);
+}
+
 }  // namespace
 
 namespace {
