@@ -215,8 +215,9 @@ int luaD_precallslow(lua_State* L, StkId func, int nresults) {
   return luaD_runnative(L, restorestack(L, funcr), nresults);
 }
 
-int luaD_runnative(lua_State* L, StkId func, int nresults) {
-  lua_CFunction f = clvalue(func)->c.f;  // the closure stays where it is when a hook moves the stack
+int luaD_callnative(lua_State* L, StkId func, int nresults) {
+  const CClosure* cl = &clvalue(func)->c;
+  lua_CFunction f = cl->f;  // the closure stays where it is when a hook moves the stack
   CallInfo* ci = ++L->ci;
   ci->func = func;
   L->base = ci->base = func + 1;

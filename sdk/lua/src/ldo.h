@@ -80,9 +80,35 @@ CallInfo* luaD_growCI(lua_State* L);
 int luaD_rawrunprotected(lua_State* L, Pfunc f, void* ud);
 void luaD_seterrorobj(lua_State* L, int errcode, StkId oldtop);
 
+// A native function's quick entry: its usual case, run on the arguments from func + 1 up to top
+// without a call record. It puts its one result at func and returns true, or returns false,
+// having changed nothing, where the function itself must run: it would raise an error, convert
+// an argument, give other than one result, or run the collector first (luaA_gcdue). Nothing a
+// script can see tells the two apart, so hooks that see calls make every call the full way.
+typedef bool (*QuickNative)(lua_State* L, StkId func, StkId top);
+// The quick entries by the number in a native closure's `quick' (0: none; the string library's).
+extern const QuickNative luaD_quicknatives[];
+
+// luaD_runnative without trying the quick entry.
+int luaD_callnative(lua_State* L, StkId func, int nresults);
+
 // Runs the native closure at func with the arguments above it and moves its results into place
-// (PCRC), or leaves it suspended (PCRYIELD). The stack and the call records have room.
-int luaD_runnative(lua_State* L, StkId func, int nresults);
+// (PCRC), or leaves it suspended (PCRYIELD). The stack and the call records have room. A quick
+// entry is tried inline, so that the usual string methods cost no further call.
+inline int luaD_runnative(lua_State* L, StkId func, int nresults) {
+  const CClosure* cl = &clvalue(func)->c;
+  StkId top = L->top;
+  if (cl->quick != 0 && !(L->hookmask & (LUA_MASKCALL | LUA_MASKRET)) && luaD_quicknatives[cl->quick](L, func, top)) {
+    // the function itself pushes its result above the arguments before it moves: the copy left
+    // there is made too, since the collector marks the frame's dead slots as well
+    setobjs2s(top, func);
+    StkId res = nresults == 0 ? func : func + 1;  // the one result, adjusted to as many as wanted
+    for (int extra = nresults - 1; extra > 0; extra--) setnilvalue(res++);
+    L->top = res;
+    return PCRC;
+  }
+  return luaD_callnative(L, func, nresults);
+}
 
 // Starts a call of the value at func with the arguments above it: PCRLUA when a script function
 // is to run, else the native function ran (PCRC) or yielded (PCRYIELD). The common case, a script
