@@ -341,9 +341,8 @@ static inline bool concatshort(lua_State* L, StkId a) {
   return true;
 }
 
-void luaV_concat(lua_State* L, int total, int last) {
-  StkId first = L->base + last - total + 1;
-  if (total == 2 ? concatshort(L, first) : concatshortrun(L, first, total)) return;
+// luaV_concat beyond the short joins: wide strings, long texts and tag methods.
+[[gnu::noinline]] static void concatgeneral(lua_State* L, int total, int last) {
   int wide = 0;
   for (StkId o = L->base + last; o > L->base + last - total; o--) {  // the last string decides
     if (ttisstring(o)) break;
@@ -431,6 +430,12 @@ void luaV_concat(lua_State* L, int total, int last) {
     total -= n - 1;  // got `n' strings to create 1 new
     last -= n - 1;
   } while (total > 1);  // repeat until only 1 result left
+}
+
+void luaV_concat(lua_State* L, int total, int last) {
+  StkId first = L->base + last - total + 1;
+  if (total == 2 ? concatshort(L, first) : concatshortrun(L, first, total)) return;
+  concatgeneral(L, total, last);
 }
 
 static void Arith(lua_State* L, StkId ra, const TObject* rb, const TObject* rc, TMS op) {
