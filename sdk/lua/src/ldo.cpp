@@ -216,8 +216,7 @@ int luaD_precallslow(lua_State* L, StkId func, int nresults) {
 }
 
 int luaD_callnative(lua_State* L, StkId func, int nresults) {
-  const CClosure* cl = &clvalue(func)->c;
-  lua_CFunction f = cl->f;  // the closure stays where it is when a hook moves the stack
+  lua_CFunction f = clvalue(func)->c.f;  // the closure stays where it is when a hook moves the stack
   CallInfo* ci = ++L->ci;
   ci->func = func;
   L->base = ci->base = func + 1;

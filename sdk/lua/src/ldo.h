@@ -92,21 +92,26 @@ extern const QuickNative luaD_quicknatives[];
 // luaD_runnative without trying the quick entry.
 int luaD_callnative(lua_State* L, StkId func, int nresults);
 
+// Runs the quick entry of the native closure at func (luaD_runnative): true when it gave the
+// result, now in place for a caller that wants nresults.
+inline bool luaD_runquick(lua_State* L, StkId func, int nresults) {
+  StkId top = L->top;
+  if ((L->hookmask & (LUA_MASKCALL | LUA_MASKRET)) || !luaD_quicknatives[clvalue(func)->c.quick](L, func, top)) return false;
+  // the function itself pushes its result above the arguments before it moves: the copy left
+  // there is made too, since the collector marks the frame's dead slots as well
+  setobjs2s(top, func);
+  StkId res = nresults == 0 ? func : func + 1;  // the one result, adjusted to as many as wanted
+  for (int extra = nresults - 1; extra > 0; extra--) setnilvalue(res++);
+  L->top = res;
+  return true;
+}
+
 // Runs the native closure at func with the arguments above it and moves its results into place
 // (PCRC), or leaves it suspended (PCRYIELD). The stack and the call records have room. A quick
-// entry is tried inline, so that the usual string methods cost no further call.
+// entry is tried inline, so that the usual string methods cost no further call. (No locals here:
+// unoptimised builds give this frame to every native call, resumes nested in resumes among them.)
 inline int luaD_runnative(lua_State* L, StkId func, int nresults) {
-  const CClosure* cl = &clvalue(func)->c;
-  StkId top = L->top;
-  if (cl->quick != 0 && !(L->hookmask & (LUA_MASKCALL | LUA_MASKRET)) && luaD_quicknatives[cl->quick](L, func, top)) {
-    // the function itself pushes its result above the arguments before it moves: the copy left
-    // there is made too, since the collector marks the frame's dead slots as well
-    setobjs2s(top, func);
-    StkId res = nresults == 0 ? func : func + 1;  // the one result, adjusted to as many as wanted
-    for (int extra = nresults - 1; extra > 0; extra--) setnilvalue(res++);
-    L->top = res;
-    return PCRC;
-  }
+  if (clvalue(func)->c.quick != 0 && luaD_runquick(L, func, nresults)) return PCRC;
   return luaD_callnative(L, func, nresults);
 }
 
