@@ -92,11 +92,13 @@ extern const QuickNative luaD_quicknatives[];
 // luaD_runnative without trying the quick entry.
 int luaD_callnative(lua_State* L, StkId func, int nresults);
 
-// Runs the quick entry of the native closure at func (luaD_runnative): true when it gave the
-// result, now in place for a caller that wants nresults.
+// Runs the quick entry of the native closure at func, if it has one (luaD_runnative): true when
+// it gave the result, now in place for a caller that wants nresults.
 inline bool luaD_runquick(lua_State* L, StkId func, int nresults) {
+  lu_byte quick = clvalue(func)->c.quick;
+  if (quick == 0 || (L->hookmask & (LUA_MASKCALL | LUA_MASKRET))) return false;
   StkId top = L->top;
-  if ((L->hookmask & (LUA_MASKCALL | LUA_MASKRET)) || !luaD_quicknatives[clvalue(func)->c.quick](L, func, top)) return false;
+  if (!luaD_quicknatives[quick](L, func, top)) return false;
   // the function itself pushes its result above the arguments before it moves: the copy left
   // there is made too, since the collector marks the frame's dead slots as well
   setobjs2s(top, func);
@@ -108,12 +110,18 @@ inline bool luaD_runquick(lua_State* L, StkId func, int nresults) {
 
 // Runs the native closure at func with the arguments above it and moves its results into place
 // (PCRC), or leaves it suspended (PCRYIELD). The stack and the call records have room. A quick
-// entry is tried inline, so that the usual string methods cost no further call. (No locals here:
-// unoptimised builds give this frame to every native call, resumes nested in resumes among them.)
+// entry is tried first: inline in optimised builds, so that the usual string methods cost no
+// further call; unoptimised builds keep the whole call in one frame of ldo.cpp instead, since
+// native calls nest (resumes in resumes) down to the native depth limit, and a second frame at
+// every level would take the stack that limit counts on.
+#ifdef __OPTIMIZE__
 inline int luaD_runnative(lua_State* L, StkId func, int nresults) {
-  if (clvalue(func)->c.quick != 0 && luaD_runquick(L, func, nresults)) return PCRC;
+  if (luaD_runquick(L, func, nresults)) return PCRC;
   return luaD_callnative(L, func, nresults);
 }
+#else
+int luaD_runnative(lua_State* L, StkId func, int nresults);
+#endif
 
 // Starts a call of the value at func with the arguments above it: PCRLUA when a script function
 // is to run, else the native function ran (PCRC) or yielded (PCRYIELD). The common case, a script
