@@ -215,7 +215,8 @@ int luaD_precallslow(lua_State* L, StkId func, int nresults) {
   return luaD_runnative(L, restorestack(L, funcr), nresults);
 }
 
-int luaD_runnative(lua_State* L, StkId func, int nresults) {
+// The full native call: its call record, the function, its results moved into place.
+[[gnu::always_inline]] static inline int callnative(lua_State* L, StkId func, int nresults) {
   lua_CFunction f = clvalue(func)->c.f;  // the closure stays where it is when a hook moves the stack
   CallInfo* ci = ++L->ci;
   ci->func = func;
@@ -240,6 +241,15 @@ int luaD_runnative(lua_State* L, StkId func, int nresults) {
   luaD_poscall(L, L->top - n);
   return PCRC;
 }
+
+int luaD_callnative(lua_State* L, StkId func, int nresults) { return callnative(L, func, nresults); }
+
+#ifndef __OPTIMIZE__
+int luaD_runnative(lua_State* L, StkId func, int nresults) {
+  if (luaD_runquick(L, func, nresults)) return PCRC;
+  return callnative(L, func, nresults);
+}
+#endif
 
 StkId luaD_callrethooks(lua_State* L, StkId firstResult) {
   ptrdiff_t fr = savestack(L, firstResult);  // next call may change stack

@@ -80,9 +80,48 @@ CallInfo* luaD_growCI(lua_State* L);
 int luaD_rawrunprotected(lua_State* L, Pfunc f, void* ud);
 void luaD_seterrorobj(lua_State* L, int errcode, StkId oldtop);
 
+// A native function's quick entry: its usual case, run on the arguments from func + 1 up to top
+// without a call record. It puts its one result at func and returns true, or returns false,
+// having changed nothing, where the function itself must run: it would raise an error, convert
+// an argument, give other than one result, or run the collector first (luaA_gcdue). Nothing a
+// script can see tells the two apart, so hooks that see calls make every call the full way.
+typedef bool (*QuickNative)(lua_State* L, StkId func, StkId top);
+// The quick entries by the number in a native closure's `quick' (0: none; the string library's).
+extern const QuickNative luaD_quicknatives[];
+
+// luaD_runnative without trying the quick entry.
+int luaD_callnative(lua_State* L, StkId func, int nresults);
+
+// Runs the quick entry of the native closure at func, if it has one (luaD_runnative): true when
+// it gave the result, now in place for a caller that wants nresults.
+inline bool luaD_runquick(lua_State* L, StkId func, int nresults) {
+  lu_byte quick = clvalue(func)->c.quick;
+  if (quick == 0 || (L->hookmask & (LUA_MASKCALL | LUA_MASKRET))) return false;
+  StkId top = L->top;
+  if (!luaD_quicknatives[quick](L, func, top)) return false;
+  // the function itself pushes its result above the arguments before it moves: the copy left
+  // there is made too, since the collector marks the frame's dead slots as well
+  setobjs2s(top, func);
+  StkId res = nresults == 0 ? func : func + 1;  // the one result, adjusted to as many as wanted
+  for (int extra = nresults - 1; extra > 0; extra--) setnilvalue(res++);
+  L->top = res;
+  return true;
+}
+
 // Runs the native closure at func with the arguments above it and moves its results into place
-// (PCRC), or leaves it suspended (PCRYIELD). The stack and the call records have room.
+// (PCRC), or leaves it suspended (PCRYIELD). The stack and the call records have room. A quick
+// entry is tried first: inline in optimised builds, so that the usual string methods cost no
+// further call; unoptimised builds keep the whole call in one frame of ldo.cpp instead, since
+// native calls nest (resumes in resumes) down to the native depth limit, and a second frame at
+// every level would take the stack that limit counts on.
+#ifdef __OPTIMIZE__
+inline int luaD_runnative(lua_State* L, StkId func, int nresults) {
+  if (luaD_runquick(L, func, nresults)) return PCRC;
+  return luaD_callnative(L, func, nresults);
+}
+#else
 int luaD_runnative(lua_State* L, StkId func, int nresults);
+#endif
 
 // Starts a call of the value at func with the arguments above it: PCRLUA when a script function
 // is to run, else the native function ran (PCRC) or yielded (PCRYIELD). The common case, a script

@@ -10,6 +10,7 @@ Closure* luaF_newCclosure(lua_State* L, int nelems) {
   luaC_link(L, &c->c, LUA_TFUNCTION);
   c->c.isC = 1;
   c->c.nupvalues = static_cast<lu_byte>(nelems);
+  c->c.quick = 0;
   c->c.gclist = NULL;
   c->c.f = NULL;
   for (int i = 0; i < nelems; i++) setnilvalue(&c->c.upvalue[i]);
@@ -20,6 +21,7 @@ Closure* luaF_newLclosure(lua_State* L, int nelems, TObject* e) {
   Closure* c = static_cast<Closure*>(luaM_malloc(L, sizeLclosure(nelems)));
   luaC_link(L, &c->l, LUA_TFUNCTION);
   c->l.isC = 0;
+  c->l.quick = 0;
   c->l.gclist = NULL;
   c->l.p = NULL;
   setobj2n(&c->l.g, e);

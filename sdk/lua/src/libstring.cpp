@@ -16,6 +16,7 @@
 #include "libstring.h"
 #include "libstrmatch.h"
 #include "libsupport.h"
+#include "lstring.h"
 #include "lua.h"
 #include "lualib.h"
 
@@ -94,17 +95,26 @@ int StrLen(lua_State* L) {
   return 1;
 }
 
+// The bytes sub gives of a text of l bytes for positions start and end (1-based, negative from
+// the end): their offset and count.
+struct TSubRange {
+  size_t from;
+  size_t count;
+};
+TSubRange SubRange(long start, long end, size_t l) {
+  start = RelativePosition(start, l);
+  end = RelativePosition(end, l);
+  if (start < 1) start = 1;
+  if (end > static_cast<long>(l)) end = static_cast<long>(l);
+  if (start > end) return {0, 0};
+  return {static_cast<size_t>(start - 1), static_cast<size_t>(end - start + 1)};
+}
+
 int StrSub(lua_State* L) {
   size_t l;
   const char* s = CheckText(L, 1, &l);
-  long start = RelativePosition(CheckLong(L, 2), l);
-  long end = RelativePosition(OptLong(L, 3, -1), l);
-  if (start < 1) start = 1;
-  if (end > static_cast<long>(l)) end = static_cast<long>(l);
-  if (start <= end)
-    lua_pushlstring(L, s + start - 1, static_cast<size_t>(end - start + 1));
-  else
-    lua_pushlstring(L, "", 0);
+  TSubRange r = SubRange(CheckLong(L, 2), OptLong(L, 3, -1), l);
+  lua_pushlstring(L, s + r.from, r.count);
   return 1;
 }
 
@@ -135,17 +145,9 @@ inline uint64_t CaseWord(uint64_t x, unsigned char first, unsigned char last) {
   return x ^ (change >> 2);
 }
 
+// The l bytes at s through Map into out.
 template <const TCaseMap& Map>
-int StrCase(lua_State* L) {
-  size_t l;
-  const char* s = CheckText(L, 1, &l);
-  char small[kStackCaseText];
-  std::string large;
-  char* out = small;
-  if (l > sizeof small) {
-    large.resize(l);
-    out = large.data();
-  }
+void CaseText(const char* s, size_t l, char* out) {
   auto caseword = [&](size_t at) {
     uint64_t word;
     memcpy(&word, s + at, sizeof word);
@@ -159,6 +161,20 @@ int StrCase(lua_State* L) {
   } else {
     for (; i < l; i++) out[i] = static_cast<char>(Map.map[static_cast<unsigned char>(s[i])]);
   }
+}
+
+template <const TCaseMap& Map>
+int StrCase(lua_State* L) {
+  size_t l;
+  const char* s = CheckText(L, 1, &l);
+  char small[kStackCaseText];
+  std::string large;
+  char* out = small;
+  if (l > sizeof small) {
+    large.resize(l);
+    out = large.data();
+  }
+  CaseText<Map>(s, l, out);
   lua_pushlstring(L, out, l);
   return 1;
 }
@@ -177,12 +193,19 @@ int StrRep(lua_State* L) {
   return 1;
 }
 
+// The byte of a text of l bytes at position pos (negative from the end), or -1 for none.
+int ByteAt(const char* s, size_t l, long pos) {
+  pos = RelativePosition(pos, l);
+  if (pos <= 0 || static_cast<size_t>(pos) > l) return -1;
+  return static_cast<unsigned char>(s[pos - 1]);
+}
+
 int StrByte(lua_State* L) {
   size_t l;
   const char* s = CheckText(L, 1, &l);
-  long pos = RelativePosition(OptLong(L, 2, 1), l);
-  if (pos <= 0 || static_cast<size_t>(pos) > l) return 0;
-  luaA_pushnumber(L, static_cast<unsigned char>(s[pos - 1]));
+  int c = ByteAt(s, l, OptLong(L, 2, 1));
+  if (c < 0) return 0;
+  luaA_pushnumber(L, c);
   return 1;
 }
 
@@ -676,6 +699,72 @@ int StrLualex(lua_State* L) {
   return 1;
 }
 
+// Quick entries (ldo.h) of the methods scripts call most, for arguments of the usual types: the
+// text a string, positions numbers; an optional position may also be absent or nil.
+bool OptionalPosition(StkId arg, StkId top, long def, long* pos) {
+  if (arg >= top || ttisnil(arg)) {
+    *pos = def;
+    return true;
+  }
+  if (!ttisnumber(arg)) return false;
+  *pos = SaturatedInt(nvalue(arg));
+  return true;
+}
+
+bool QuickLen(lua_State*, StkId func, StkId top) {
+  StkId s = func + 1;
+  if (s >= top || !ttisstring(s)) return false;
+  setnvalue(func, static_cast<lua_Number>(tsvalue(s)->len));
+  return true;
+}
+
+bool QuickSub(lua_State* L, StkId func, StkId top) {
+  StkId s = func + 1;
+  long end;
+  if (s + 1 >= top || !ttisstring(s) || !ttisnumber(s + 1) || !OptionalPosition(s + 2, top, -1, &end)) return false;
+  if (luaA_gcdue(L)) return false;
+  TSubRange r = SubRange(SaturatedInt(nvalue(s + 1)), end, tsvalue(s)->len);
+  setsvalue2s(func, luaS_newlstr(L, svalue(s) + r.from, r.count));
+  return true;
+}
+
+bool QuickByte(lua_State*, StkId func, StkId top) {
+  StkId s = func + 1;
+  long pos;
+  if (s >= top || !ttisstring(s) || !OptionalPosition(s + 1, top, 1, &pos)) return false;
+  int c = ByteAt(svalue(s), tsvalue(s)->len, pos);
+  if (c < 0) return false;  // no result
+  setnvalue(func, c);
+  return true;
+}
+
+template <const TCaseMap& Map>
+bool QuickCase(lua_State* L, StkId func, StkId top) {
+  StkId s = func + 1;
+  if (s >= top || !ttisstring(s) || tsvalue(s)->len > kStackCaseText || luaA_gcdue(L)) return false;
+  size_t l = tsvalue(s)->len;
+  char out[kStackCaseText];
+  CaseText<Map>(svalue(s), l, out);
+  setsvalue2s(func, luaS_newlstr(L, out, l));
+  return true;
+}
+
+// The numbers of the quick entries in luaD_quicknatives.
+enum : lu_byte { kQuickLen = 1, kQuickSub, kQuickByte, kQuickLower, kQuickUpper };
+
+// Gives the functions with quick entries in the library table at the top of the stack theirs.
+void MarkQuickEntries(lua_State* L) {
+  static const struct {
+    const char* name;
+    lu_byte quick;
+  } kQuick[] = {{"len", kQuickLen}, {"sub", kQuickSub}, {"byte", kQuickByte}, {"lower", kQuickLower}, {"upper", kQuickUpper}};
+  for (const auto& q : kQuick) {
+    lua_pushstring(L, q.name);
+    lua_rawget(L, -2);
+    clvalue(L->top - 1)->c.quick = q.quick;
+    lua_pop(L, 1);
+  }
+}
 
 // len, sub and byte build nothing in C++ containers, so they run without the guard's frame.
 const luaL_reg kStringFunctions[] = {
@@ -690,8 +779,12 @@ const luaL_reg kPackFunctions[] = {{"pack", Guarded<StrPack>}, {"unpack", Guarde
 }  // namespace
 }  // namespace qflua
 
+const QuickNative luaD_quicknatives[] = {nullptr, qflua::QuickLen, qflua::QuickSub, qflua::QuickByte,
+                                          qflua::QuickCase<qflua::kLowerMap>, qflua::QuickCase<qflua::kUpperMap>};
+
 int luaopen_string(lua_State* L) {
   luaL_openlib(L, LUA_STRLIBNAME, qflua::kStringFunctions, 0);
+  qflua::MarkQuickEntries(L);
   lua_pushvalue(L, -1);
   lua_settypemetatable(L, LUA_TSTRING);
   lua_pop(L, 1);

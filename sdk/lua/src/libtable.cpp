@@ -104,17 +104,16 @@ int TabRemove(lua_State* L) {
   return 1;
 }
 
-// The text of a table element, or false for anything but a string or a number (a wide string has none).
-bool ElementText(const TObject* v, char* numtext, const char** text, size_t* len) {
-  if (ttisstring(v)) {
-    *text = svalue(v);
-    *len = tsvalue(v)->len;
-    return true;
-  }
-  if (!ttisnumber(v)) return false;
-  *len = static_cast<size_t>(luaO_number2str(numtext, nvalue(v)));
-  *text = numtext;
-  return true;
+// The text of a table element: its bytes, or none (text NULL) for anything but a string or a
+// number (a wide string has none). A number's text is written into numtext.
+struct TElementText {
+  const char* text;
+  size_t len;
+};
+inline TElementText ElementText(const TObject* v, char* numtext) {
+  if (ttisstring(v)) return {svalue(v), tsvalue(v)->len};
+  if (!ttisnumber(v)) return {nullptr, 0};
+  return {numtext, static_cast<size_t>(luaO_number2str(numtext, nvalue(v)))};
 }
 
 int TabConcat(lua_State* L) {
@@ -127,23 +126,24 @@ int TabConcat(lua_State* L) {
   // The elements are read in place: nothing runs between the passes that could change the table.
   Table* t = hvalue(luaA_indexobject(L, 1));
   char numtext[kNumberTextSize];
-  const char* text = nullptr;
-  size_t len = 0;
   size_t total = 0;
   for (int64_t i = first; i <= n; i++) {  // check the elements and size the result
-    luaL_argcheck(L, ElementText(luaH_getnum(t, static_cast<int>(i)), numtext, &text, &len), 1,
-                  "table contains non-strings");
-    total += len + (i != n ? lsep : 0);
+    TElementText e = ElementText(luaH_getnum(t, static_cast<int>(i)), numtext);
+    luaL_argcheck(L, e.text != nullptr, 1, "table contains non-strings");
+    total += e.len + (i != n ? lsep : 0);
   }
   if (G(L)->nblocks < G(L)->GCthreshold && total < kMaxResultSize - sizeof(TString)) {
     // no collection is due: the string is built in place
     TString* ts = luaS_newblock(L, total);
     char* out = getstr(ts);
     for (int64_t i = first; i <= n; i++) {
-      ElementText(luaH_getnum(t, static_cast<int>(i)), numtext, &text, &len);
-      luaS_copybytes(out, text, len);
-      out += len;
-      if (i != n) {
+      TElementText e = ElementText(luaH_getnum(t, static_cast<int>(i)), numtext);
+      luaS_copybytes(out, e.text, e.len);
+      out += e.len;
+      if (i == n) break;
+      if (lsep == 1) {  // the usual separator, a comma or a blank
+        *out++ = *sep;
+      } else {
         luaS_copybytes(out, sep, lsep);
         out += lsep;
       }
@@ -158,8 +158,8 @@ int TabConcat(lua_State* L) {
   std::string out;
   out.reserve(total);
   for (int64_t i = first; i <= n; i++) {
-    ElementText(luaH_getnum(t, static_cast<int>(i)), numtext, &text, &len);
-    out.append(text, len);
+    TElementText e = ElementText(luaH_getnum(t, static_cast<int>(i)), numtext);
+    out.append(e.text, e.len);
     if (i != n) out.append(sep, lsep);
   }
   lua_pushlstring(L, out.data(), out.size());

@@ -1,10 +1,12 @@
 // Value helpers: number conversions, raw equality, formatted messages, chunk names.
 #include "lobject.h"
 
+#include <bit>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "ldo.h"
@@ -130,49 +132,52 @@ int luaO_wstr2d(const lua_WChar* s, lua_Number* result) {
 // common case (keys, counters) and are formatted here without the C library.
 constexpr double kPlainIntegerLimit = 1e14;
 
-// Two decimal digits per entry: "00" to "99".
-static const char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
+static_assert(std::endian::native == std::endian::little, "eightdigits puts the first digit in the lowest byte");
 
-// Powers of ten for counting digits: kPow10[i] = 10^i.
-static const uint64_t kPow10[] = {1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull, 1000000ull, 10000000ull,
-                                  100000000ull, 1000000000ull, 10000000000ull, 100000000000ull,
-                                  1000000000000ull, 10000000000000ull, 100000000000000ull, 1000000000000000ull};
+constexpr uint64_t kEightDigits = 100000000;  // 10^8
+constexpr uint64_t kZeroDigits = 0x3030303030303030ull;  // '0' in every byte
 
-// Writes the digits of u so that its last digit lands just before end.
-template <typename UInt>
-static inline void writedigits(char* end, UInt u) {
-  while (u >= 100) {
-    const char* pair = kDigitPairs + 2 * (u % 100);
-    u /= 100;
-    *--end = pair[1];
-    *--end = pair[0];
-  }
-  if (u >= 10) {
-    const char* pair = kDigitPairs + 2 * u;
-    *--end = pair[1];
-    *--end = pair[0];
-  } else {
-    *--end = static_cast<char>('0' + u);
-  }
+// The eight decimal digits of u < 10^8, leading zeros included, as the bytes of a word in memory
+// order, each digit's value (0 to 9) in its byte: u is split into halves, quarters and single
+// digits in lanes of the word at once, each lane divided by a multiply with a reciprocal that is
+// exact over the lane's range.
+static inline uint64_t eightdigits(uint32_t u) {
+  uint64_t x = (u / 10000) | (static_cast<uint64_t>(u % 10000) << 32);
+  uint64_t t = ((x * 10486) >> 20) & 0x0000007F0000007Full;  // each lane / 100, exact below 10^4
+  x = t | ((x - t * 100) << 16);
+  t = ((x * 103) >> 10) & 0x000F000F000F000Full;  // each lane / 10, exact below 100
+  return t | ((x - t * 10) << 8);
 }
+
+// The number of leading zero digits in the digit values of eightdigits: its low zero bytes.
+static inline int leadingzeros(uint64_t digits) { return digits == 0 ? 7 : __builtin_ctzll(digits) / 8; }
 
 int luaO_number2str(char* buf, lua_Number n) {
   if (n > -kPlainIntegerLimit && n < kPlainIntegerLimit && n == static_cast<lua_Number>(static_cast<int64_t>(n)) &&
       !(n == 0 && std::signbit(n))) {
     int64_t v = static_cast<int64_t>(n);
     uint64_t u = v < 0 ? static_cast<uint64_t>(-v) : static_cast<uint64_t>(v);
-    // the digit count from the bit length (log10(2) ~ 1233 / 4096), corrected by one comparison
-    int approx = ((64 - __builtin_clzll(u | 1)) * 1233) >> 12;
-    int ndigits = u == 0 ? 1 : approx + 1 - (u < kPow10[approx]);
-    int len = ndigits + (v < 0);
-    buf[len] = '\0';
-    if (u <= UINT32_MAX) writedigits(buf + len, static_cast<uint32_t>(u));
-    else writedigits(buf + len, u);
-    if (v < 0) buf[0] = '-';
-    return len;
+    char* out = buf;
+    if (v < 0) *out++ = '-';
+    // whole words are stored, the leading zeros shifted out: the buffer has room for them
+    int ndigits;
+    if (u < kEightDigits) {
+      uint64_t digits = eightdigits(static_cast<uint32_t>(u));
+      int lead = leadingzeros(digits);
+      ndigits = 8 - lead;
+      uint64_t text = (digits | kZeroDigits) >> (8 * lead);
+      memcpy(out, &text, sizeof text);
+    } else {  // the digits above the last eight, then those eight
+      uint64_t high = eightdigits(static_cast<uint32_t>(u / kEightDigits));
+      int lead = leadingzeros(high);
+      ndigits = 16 - lead;
+      uint64_t hightext = (high | kZeroDigits) >> (8 * lead);
+      uint64_t lowtext = eightdigits(static_cast<uint32_t>(u % kEightDigits)) | kZeroDigits;
+      memcpy(out, &hightext, sizeof hightext);
+      memcpy(out + ndigits - 8, &lowtext, sizeof lowtext);
+    }
+    out[ndigits] = '\0';
+    return ndigits + (v < 0);
   }
   return snprintf(buf, 32, LUA_NUMBER_FMT, n);
 }

@@ -185,8 +185,11 @@ struct UpVal : GCObject {
 struct ClosureHeader : GCObject {
   lu_byte isC;
   lu_byte nupvalues;
+  lu_byte quick;  // a native's quick entry in luaD_quicknatives (ldo.h), 0 for none; fills padding
   GCObject* gclist;
 };
+static_assert(sizeof(ClosureHeader) == sizeof(GCObject) + 2 * sizeof(GCObject*),
+              "a closure's fields fill its header's padding: its block size is counted by the collector");
 
 struct CClosure : ClosureHeader {
   lua_CFunction f;

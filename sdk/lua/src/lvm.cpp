@@ -343,9 +343,8 @@ static inline bool concatshort(lua_State* L, StkId a) {
   return true;
 }
 
-void luaV_concat(lua_State* L, int total, int last) {
-  StkId first = L->base + last - total + 1;
-  if (total == 2 ? concatshort(L, first) : concatshortrun(L, first, total)) return;
+// luaV_concat beyond the short joins: wide strings, long texts and tag methods.
+[[gnu::noinline]] static void concatgeneral(lua_State* L, int total, int last) {
   int wide = 0;
   for (StkId o = L->base + last; o > L->base + last - total; o--) {  // the last string decides
     if (ttisstring(o)) break;
@@ -434,6 +433,15 @@ void luaV_concat(lua_State* L, int total, int last) {
     last -= n - 1;
   } while (total > 1);  // repeat until only 1 result left
 }
+
+// luaV_concat, inline in the CONCAT handler: the short joins, the usual ones, cost no call.
+static inline void concat(lua_State* L, int total, int last) {
+  StkId first = L->base + last - total + 1;
+  if (total == 2 ? concatshort(L, first) : concatshortrun(L, first, total)) return;
+  concatgeneral(L, total, last);
+}
+
+void luaV_concat(lua_State* L, int total, int last) { concat(L, total, last); }
 
 static void Arith(lua_State* L, StkId ra, const TObject* rb, const TObject* rc, TMS op) {
   TObject tempb, tempc;
@@ -795,7 +803,7 @@ L_hook: {  // the line and count hooks, before the instruction i just fetched
   vmcase(CONCAT) {
     int b = GETARG_B(i);
     int c = GETARG_C(i);
-    Protect(luaV_concat(L, c - b + 1, c); luaC_checkGC(L));
+    Protect(concat(L, c - b + 1, c); luaC_checkGC(L));
     setobjs2s(RA(i), base + b);
     vmbreak;
   }
