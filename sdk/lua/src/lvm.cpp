@@ -709,8 +709,11 @@ L_hook: {  // the line and count hooks, before the instruction i just fetched
     // a constructor's usual table, one block with its list items' slots, made inline
     Table* t = (c == 0 && b <= kMaxInlineArray) ? luaH_newsmall(L, b) : luaH_new(L, b, c);
     sethvalue(ra, t);
-    luaC_checkGC(L);
-    afternative();
+    // only a collection runs native code (finalizers); making the table moves no stack
+    if (luaC_due(L)) {
+      luaC_collectgarbage(L);
+      afternative();
+    }
     vmbreak;
   }
   vmcase(SELF) {
