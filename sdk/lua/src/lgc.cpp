@@ -362,6 +362,7 @@ static void sweeprootgc(lua_State* L, int all) {
   for (int i = 0; i < kGCLists; i++) p[i] = &g->rootgc[(g->gcdeal + kGCLists - 1 - i) % kGCLists];
   for (;;) {
     bool swept = false;
+#pragma GCC unroll 8  // the cursors then stay in registers
     for (int i = 0; i < kGCLists; i++) {
       GCObject* curr = *p[i];
       if (curr == NULL) continue;
