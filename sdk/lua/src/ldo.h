@@ -48,9 +48,15 @@ inline void luaD_enterscript(lua_State* L, CallInfo* ci, StkId func, StkId base,
   ci->tailcalls = 0;
   ci->state = 0;
   ci->nresults = nresults;
-  // two registers a step: the one past the top may be cleared too, since the stack has room
-  // beyond the frame (the checks ask for one slot more) and nothing lives above a new frame
-  for (StkId st = args; st < top; st += 2) {
+  // The first four registers from args are cleared without a test (most frames need no more),
+  // then two a step. Those past the top may be cleared too: nothing lives above a new frame,
+  // and the stack has room (the checks ask for a slot more than the frame, and EXTRA_STACK
+  // slots lie beyond stack_last).
+  setnilvalue(args);
+  setnilvalue(args + 1);
+  setnilvalue(args + 2);
+  setnilvalue(args + 3);
+  for (StkId st = args + 4; st < top; st += 2) {
     setnilvalue(st);
     setnilvalue(st + 1);
   }

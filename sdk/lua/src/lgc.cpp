@@ -12,7 +12,7 @@
 
 // Values met while marking are marked this many values later: the header of each is fetched when
 // it is met, and read (for its mark bit and tag) once it has come, while the others are handled.
-constexpr unsigned kMarkAhead = 32;
+constexpr unsigned kMarkAhead = 64;
 static_assert((kMarkAhead & (kMarkAhead - 1)) == 0, "the count of values met wraps onto the same slot");
 
 struct GCState {
@@ -45,23 +45,27 @@ static inline void markobject(GCState* st, GCObject* o) {
   if (!isgcmarked(o)) reallymarkobject(st, o);
 }
 
-// Marks an object met some values ago. Strings and tables, nearly every value marked, are taken inline.
-static inline void markmet(GCState* st, GCObject* g) {
+// Marks an object met some values ago, onto tmark (st->tmark itself, or a copy of it in a
+// register). Strings and tables, nearly every value marked, are taken inline.
+static inline void markmet(GCState* st, GCObject* g, GCObject*& tmark) {
   if (isgcmarked(g)) return;
-  if (g->tt == LUA_TSTRING) {
+  if (g->tt == LUA_TTABLE) {
     setbit(g->marked, markbit);
-  } else if (g->tt == LUA_TTABLE) {
+    static_cast<Table*>(g)->gclist = tmark;
+    tmark = g;
+  } else if (g->tt == LUA_TSTRING) {
     setbit(g->marked, markbit);
-    static_cast<Table*>(g)->gclist = st->tmark;
-    st->tmark = g;
   } else {
+    st->tmark = tmark;
     reallymarkobject(st, g);
+    tmark = st->tmark;
   }
 }
 
-// Marks the object of a value once kMarkAhead more values have been met, and fetches it now. A
-// table is read further (its header spans two lines, and a constructor's items follow it).
-static inline void markvalue(GCState* st, const TObject* o) {
+// Marks the object of a value once kMarkAhead more values have been met (nmet counts them), and
+// fetches it now. A table is read further (its header spans two lines, and a constructor's
+// items follow it).
+static inline void meetvalue(GCState* st, const TObject* o, unsigned& nmet, GCObject*& tmark) {
   if (!iscollectable(o)) return;
   GCObject* g = gcvalue(o);
   __builtin_prefetch(g, 1);
@@ -69,10 +73,23 @@ static inline void markvalue(GCState* st, const TObject* o) {
     __builtin_prefetch(reinterpret_cast<char*>(g) + 64, 1);
     __builtin_prefetch(reinterpret_cast<char*>(g) + 127);
   }
-  GCObject*& slot = st->ahead[st->nmet++ % kMarkAhead];
+  GCObject*& slot = st->ahead[nmet++ % kMarkAhead];
   GCObject* due = slot;
   slot = g;
-  if (due != NULL) markmet(st, due);
+  if (due != NULL) markmet(st, due, tmark);
+}
+
+static inline void markvalue(GCState* st, const TObject* o) { meetvalue(st, o, st->nmet, st->tmark); }
+
+// markvalue over the n values from a, with the count met and the list of marked objects in
+// registers: the stores into the objects marked could alias them in st. Nearly every value
+// marked is in an array part.
+static void markarray(GCState* st, const TObject* a, int n) {
+  unsigned nmet = st->nmet;
+  GCObject* tmark = st->tmark;
+  for (int i = n; i--;) meetvalue(st, &a[i], nmet, tmark);  // (a is NULL when n is 0)
+  st->nmet = nmet;
+  st->tmark = tmark;
 }
 
 // Marks every object still waiting; false when none was.
@@ -82,7 +99,7 @@ static bool markahead(GCState* st) {
     if (slot == NULL) continue;
     GCObject* g = slot;
     slot = NULL;
-    markmet(st, g);
+    markmet(st, g, st->tmark);
     any = true;
   }
   return any;
@@ -163,9 +180,7 @@ static void traversetable(GCState* st, Table* h) {
       *weaklist = h;  // ... so put in the appropriate list
     }
   }
-  if (!weakvalue) {
-    for (int i = h->sizearray; i--;) markvalue(st, &h->array[i]);
-  }
+  if (!weakvalue) markarray(st, h->array, h->sizearray);
   if (h->node == st->g->dummynode) return;  // the shared empty node: nothing to mark
   for (int i = sizenode(h); i--;) {
     Node* n = gnode(h, i);
@@ -347,6 +362,7 @@ static void sweeprootgc(lua_State* L, int all) {
   for (int i = 0; i < kGCLists; i++) p[i] = &g->rootgc[(g->gcdeal + kGCLists - 1 - i) % kGCLists];
   for (;;) {
     bool swept = false;
+#pragma GCC unroll 8  // the cursors then stay in registers
     for (int i = 0; i < kGCLists; i++) {
       GCObject* curr = *p[i];
       if (curr == NULL) continue;

@@ -20,11 +20,13 @@
 #define KEYWEAK bitmask(KEYWEAKBIT)
 #define VALUEWEAK bitmask(VALUEWEAKBIT)
 
+// True when a check is to collect: the bytes counted reached the threshold.
 #ifdef QF_LUA_GC_STRESS  // collect at every check, to find values that are not rooted
-#define luaC_checkGC(L) { luaC_collectgarbage(L); }
+#define luaC_due(L) true
 #else
-#define luaC_checkGC(L) { if (G(L)->nblocks >= G(L)->GCthreshold) luaC_collectgarbage(L); }
+#define luaC_due(L) (G(L)->nblocks >= G(L)->GCthreshold)
 #endif
+#define luaC_checkGC(L) { if (luaC_due(L)) luaC_collectgarbage(L); }
 
 size_t luaC_separateudata(lua_State* L);
 void luaC_callGCTM(lua_State* L);

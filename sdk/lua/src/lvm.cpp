@@ -734,8 +734,11 @@ L_hook: {  // the line and count hooks, before the instruction i just fetched
     // a constructor's usual table, one block with its list items' slots, made inline
     Table* t = (c == 0 && b <= kMaxInlineArray) ? luaH_newsmall(L, b) : luaH_new(L, b, c);
     sethvalue(ra, t);
-    luaC_checkGC(L);
-    afternative();
+    // only a collection runs native code (finalizers); making the table moves no stack
+    if (luaC_due(L)) {
+      luaC_collectgarbage(L);
+      afternative();
+    }
     vmbreak;
   }
   vmcase(SELF) {
@@ -852,12 +855,13 @@ L_hook: {  // the line and count hooks, before the instruction i just fetched
         if (l_likely(!p->is_vararg && top + (p->maxstacksize + 1) < L->stack_last)) {
           base = ra + 1;
           StkId params = base + p->numparams;  // arguments beyond the parameters are dropped
-          luaD_enterscript(L, ci, ra, base, top < params ? top : params, p, nresults);
-          nexeccalls++;
-          // the new frame's state from the values at hand, not reloaded through L->ci
+          // the new frame's state from the values at hand, read before the stores into the
+          // frame (which could alias the prototype) and not reloaded through L->ci
           cl = &f->l;
           pc = p->code;
           k = p->k;
+          luaD_enterscript(L, ci, ra, base, top < params ? top : params, p, nresults);
+          nexeccalls++;
           goto newframek;
         }
       } else if (top + LUA_MINSTACK < L->stack_last) {  // a native function
