@@ -22,16 +22,6 @@ inline TObject* luaA_indexobject(lua_State* L, int idx) {
   return luaA_pseudoindex(L, idx);
 }
 void luaA_pushobject(lua_State* L, const TObject* o);
-// Whether luaC_checkGC would collect now: a quick entry (ldo.h) that makes a string declines,
-// so that the collection runs where the function itself would run it.
-inline bool luaA_gcdue(lua_State* L) {
-#ifdef QF_LUA_GC_STRESS
-  (void)L;
-  return true;
-#else
-  return G(L)->nblocks >= G(L)->GCthreshold;
-#endif
-}
 // lua_pushnumber, inline for the libraries' results. A push grows the stack when the frame's
 // reserve is used up.
 inline void luaA_pushnumber(lua_State* L, lua_Number n) {

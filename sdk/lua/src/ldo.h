@@ -89,7 +89,7 @@ void luaD_seterrorobj(lua_State* L, int errcode, StkId oldtop);
 // A native function's quick entry: its usual case, run on the arguments from func + 1 up to top
 // without a call record. It puts its one result at func and returns true, or returns false,
 // having changed nothing, where the function itself must run: it would raise an error, convert
-// an argument, give other than one result, or run the collector first (luaA_gcdue). Nothing a
+// an argument, give other than one result, or run the collector first (luaC_due, lgc.h). Nothing a
 // script can see tells the two apart, so hooks that see calls make every call the full way.
 typedef bool (*QuickNative)(lua_State* L, StkId func, StkId top);
 // The quick entries by the number in a native closure's `quick' (0: none; the string library's).

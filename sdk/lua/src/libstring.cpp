@@ -10,6 +10,7 @@
 #include <string>
 
 #include "lapi.h"
+#include "lgc.h"
 #include "lauxlib.h"
 #include "libguard.h"
 #include "libstrformat.h"
@@ -722,7 +723,7 @@ bool QuickSub(lua_State* L, StkId func, StkId top) {
   StkId s = func + 1;
   long end;
   if (s + 1 >= top || !ttisstring(s) || !ttisnumber(s + 1) || !OptionalPosition(s + 2, top, -1, &end)) return false;
-  if (luaA_gcdue(L)) return false;
+  if (luaC_due(L)) return false;
   TSubRange r = SubRange(SaturatedInt(nvalue(s + 1)), end, tsvalue(s)->len);
   setsvalue2s(func, luaS_newlstr(L, svalue(s) + r.from, r.count));
   return true;
@@ -741,7 +742,7 @@ bool QuickByte(lua_State*, StkId func, StkId top) {
 template <const TCaseMap& Map>
 bool QuickCase(lua_State* L, StkId func, StkId top) {
   StkId s = func + 1;
-  if (s >= top || !ttisstring(s) || tsvalue(s)->len > kStackCaseText || luaA_gcdue(L)) return false;
+  if (s >= top || !ttisstring(s) || tsvalue(s)->len > kStackCaseText || luaC_due(L)) return false;
   size_t l = tsvalue(s)->len;
   char out[kStackCaseText];
   CaseText<Map>(svalue(s), l, out);
