@@ -229,6 +229,7 @@ struct Table : GCObject {
   lu_byte lsizenode;  // log2 of size of node array
   lu_byte nodepad;  // bytes skipped before node[0] to align it to a node's size
   lu_byte inlinesize;  // array slots in the table's own block, after it; the array is there until resized
+  int nodemask;  // sizenode - 1: a hash's main position is one and away (room the header pads)
   Table* metatable;
   TObject* array;
   Node* node;
@@ -240,6 +241,8 @@ struct Table : GCObject {
 #define lmod(s, size) (static_cast<int>((s) & ((size)-1)))
 #define twoto(x) (1 << (x))
 #define sizenode(t) (twoto((t)->lsizenode))
+static_assert(sizeof(Table) == sizeof(GCObject) + 7 * sizeof(void*),
+              "the small fields fill the header's padding: a table's block size is counted by the collector");
 
 extern const TObject luaO_nilobject;
 

@@ -19,7 +19,7 @@ static_assert(offsetof(TKey, value) == offsetof(TObject, value) && offsetof(TKey
               "a key must read as a value");
 static_assert(sizeof(Node) == 32, "nodes pack two to a cache line");
 
-#define hashpow2(t, n) (gnode(t, lmod((n), sizenode(t))))
+#define hashpow2(t, n) (gnode(t, (n) & static_cast<unsigned int>((t)->nodemask)))
 #define hashmod(t, n) (gnode(t, ((n) % ((sizenode(t) - 1) | 1))))
 #define hashstr(t, str) hashpow2(t, (str)->hash)
 #define hashboolean(t, p) hashpow2(t, p)
@@ -204,6 +204,7 @@ static void setnodevector(lua_State* L, Table* t, int lsize) {
     }
   }
   t->lsizenode = static_cast<lu_byte>(lsize);
+  t->nodemask = size - 1;
   t->firstfree = gnode(t, size - 1);  // first free position to be used
 }
 

@@ -76,7 +76,7 @@ inline TObject* luaH_setnum(lua_State* L, Table* t, int key) {
 }
 // A raw read at a string key; inline because every field and method access starts here.
 inline const TObject* luaH_getstr(Table* t, TString* key) {
-  Node* n = gnode(t, lmod(key->hash, sizenode(t)));
+  Node* n = gnode(t, key->hash & static_cast<unsigned int>(t->nodemask));
   for (;;) {
     if (ttisstring(gkey(n)) && tsvalue(gkey(n)) == key) return gval(n);
     if (gnext(n) == 0) return &luaO_nilobject;
@@ -121,6 +121,7 @@ inline Table* luaH_newsmall(lua_State* L, int inlinesize) {
   t->metatable = ttistable(mt) ? hvalue(mt) : (ttistable(&g->_defaultmeta) ? hvalue(&g->_defaultmeta) : t);
   t->flags = static_cast<lu_byte>(~0);
   t->lsizenode = 0;
+  t->nodemask = 0;
   t->nodepad = 0;
   t->inlinesize = static_cast<lu_byte>(inlinesize);
   TObject* array = luaH_inlinearray(t);
