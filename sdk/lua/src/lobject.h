@@ -2,6 +2,7 @@
 #ifndef QF_LOBJECT_H
 #define QF_LOBJECT_H
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -97,7 +98,16 @@ typedef TObject* StkId;
 #define setnvalue(obj, x) { TObject* i_o = (obj); i_o->tt = LUA_TNUMBER; i_o->value.n = (x); }
 #define chgnvalue(obj, x) ((obj)->value.n = (x))
 #define setpvalue(obj, x) { TObject* i_o = (obj); i_o->tt = LUA_TLIGHTUSERDATA; i_o->value.p = (x); }
-#define setbvalue(obj, x) { TObject* i_o = (obj); i_o->tt = LUA_TBOOLEAN; i_o->value.b = (x); }
+// A boolean writes the whole value word, b in its low half: a copy of the value reads the word,
+// and a load is forwarded from the store before it only when that store wrote all of it.
+static_assert(sizeof(Value) == sizeof(uint64_t) && std::endian::native == std::endian::little, "b is the word's low half");
+#define setbvalue(obj, x)                                                      \
+  {                                                                            \
+    TObject* i_o = (obj);                                                      \
+    uint64_t i_w = static_cast<uint32_t>(x);                                   \
+    memcpy(&i_o->value, &i_w, sizeof(i_w));                                    \
+    i_o->tt = LUA_TBOOLEAN;                                                    \
+  }
 #define setgcvalue(obj, x, t) \
   { TObject* i_o = (obj); i_o->tt = (t); i_o->value.gc = reinterpret_cast<GCObject*>(x); }
 #define setsvalue(obj, x) setgcvalue(obj, x, LUA_TSTRING)

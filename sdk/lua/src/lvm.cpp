@@ -2,7 +2,6 @@
 // concatenation, and the interpreter loop.
 #include "lvm.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -487,16 +486,6 @@ static void Arith(lua_State* L, StkId ra, const TObject* rb, const TObject* rc, 
 #define RKC(i) RKX(GETARG_C(i))
 #define KBx(i) (k + GETARG_Bx(i))
 #define dojump(pc, i) ((pc) += (i))
-// setbvalue writing the whole value word, b in its low half: a copy of the value reads the word,
-// and a load is forwarded from the store before it only when that store wrote all of it.
-static_assert(sizeof(Value) == sizeof(uint64_t) && std::endian::native == std::endian::little, "b is the word's low half");
-#define setbvalueword(obj, x)                                                  \
-  {                                                                            \
-    TObject* i_o = (obj);                                                      \
-    uint64_t i_w = static_cast<uint32_t>(x);                                   \
-    memcpy(&i_o->value, &i_w, sizeof(i_w));                                    \
-    i_o->tt = LUA_TBOOLEAN;                                                    \
-  }
 // Fetches the next instruction and jumps to its handler, or first to L_hook while a line or
 // count hook is set (see selecthandlers).
 #define vmcase(name) L_OP_##name:
@@ -617,7 +606,7 @@ L_hook: {  // the line and count hooks, before the instruction i just fetched
     vmbreak;
   }
   vmcase(LOADBOOL) {
-    setbvalueword(ra, GETARG_B(i));
+    setbvalue(ra, GETARG_B(i));
     // skip the next instruction (if C): a branch, not a select, so that fetching the next one
     // need not wait for i
     if (__builtin_expect(GETARG_C(i) != 0, 0)) {
@@ -800,7 +789,7 @@ L_hook: {  // the line and count hooks, before the instruction i just fetched
   }
   vmcase(NOT) {
     int res = l_isfalse(RB(i));  // next assignment may change this value
-    setbvalueword(ra, res);
+    setbvalue(ra, res);
     vmbreak;
   }
   vmcase(CONCAT) {
