@@ -2,6 +2,7 @@
 // to a window procedure, with the message numbers and key data of the Windows interfaces the
 // engine was written against. Back ends: Xlib (X11 window ids are the handles) and a fake.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -277,7 +278,7 @@ private:
     std::unique_ptr<THostChannel> mHostChannel;
     WindowHandle mHostWindow = kNoWindow;
     WindowHandle mHostOwnWindow = kNoWindow;
-    LogSink mLogSink = nullptr;
+    std::atomic<LogSink> mLogSink{nullptr};  // read without the lock: Log may run from a fatal callback
 };
 
 // Opens the process's window system unless one is open or installed: the fake one when the

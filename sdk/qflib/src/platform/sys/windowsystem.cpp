@@ -265,7 +265,6 @@ bool TWindowSystem::HasHostChannel() const
 
 void TWindowSystem::SetLogSink(LogSink sink)
 {
-    std::lock_guard lock(mMutex);
     mLogSink = sink;
 }
 
@@ -317,11 +316,7 @@ void TWindowSystem::PointerLeft(WindowHandle window)
 
 void TWindowSystem::Log(const char* format, ...)
 {
-    LogSink sink;
-    {
-        std::lock_guard lock(mMutex);
-        sink = mLogSink;
-    }
+    const LogSink sink = mLogSink;
     if (sink == nullptr) return;
     char line[kLogLineSize];
     va_list args;

@@ -59,6 +59,8 @@ protected:
     void NativeCapture(WindowHandle window, bool on) override;
     void NativeFocus(WindowHandle window) override;
 private:
+    // Xlib's handler of a broken connection: logs and ends the process.
+    [[noreturn]] static int OnConnectionLost(Display* display);
     Atom Atom_(const char* name) { return XInternAtom(mDisplay, name, False); }
     bool Attributes(::Window window, XWindowAttributes* out);
     // The window cannot be resized by the user; its position is the client's (static gravity).

@@ -13,11 +13,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <climits>
+#include <string>
 
 
 #include "platform/sys/x11/xlibsystem.h"
 #include "sys/clock.h"
+#include "sys/file.h"
 
 namespace sys {
 
@@ -37,12 +40,16 @@ int OnXError(Display*, XErrorEvent* event)
     return 0;
 }
 
+std::atomic<TXlibWindowSystem*> gConnectionOwner{nullptr};  // the window system whose log hears of a lost connection
+
 } // namespace
 
 TXlibWindowSystem::TXlibWindowSystem(Display* display) : mDisplay(display)
 {
     mRoot = DefaultRootWindow(display);
     XSetErrorHandler(OnXError);
+    XSetIOErrorHandler(OnConnectionLost);
+    gConnectionOwner = this;
     Bool supported = False;
     XkbSetDetectableAutoRepeat(display, True, &supported);
     mWmProtocols = Atom_("WM_PROTOCOLS");
@@ -76,12 +83,26 @@ TXlibWindowSystem::TXlibWindowSystem(Display* display) : mDisplay(display)
 
 TXlibWindowSystem::~TXlibWindowSystem()
 {
+    gConnectionOwner = nullptr;
     for (auto& [window, context] : mInputContexts)
         XDestroyIC(context);
     if (mInputMethod) XCloseIM(mInputMethod);
     XFreeCursor(mDisplay, mBlankCursor);
     XDestroyWindow(mDisplay, mHelper);
     XCloseDisplay(mDisplay);
+}
+
+// The connection to the X server broke (the server ended, the session closed); Xlib ends the
+// process once this returns. Its own handler calls exit(), whose exit handlers close the
+// display: that waits forever on a thread blocked inside Xlib for a reply that never comes, and
+// the hung process keeps the single-instance lock, so the game would not start again. Nothing
+// can be shown or torn down over a dead connection: say why and end at once.
+int TXlibWindowSystem::OnConnectionLost(Display* display)
+{
+    const std::string message = std::string("lost the connection to the X display \"") + XDisplayString(display) + "\"";
+    if (TXlibWindowSystem* owner = gConnectionOwner.load()) owner->Log("%s", message.c_str());
+    WriteStdErr(std::string(program_invocation_short_name) + ": " + message + "\n");
+    _exit(1);
 }
 
 void TXlibWindowSystem::SetTitle(WindowHandle window, const std::string& title)
