@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -183,6 +184,7 @@ TEST(AudioOutput, DesktopOutputPullsTheMix)
     auto device = sys::OpenAudioDevice();
     ASSERT_NE(device, nullptr);
     EXPECT_STREQ(device->OutputName(), "sdl");
+    EXPECT_EQ(device->OpenFailure(), "");
     std::unique_ptr<sys::TSoundBuffer> buffer;
     ASSERT_EQ(device->CreateBuffer({22050, 1, 16}, 44100, buffer), sys::kAudioOk);
     buffer->Play(true);
@@ -190,6 +192,21 @@ TEST(AudioOutput, DesktopOutputPullsTheMix)
     uint32_t play = 0;
     buffer->GetCurrentPosition(&play, nullptr);
     EXPECT_GT(play, 0u);
+}
+
+TEST(AudioOutput, ADesktopOutputThatCannotOpenGivesWayToSilenceAndSaysWhy)
+{
+    const char* driver = std::getenv("SDL_AUDIODRIVER");
+    const std::string was = driver != nullptr ? driver : "";
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    TSystemBackends systemOutput;
+    auto device = sys::OpenAudioDevice();
+    if (was.empty()) unsetenv("SDL_AUDIODRIVER");
+    else setenv("SDL_AUDIODRIVER", was.c_str(), 1);
+    ASSERT_NE(device, nullptr);
+    EXPECT_STREQ(device->OutputName(), "null");
+    EXPECT_NE(device->OpenFailure().find("no-such-driver"), std::string::npos) << device->OpenFailure();
+    EXPECT_TRUE(WaitForFrames(device->Mixer(), 441));  // the sounds still run their time
 }
 
 TEST(AudioOutput, SilentOutputKeepsTheCursorsMovingAtTheClock)

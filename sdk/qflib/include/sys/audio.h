@@ -93,12 +93,15 @@ public:
     // Stops pulling; the mixer is not called after this returns.
     virtual void Stop() = 0;
     virtual const char* Name() const = 0;
+    // Why the last Start failed, as the system put it; empty when it has not failed.
+    virtual std::string Failure() const { return {}; }
 };
 
 // The device: a mixer and the output that drains it.
 class TAudioDevice {
 public:
-    TAudioDevice(std::shared_ptr<TAudioMixer> mixer, std::unique_ptr<TAudioOutput> output);
+    // openFailure: why the output asked for did not open and this one took its place (empty: none failed).
+    TAudioDevice(std::shared_ptr<TAudioMixer> mixer, std::unique_ptr<TAudioOutput> output, std::string openFailure = {});
     ~TAudioDevice();
     TAudioDevice(const TAudioDevice&) = delete;
     TAudioDevice& operator=(const TAudioDevice&) = delete;
@@ -107,10 +110,13 @@ public:
     AudioResult CreateBuffer(const TWaveFormat& format, uint32_t bytes, std::unique_ptr<TSoundBuffer>& out);
     TAudioMixer& Mixer() { return *mMixer; }
     const char* OutputName() const;
+    // Why the desktop's output did not open (the device then runs silent); empty when it did.
+    const std::string& OpenFailure() const { return mOpenFailure; }
 
 private:
     std::shared_ptr<TAudioMixer> mMixer;
     std::unique_ptr<TAudioOutput> mOutput;
+    std::string mOpenFailure;
 };
 
 // The default device: the desktop's sound output, or, when none opens, a silent output that

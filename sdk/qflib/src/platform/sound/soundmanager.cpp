@@ -62,6 +62,9 @@ bool TSoundManager::Init()
         LOG_SOUND_ERROR(sys::kAudioErrNoDriver);
         return false;
     }
+    // Without a sound output the game plays on in silence, its sounds timed as if heard.
+    if (!mData->device->OpenFailure().empty())
+        DebugLog("No sound output could be opened (%s): the game runs silent.", mData->device->OpenFailure().c_str());
     mInitialized = true;
     return true;
 }

@@ -157,8 +157,9 @@ TWaveFormat TSoundBuffer::Format() const
     return mVoice->format;
 }
 
-TAudioDevice::TAudioDevice(std::shared_ptr<TAudioMixer> mixer, std::unique_ptr<TAudioOutput> output)
-    : mMixer(std::move(mixer)), mOutput(std::move(output))
+TAudioDevice::TAudioDevice(std::shared_ptr<TAudioMixer> mixer, std::unique_ptr<TAudioOutput> output,
+                           std::string openFailure)
+    : mMixer(std::move(mixer)), mOutput(std::move(output)), mOpenFailure(std::move(openFailure))
 {
 }
 

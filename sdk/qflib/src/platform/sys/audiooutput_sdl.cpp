@@ -27,8 +27,10 @@ public:
         // Starting audio starts SDL's event subsystem, whose handlers would turn SIGINT and
         // SIGTERM into events nobody reads: the program must stay killable as usual.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            mFailure = SDL_GetError();
             return false;
+        }
         mMixer = std::move(mixer);
         SDL_AudioSpec want{};
         want.freq = kMixRate;
@@ -40,9 +42,11 @@ public:
         // No changes allowed: SDL converts to whatever the card wants.
         mDevice = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
         if (mDevice == 0) {
+            mFailure = SDL_GetError();
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             return false;
         }
+        mFailure.clear();
         SDL_PauseAudioDevice(mDevice, 0);
         return true;
     }
@@ -57,6 +61,7 @@ public:
     }
 
     const char* Name() const override { return "sdl"; }
+    std::string Failure() const override { return mFailure; }
 
 private:
     static void Callback(void* user, Uint8* stream, int len)
@@ -68,6 +73,7 @@ private:
 
     std::shared_ptr<TAudioMixer> mMixer;
     SDL_AudioDeviceID mDevice = 0;
+    std::string mFailure;
 };
 
 } // namespace

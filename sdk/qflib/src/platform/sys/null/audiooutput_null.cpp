@@ -87,11 +87,17 @@ std::unique_ptr<TAudioDevice> OpenAudioDevice()
 {
     auto mixer = std::make_shared<TAudioMixer>();
     std::unique_ptr<TAudioOutput> output = UsesMemoryBackends() ? nullptr : CreateSdlOutput();
-    if (!output || !output->Start(mixer)) {
+    std::string failure;
+    if (output && !output->Start(mixer)) {
+        failure = output->Failure();
+        if (failure.empty()) failure = std::string("the ") + output->Name() + " output did not start";
+        output.reset();
+    }
+    if (!output) {
         output = CreateClockedNullOutput();
         output->Start(mixer);
     }
-    return std::make_unique<TAudioDevice>(std::move(mixer), std::move(output));
+    return std::make_unique<TAudioDevice>(std::move(mixer), std::move(output), std::move(failure));
 }
 
 } // namespace sys
