@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "lapi.h"
 #include "ldebug.h"
 #include "lfunc.h"
 #include "lgc.h"
@@ -247,6 +248,7 @@ int luaD_callnative(lua_State* L, StkId func, int nresults) { return callnative(
 #ifndef __OPTIMIZE__
 int luaD_runnative(lua_State* L, StkId func, int nresults) {
   if (luaD_runquick(L, func, nresults)) return PCRC;
+  if (clvalue(func)->c.coro == kCoroYield && luaD_yieldquick(L, func, nresults)) return PCRYIELD;
   return callnative(L, func, nresults);
 }
 #endif
@@ -301,7 +303,8 @@ static int resume_error(lua_State* L, const char* msg) {
   return LUA_ERRRUN;
 }
 
-int lua_resume(lua_State* L, int nargs) {
+// lua_resume's body: inline, so that a resume from the coroutine library makes one call less.
+static inline int resumethread(lua_State* L, int nargs) {
   if (L->ci == L->base_ci) {
     if (nargs >= L->top - L->base) return resume_error(L, "cannot resume dead coroutine");
   } else if (!(L->ci->state & CI_YIELD)) {  // not inside a yield?
@@ -324,6 +327,19 @@ int lua_resume(lua_State* L, int nargs) {
     restore_stack_limit(L);
   }
   return status;
+}
+
+int lua_resume(lua_State* L, int nargs) { return resumethread(L, nargs); }
+
+int luaD_resumefrom(lua_State* L, lua_State* co, int nargs) {
+  if (!luaA_checkedmove(L, co, nargs)) return kResumeArgsOverflow;
+  if (resumethread(co, nargs) != 0) {
+    luaA_xmove(co, L, 1);  // the error message
+    return kResumeFailed;
+  }
+  int nres = static_cast<int>(co->top - co->base);
+  if (!luaA_checkedmove(co, L, nres)) return kResumeResultsOverflow;
+  return nres;
 }
 
 int lua_yield(lua_State* L, int nresults) {

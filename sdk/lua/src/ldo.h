@@ -77,6 +77,13 @@ inline void luaD_poscall(lua_State* L, StkId firstResult) {
   L->top = res;
 }
 void luaD_call(lua_State* L, StkId func, int nResults);
+// lua_resume of co with the nargs values on top of L's stack as its arguments: the number of
+// results, moved from co's top to L's, or one of these with nothing moved (the coroutine has
+// not run when its arguments overflow its frame, and has run when its results overflow L's).
+constexpr int kResumeFailed = -1;           // an error: its message moved to L's top
+constexpr int kResumeArgsOverflow = -2;     // too many arguments for co's frame
+constexpr int kResumeResultsOverflow = -3;  // too many results for L's frame
+int luaD_resumefrom(lua_State* L, lua_State* co, int nargs);
 int luaD_pcall(lua_State* L, Pfunc func, void* u, ptrdiff_t oldtop, ptrdiff_t ef);
 void luaD_reallocCI(lua_State* L, int newsize);
 void luaD_reallocstack(lua_State* L, int newsize);
@@ -114,15 +121,37 @@ inline bool luaD_runquick(lua_State* L, StkId func, int nresults) {
   return true;
 }
 
+// The coroutine switches a native closure's calls take inline (its `coro').
+constexpr lu_byte kCoroYield = 1;  // coroutine.yield
+
+// A call of coroutine.yield, suspended inline: the call record the full call makes for it, left
+// as lua_yield leaves it, with all the arguments as the values yielded (they already lie from
+// the record's base up to the top). False, having changed nothing, where the full call must
+// run: a call hook is set, or lua_yield would raise its error (a native-call boundary below, or
+// a native caller).
+inline bool luaD_yieldquick(lua_State* L, StkId func, int nresults) {
+  if ((L->hookmask & LUA_MASKCALL) || L->nCcalls > 0 || !isLua(L->ci)) return false;
+  CallInfo* ci = ++L->ci;
+  ci->func = func;
+  L->base = ci->base = func + 1;
+  ci->top = L->top + LUA_MINSTACK;
+  ci->savedpc = NULL;
+  ci->tailcalls = 0;
+  ci->state = CI_C | CI_YIELD;
+  ci->nresults = nresults;
+  return true;
+}
+
 // Runs the native closure at func with the arguments above it and moves its results into place
 // (PCRC), or leaves it suspended (PCRYIELD). The stack and the call records have room. A quick
-// entry is tried first: inline in optimised builds, so that the usual string methods cost no
-// further call; unoptimised builds keep the whole call in one frame of ldo.cpp instead, since
+// entry is tried first, and a yield suspends without the native call: inline in optimised
+// builds, so that the usual string methods and yields cost no further call; unoptimised builds keep the whole call in one frame of ldo.cpp instead, since
 // native calls nest (resumes in resumes) down to the native depth limit, and a second frame at
 // every level would take the stack that limit counts on.
 #ifdef __OPTIMIZE__
 inline int luaD_runnative(lua_State* L, StkId func, int nresults) {
   if (luaD_runquick(L, func, nresults)) return PCRC;
+  if (clvalue(func)->c.coro == kCoroYield && luaD_yieldquick(L, func, nresults)) return PCRYIELD;
   return luaD_callnative(L, func, nresults);
 }
 #else

@@ -547,15 +547,10 @@ int BaseNewproxy(lua_State* L) {
 // Moves narg arguments into co and resumes it; returns the result count, or -1
 // with the error message on top of L.
 inline int AuxResume(lua_State* L, lua_State* co, int narg) {
-  if (!luaA_checkedmove(L, co, narg)) luaL_error(L, "too many arguments to resume");
-  int status = lua_resume(co, narg);
-  if (status == 0) {
-    int nres = static_cast<int>(co->top - co->base);
-    if (!luaA_checkedmove(co, L, nres)) luaL_error(L, "too many results to resume");
-    return nres;
-  }
-  luaA_xmove(co, L, 1);
-  return -1;
+  int r = luaD_resumefrom(L, co, narg);
+  if (r == kResumeArgsOverflow) luaL_error(L, "too many arguments to resume");
+  if (r == kResumeResultsOverflow) luaL_error(L, "too many results to resume");
+  return r;
 }
 
 int CoResume(lua_State* L) {
@@ -658,7 +653,10 @@ int luaopen_base(lua_State* L) {
   lua_rawset(L, -3);
   lua_pop(L, 1);
   luaL_openlib(L, LUA_COLIBNAME, kCoroutineFunctions, 0);
-  lua_pop(L, 1);
+  lua_pushliteral(L, "yield");  // its calls from script code suspend without the native call
+  lua_rawget(L, -2);
+  clvalue(L->top - 1)->c.coro = kCoroYield;
+  lua_pop(L, 2);
   lua_newtable(L);
   lua_setglobal(L, kRequireTable);
   // The per-type tables as they are now; later replacements are not written back.
