@@ -38,7 +38,7 @@ void luaD_throw(lua_State* L, int errcode) {
 // Runs body() with errors caught: the status it ended with, 0 when it returned. A template, so
 // that resume, which runs it at every switch into a coroutine, takes it inline.
 template <typename Body>
-static inline int runprotected(lua_State* L, Body body) {
+[[gnu::always_inline]] static inline int runprotected(lua_State* L, Body body) {
   int oldnprotected = L->nprotected;
   int oldcdepth = G(L)->cdepth;
   unsigned short oldnCcalls = L->nCcalls;
@@ -216,22 +216,16 @@ int luaD_precallslow(lua_State* L, StkId func, int nresults) {
   return luaD_runnative(L, restorestack(L, funcr), nresults);
 }
 
-// The full native call: its call record, the function, its results moved into place.
-[[gnu::always_inline]] static inline int callnative(lua_State* L, StkId func, int nresults) {
-  lua_CFunction f = clvalue(func)->c.f;  // the closure stays where it is when a hook moves the stack
-  CallInfo* ci = ++L->ci;
-  ci->func = func;
-  L->base = ci->base = func + 1;
-  ci->top = L->top + LUA_MINSTACK;
-  ci->savedpc = NULL;
-  ci->tailcalls = 0;
-  ci->state = CI_C;
-  ci->nresults = nresults;
+// The full native call: its call record, the function (body, giving its result count), its
+// results moved into place.
+template <typename Body>
+[[gnu::always_inline]] static inline int callnative(lua_State* L, StkId func, int nresults, Body body) {
+  luaD_enternative(L, func, nresults, CI_C);
   if (L->hookmask & LUA_MASKCALL) luaD_callhook(L, LUA_HOOKCALL, -1);
-  int n = f(L);
+  int n = body();
   if (n < 0) return PCRYIELD;
   if (n == 1 && nresults == 1 && !(L->hookmask & LUA_MASKRET)) {  // luaD_poscall's usual case
-    ci = L->ci;
+    CallInfo* ci = L->ci;
     StkId res = ci->func;
     setobjs2s(res, L->top - 1);
     L->ci = ci - 1;
@@ -243,12 +237,18 @@ int luaD_precallslow(lua_State* L, StkId func, int nresults) {
   return PCRC;
 }
 
+[[gnu::always_inline]] static inline int callnative(lua_State* L, StkId func, int nresults) {
+  lua_CFunction f = clvalue(func)->c.f;  // the closure stays where it is when a hook moves the stack
+  return callnative(L, func, nresults, [=] { return f(L); });
+}
+
 int luaD_callnative(lua_State* L, StkId func, int nresults) { return callnative(L, func, nresults); }
 
 #ifndef __OPTIMIZE__
 int luaD_runnative(lua_State* L, StkId func, int nresults) {
   if (luaD_runquick(L, func, nresults)) return PCRC;
-  if (clvalue(func)->c.coro == kCoroYield && luaD_yieldquick(L, func, nresults)) return PCRYIELD;
+  int r = luaD_runswitch(L, func, nresults);
+  if (r >= 0) return r;
   return callnative(L, func, nresults);
 }
 #endif
@@ -304,7 +304,7 @@ static int resume_error(lua_State* L, const char* msg) {
 }
 
 // lua_resume's body: inline, so that a resume from the coroutine library makes one call less.
-static inline int resumethread(lua_State* L, int nargs) {
+[[gnu::always_inline]] static inline int resumethread(lua_State* L, int nargs) {
   if (L->ci == L->base_ci) {
     if (nargs >= L->top - L->base) return resume_error(L, "cannot resume dead coroutine");
   } else if (!(L->ci->state & CI_YIELD)) {  // not inside a yield?
@@ -331,7 +331,7 @@ static inline int resumethread(lua_State* L, int nargs) {
 
 int lua_resume(lua_State* L, int nargs) { return resumethread(L, nargs); }
 
-int luaD_resumefrom(lua_State* L, lua_State* co, int nargs) {
+[[gnu::always_inline]] static inline int resumefrom(lua_State* L, lua_State* co, int nargs) {
   if (!luaA_checkedmove(L, co, nargs)) return kResumeArgsOverflow;
   if (resumethread(co, nargs) != 0) {
     luaA_xmove(co, L, 1);  // the error message
@@ -340,6 +340,17 @@ int luaD_resumefrom(lua_State* L, lua_State* co, int nargs) {
   int nres = static_cast<int>(co->top - co->base);
   if (!luaA_checkedmove(co, L, nres)) return kResumeResultsOverflow;
   return nres;
+}
+
+int luaD_resumefrom(lua_State* L, lua_State* co, int nargs) { return resumefrom(L, co, nargs); }
+
+int luaD_callwrapped(lua_State* L, StkId func, int nresults) {
+  lua_State* co = thvalue(&clvalue(func)->c.upvalue[0]);  // the closure coroutine.wrap made
+  return callnative(L, func, nresults, [=] {
+    int r = resumefrom(L, co, static_cast<int>(L->top - L->base));
+    if (r < 0) luaD_wrappederror(L, r);
+    return r;
+  });
 }
 
 int lua_yield(lua_State* L, int nresults) {

@@ -121,37 +121,60 @@ inline bool luaD_runquick(lua_State* L, StkId func, int nresults) {
   return true;
 }
 
-// The coroutine switches a native closure's calls take inline (its `coro').
-constexpr lu_byte kCoroYield = 1;  // coroutine.yield
-
-// A call of coroutine.yield, suspended inline: the call record the full call makes for it, left
-// as lua_yield leaves it, with all the arguments as the values yielded (they already lie from
-// the record's base up to the top). False, having changed nothing, where the full call must
-// run: a call hook is set, or lua_yield would raise its error (a native-call boundary below, or
-// a native caller).
-inline bool luaD_yieldquick(lua_State* L, StkId func, int nresults) {
-  if ((L->hookmask & LUA_MASKCALL) || L->nCcalls > 0 || !isLua(L->ci)) return false;
+// Makes the call record of the native function at func, with the arguments above it up to
+// the top, and makes it current: the record every native call has, in the given state.
+inline void luaD_enternative(lua_State* L, StkId func, int nresults, int state) {
   CallInfo* ci = ++L->ci;
   ci->func = func;
   L->base = ci->base = func + 1;
   ci->top = L->top + LUA_MINSTACK;
   ci->savedpc = NULL;
   ci->tailcalls = 0;
-  ci->state = CI_C | CI_YIELD;
+  ci->state = state;
   ci->nresults = nresults;
+}
+
+// The coroutine switches a native closure's calls take inline (its `coro').
+constexpr lu_byte kCoroYield = 1;   // coroutine.yield
+constexpr lu_byte kCoroResume = 2;  // the function coroutine.wrap makes
+
+// The full call of a wrapped coroutine's function at func, as luaD_callnative makes it, with
+// the function's body (the resume of its thread) inline: PCRC, or the function's error.
+int luaD_callwrapped(lua_State* L, StkId func, int nresults);
+// Raises the error of a wrapped coroutine's resume that gave r (below 0, luaD_resumefrom), as
+// the wrapped function raises it. Defined by the coroutine library, which words the messages.
+[[noreturn]] void luaD_wrappederror(lua_State* L, int r);
+
+// A call of coroutine.yield, suspended inline: the call record the full call makes for it, left
+// as lua_yield leaves it, with all the arguments as the values yielded (they already lie from
+// the record's base up to the top). False, having changed nothing, where lua_yield would raise
+// its error (a native-call boundary below, or a native caller): the full call raises it.
+inline bool luaD_yieldquick(lua_State* L, StkId func, int nresults) {
+  if (L->nCcalls > 0 || !isLua(L->ci)) return false;
+  luaD_enternative(L, func, nresults, CI_C | CI_YIELD);
   return true;
+}
+
+// Takes the call of a coroutine switch at func inline (PCRC or PCRYIELD), or gives -1 where the
+// call goes the full way: a function that is none, or a call hook to be run.
+inline int luaD_runswitch(lua_State* L, StkId func, int nresults) {
+  lu_byte coro = clvalue(func)->c.coro;
+  if (coro == 0 || (L->hookmask & LUA_MASKCALL)) return -1;
+  if (coro == kCoroResume) return luaD_callwrapped(L, func, nresults);
+  return luaD_yieldquick(L, func, nresults) ? PCRYIELD : -1;
 }
 
 // Runs the native closure at func with the arguments above it and moves its results into place
 // (PCRC), or leaves it suspended (PCRYIELD). The stack and the call records have room. A quick
-// entry is tried first, and a yield suspends without the native call: inline in optimised
+// entry is tried first, then the coroutine switches (luaD_runswitch): inline in optimised
 // builds, so that the usual string methods and yields cost no further call; unoptimised builds keep the whole call in one frame of ldo.cpp instead, since
 // native calls nest (resumes in resumes) down to the native depth limit, and a second frame at
 // every level would take the stack that limit counts on.
 #ifdef __OPTIMIZE__
-inline int luaD_runnative(lua_State* L, StkId func, int nresults) {
+[[gnu::always_inline]] inline int luaD_runnative(lua_State* L, StkId func, int nresults) {
   if (luaD_runquick(L, func, nresults)) return PCRC;
-  if (clvalue(func)->c.coro == kCoroYield && luaD_yieldquick(L, func, nresults)) return PCRYIELD;
+  int r = luaD_runswitch(L, func, nresults);
+  if (r >= 0) return r;
   return luaD_callnative(L, func, nresults);
 }
 #else
