@@ -216,13 +216,8 @@ int luaD_precallslow(lua_State* L, StkId func, int nresults) {
   return luaD_runnative(L, restorestack(L, funcr), nresults);
 }
 
-// The full native call: its call record, the function (body, giving its result count), its
-// results moved into place.
-template <typename Body>
-[[gnu::always_inline]] static inline int callnative(lua_State* L, StkId func, int nresults, Body body) {
-  luaD_enternative(L, func, nresults, CI_C);
-  if (L->hookmask & LUA_MASKCALL) luaD_callhook(L, LUA_HOOKCALL, -1);
-  int n = body();
+// The end of a native call that gave n results (below 0: it yielded): they move into place.
+[[gnu::always_inline]] static inline int endnative(lua_State* L, int n, int nresults) {
   if (n < 0) return PCRYIELD;
   if (n == 1 && nresults == 1 && !(L->hookmask & LUA_MASKRET)) {  // luaD_poscall's usual case
     CallInfo* ci = L->ci;
@@ -237,9 +232,12 @@ template <typename Body>
   return PCRC;
 }
 
+// The full native call: its call record, the function, its results moved into place.
 [[gnu::always_inline]] static inline int callnative(lua_State* L, StkId func, int nresults) {
   lua_CFunction f = clvalue(func)->c.f;  // the closure stays where it is when a hook moves the stack
-  return callnative(L, func, nresults, [=] { return f(L); });
+  luaD_enternative(L, func, nresults, CI_C);
+  if (L->hookmask & LUA_MASKCALL) luaD_callhook(L, LUA_HOOKCALL, -1);
+  return endnative(L, f(L), nresults);
 }
 
 int luaD_callnative(lua_State* L, StkId func, int nresults) { return callnative(L, func, nresults); }
@@ -331,26 +329,52 @@ static int resume_error(lua_State* L, const char* msg) {
 
 int lua_resume(lua_State* L, int nargs) { return resumethread(L, nargs); }
 
-[[gnu::always_inline]] static inline int resumefrom(lua_State* L, lua_State* co, int nargs) {
+// Moves nargs arguments from L's top into co and resumes it: 0, kResumeArgsOverflow, or
+// kResumeFailed with the error message moved to L's top (luaD_resumefrom).
+[[gnu::always_inline]] static inline int resumewith(lua_State* L, lua_State* co, int nargs) {
   if (!luaA_checkedmove(L, co, nargs)) return kResumeArgsOverflow;
   if (resumethread(co, nargs) != 0) {
     luaA_xmove(co, L, 1);  // the error message
     return kResumeFailed;
   }
+  return 0;
+}
+
+// Moves the results of a resume (resumewith) from co's top to L's: their count, or
+// kResumeResultsOverflow with nothing moved.
+[[gnu::always_inline]] static inline int resumeresults(lua_State* L, lua_State* co) {
   int nres = static_cast<int>(co->top - co->base);
   if (!luaA_checkedmove(co, L, nres)) return kResumeResultsOverflow;
   return nres;
 }
 
-int luaD_resumefrom(lua_State* L, lua_State* co, int nargs) { return resumefrom(L, co, nargs); }
+int luaD_resumefrom(lua_State* L, lua_State* co, int nargs) {
+  int r = resumewith(L, co, nargs);
+  return r != 0 ? r : resumeresults(L, co);
+}
 
+// callnative with the wrapped function's body inline. No call hook is set (luaD_runswitch).
 int luaD_callwrapped(lua_State* L, StkId func, int nresults) {
   lua_State* co = thvalue(&clvalue(func)->c.upvalue[0]);  // the closure coroutine.wrap made
-  return callnative(L, func, nresults, [=] {
-    int r = resumefrom(L, co, static_cast<int>(L->top - L->base));
-    if (r < 0) luaD_wrappederror(L, r);
-    return r;
-  });
+  luaD_enternative(L, func, nresults, CI_C);
+  int r = resumewith(L, co, static_cast<int>(L->top - L->base));
+  if (r == 0 && co->top == co->base + 1 && nresults == 1 && !(L->hookmask & LUA_MASKRET)) {
+    // One value for a call that wants one (a generator's): resumeresults and endnative at
+    // once. The arguments have moved out, so the value's move to L's top lands at the record's
+    // base, within the room the record has; the copy it leaves there stays, as it would.
+    StkId v = co->base;
+    CallInfo* ci = L->ci;
+    setobj2s(L->top, v);
+    setobj2s(ci->func, v);
+    co->top = v;
+    L->ci = ci - 1;
+    L->base = ci[-1].base;
+    L->top = ci->func + 1;
+    return PCRC;
+  }
+  if (r == 0) r = resumeresults(L, co);
+  if (r < 0) luaD_wrappederror(L, r);
+  return endnative(L, r, nresults);
 }
 
 int lua_yield(lua_State* L, int nresults) {
