@@ -280,8 +280,8 @@ void luaD_call(lua_State* L, StkId func, int nResults) {
 
 static inline void resume(lua_State* L, int nargs) {
   CallInfo* ci = L->ci;
-  if (ci == L->base_ci) {  // no activation record: start the coroutine
-    if (luaD_precall(L, L->top - (nargs + 1), LUA_MULTRET) != PCRLUA) return;
+  if (ci == L->base_ci) {  // no activation record: start the coroutine (once: the general way)
+    if (luaD_precallslow(L, L->top - (nargs + 1), LUA_MULTRET) != PCRLUA) return;
   } else {  // inside a yield
     ci->state &= ~CI_YIELD;
     if (ci->state & CI_C) {  // finish the interrupted call of the native function

@@ -166,19 +166,26 @@ inline int luaD_runswitch(lua_State* L, StkId func, int nresults) {
 
 // Runs the native closure at func with the arguments above it and moves its results into place
 // (PCRC), or leaves it suspended (PCRYIELD). The stack and the call records have room. A quick
-// entry is tried first, then the coroutine switches (luaD_runswitch): inline in optimised
-// builds, so that the usual string methods and yields cost no further call; unoptimised builds keep the whole call in one frame of ldo.cpp instead, since
-// native calls nest (resumes in resumes) down to the native depth limit, and a second frame at
-// every level would take the stack that limit counts on.
+// entry is tried first, then the coroutine switches (luaD_runswitch). In optimised builds the
+// interpreter's native calls take it in place (luaD_runnativehere), so that the usual string
+// methods and yields cost no further call, while luaD_precall's copy is left to the compiler
+// (inlined there, it would keep luaD_precall itself out of luaD_call). Unoptimised builds keep
+// the whole call in one frame of ldo.cpp instead, since native calls nest (resumes in resumes)
+// down to the native depth limit, and a second frame at every level would take the stack that
+// limit counts on.
 #ifdef __OPTIMIZE__
-[[gnu::always_inline]] inline int luaD_runnative(lua_State* L, StkId func, int nresults) {
+[[gnu::always_inline]] inline int luaD_runnativehere(lua_State* L, StkId func, int nresults) {
   if (luaD_runquick(L, func, nresults)) return PCRC;
   int r = luaD_runswitch(L, func, nresults);
   if (r >= 0) return r;
   return luaD_callnative(L, func, nresults);
 }
+inline int luaD_runnative(lua_State* L, StkId func, int nresults) { return luaD_runnativehere(L, func, nresults); }
 #else
 int luaD_runnative(lua_State* L, StkId func, int nresults);
+[[gnu::always_inline]] inline int luaD_runnativehere(lua_State* L, StkId func, int nresults) {
+  return luaD_runnative(L, func, nresults);
+}
 #endif
 
 // Starts a call of the value at func with the arguments above it: PCRLUA when a script function
