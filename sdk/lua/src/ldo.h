@@ -180,7 +180,9 @@ inline int luaD_runswitch(lua_State* L, StkId func, int nresults) {
   if (r >= 0) return r;
   return luaD_callnative(L, func, nresults);
 }
-inline int luaD_runnative(lua_State* L, StkId func, int nresults) { return luaD_runnativehere(L, func, nresults); }
+inline int luaD_runnative(lua_State* L, StkId func, int nresults) {
+  return luaD_runnativehere(L, func, nresults);
+}
 #else
 int luaD_runnative(lua_State* L, StkId func, int nresults);
 [[gnu::always_inline]] inline int luaD_runnativehere(lua_State* L, StkId func, int nresults) {
