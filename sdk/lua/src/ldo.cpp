@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "lapi.h"
 #include "ldebug.h"
 #include "lfunc.h"
 #include "lgc.h"
@@ -37,7 +38,7 @@ void luaD_throw(lua_State* L, int errcode) {
 // Runs body() with errors caught: the status it ended with, 0 when it returned. A template, so
 // that resume, which runs it at every switch into a coroutine, takes it inline.
 template <typename Body>
-static inline int runprotected(lua_State* L, Body body) {
+[[gnu::always_inline]] static inline int runprotected(lua_State* L, Body body) {
   int oldnprotected = L->nprotected;
   int oldcdepth = G(L)->cdepth;
   unsigned short oldnCcalls = L->nCcalls;
@@ -215,22 +216,11 @@ int luaD_precallslow(lua_State* L, StkId func, int nresults) {
   return luaD_runnative(L, restorestack(L, funcr), nresults);
 }
 
-// The full native call: its call record, the function, its results moved into place.
-[[gnu::always_inline]] static inline int callnative(lua_State* L, StkId func, int nresults) {
-  lua_CFunction f = clvalue(func)->c.f;  // the closure stays where it is when a hook moves the stack
-  CallInfo* ci = ++L->ci;
-  ci->func = func;
-  L->base = ci->base = func + 1;
-  ci->top = L->top + LUA_MINSTACK;
-  ci->savedpc = NULL;
-  ci->tailcalls = 0;
-  ci->state = CI_C;
-  ci->nresults = nresults;
-  if (L->hookmask & LUA_MASKCALL) luaD_callhook(L, LUA_HOOKCALL, -1);
-  int n = f(L);
+// The end of a native call that gave n results (below 0: it yielded): they move into place.
+[[gnu::always_inline]] static inline int endnative(lua_State* L, int n, int nresults) {
   if (n < 0) return PCRYIELD;
   if (n == 1 && nresults == 1 && !(L->hookmask & LUA_MASKRET)) {  // luaD_poscall's usual case
-    ci = L->ci;
+    CallInfo* ci = L->ci;
     StkId res = ci->func;
     setobjs2s(res, L->top - 1);
     L->ci = ci - 1;
@@ -242,11 +232,21 @@ int luaD_precallslow(lua_State* L, StkId func, int nresults) {
   return PCRC;
 }
 
+// The full native call: its call record, the function, its results moved into place.
+[[gnu::always_inline]] static inline int callnative(lua_State* L, StkId func, int nresults) {
+  lua_CFunction f = clvalue(func)->c.f;  // the closure stays where it is when a hook moves the stack
+  luaD_enternative(L, func, nresults, CI_C);
+  if (L->hookmask & LUA_MASKCALL) luaD_callhook(L, LUA_HOOKCALL, -1);
+  return endnative(L, f(L), nresults);
+}
+
 int luaD_callnative(lua_State* L, StkId func, int nresults) { return callnative(L, func, nresults); }
 
 #ifndef __OPTIMIZE__
 int luaD_runnative(lua_State* L, StkId func, int nresults) {
   if (luaD_runquick(L, func, nresults)) return PCRC;
+  int r = luaD_runswitch(L, func, nresults);
+  if (r >= 0) return r;
   return callnative(L, func, nresults);
 }
 #endif
@@ -280,8 +280,8 @@ void luaD_call(lua_State* L, StkId func, int nResults) {
 
 static inline void resume(lua_State* L, int nargs) {
   CallInfo* ci = L->ci;
-  if (ci == L->base_ci) {  // no activation record: start the coroutine
-    if (luaD_precall(L, L->top - (nargs + 1), LUA_MULTRET) != PCRLUA) return;
+  if (ci == L->base_ci) {  // no activation record: start the coroutine (once: the general way)
+    if (luaD_precallslow(L, L->top - (nargs + 1), LUA_MULTRET) != PCRLUA) return;
   } else {  // inside a yield
     ci->state &= ~CI_YIELD;
     if (ci->state & CI_C) {  // finish the interrupted call of the native function
@@ -301,7 +301,8 @@ static int resume_error(lua_State* L, const char* msg) {
   return LUA_ERRRUN;
 }
 
-int lua_resume(lua_State* L, int nargs) {
+// lua_resume's body: inline, so that a resume from the coroutine library makes one call less.
+[[gnu::always_inline]] static inline int resumethread(lua_State* L, int nargs) {
   if (L->ci == L->base_ci) {
     if (nargs >= L->top - L->base) return resume_error(L, "cannot resume dead coroutine");
   } else if (!(L->ci->state & CI_YIELD)) {  // not inside a yield?
@@ -324,6 +325,56 @@ int lua_resume(lua_State* L, int nargs) {
     restore_stack_limit(L);
   }
   return status;
+}
+
+int lua_resume(lua_State* L, int nargs) { return resumethread(L, nargs); }
+
+// Moves nargs arguments from L's top into co and resumes it: 0, kResumeArgsOverflow, or
+// kResumeFailed with the error message moved to L's top (luaD_resumefrom).
+[[gnu::always_inline]] static inline int resumewith(lua_State* L, lua_State* co, int nargs) {
+  if (!luaA_checkedmove(L, co, nargs)) return kResumeArgsOverflow;
+  if (resumethread(co, nargs) != 0) {
+    luaA_xmove(co, L, 1);  // the error message
+    return kResumeFailed;
+  }
+  return 0;
+}
+
+// Moves the results of a resume (resumewith) from co's top to L's: their count, or
+// kResumeResultsOverflow with nothing moved.
+[[gnu::always_inline]] static inline int resumeresults(lua_State* L, lua_State* co) {
+  int nres = static_cast<int>(co->top - co->base);
+  if (!luaA_checkedmove(co, L, nres)) return kResumeResultsOverflow;
+  return nres;
+}
+
+int luaD_resumefrom(lua_State* L, lua_State* co, int nargs) {
+  int r = resumewith(L, co, nargs);
+  return r != 0 ? r : resumeresults(L, co);
+}
+
+// callnative with the wrapped function's body inline. No call hook is set (luaD_runswitch).
+int luaD_callwrapped(lua_State* L, StkId func, int nresults) {
+  lua_State* co = thvalue(&clvalue(func)->c.upvalue[0]);  // the closure coroutine.wrap made
+  luaD_enternative(L, func, nresults, CI_C);
+  int r = resumewith(L, co, static_cast<int>(L->top - L->base));
+  if (r == 0 && co->top == co->base + 1 && nresults == 1 && !(L->hookmask & LUA_MASKRET)) {
+    // One value for a call that wants one (a generator's): resumeresults and endnative at
+    // once. The arguments have moved out, so the value's move to L's top lands at the record's
+    // base, within the room the record has; the copy it leaves there stays, as it would.
+    StkId v = co->base;
+    CallInfo* ci = L->ci;
+    setobj2s(L->top, v);
+    setobj2s(ci->func, v);
+    co->top = v;
+    L->ci = ci - 1;
+    L->base = ci[-1].base;
+    L->top = ci->func + 1;
+    return PCRC;
+  }
+  if (r == 0) r = resumeresults(L, co);
+  if (r < 0) luaD_wrappederror(L, r);
+  return endnative(L, r, nresults);
 }
 
 int lua_yield(lua_State* L, int nresults) {

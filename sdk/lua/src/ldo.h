@@ -77,6 +77,13 @@ inline void luaD_poscall(lua_State* L, StkId firstResult) {
   L->top = res;
 }
 void luaD_call(lua_State* L, StkId func, int nResults);
+// lua_resume of co with the nargs values on top of L's stack as its arguments: the number of
+// results, moved from co's top to L's, or one of these with nothing moved (the coroutine has
+// not run when its arguments overflow its frame, and has run when its results overflow L's).
+constexpr int kResumeFailed = -1;           // an error: its message moved to L's top
+constexpr int kResumeArgsOverflow = -2;     // too many arguments for co's frame
+constexpr int kResumeResultsOverflow = -3;  // too many results for L's frame
+int luaD_resumefrom(lua_State* L, lua_State* co, int nargs);
 int luaD_pcall(lua_State* L, Pfunc func, void* u, ptrdiff_t oldtop, ptrdiff_t ef);
 void luaD_reallocCI(lua_State* L, int newsize);
 void luaD_reallocstack(lua_State* L, int newsize);
@@ -114,19 +121,73 @@ inline bool luaD_runquick(lua_State* L, StkId func, int nresults) {
   return true;
 }
 
+// Makes the call record of the native function at func, with the arguments above it up to
+// the top, and makes it current: the record every native call has, in the given state.
+inline void luaD_enternative(lua_State* L, StkId func, int nresults, int state) {
+  CallInfo* ci = ++L->ci;
+  ci->func = func;
+  L->base = ci->base = func + 1;
+  ci->top = L->top + LUA_MINSTACK;
+  ci->savedpc = NULL;
+  ci->tailcalls = 0;
+  ci->state = state;
+  ci->nresults = nresults;
+}
+
+// The coroutine switches a native closure's calls take inline (its `coro').
+constexpr lu_byte kCoroYield = 1;   // coroutine.yield
+constexpr lu_byte kCoroResume = 2;  // the function coroutine.wrap makes
+
+// The full call of a wrapped coroutine's function at func, as luaD_callnative makes it, with
+// the function's body (the resume of its thread) inline: PCRC, or the function's error.
+int luaD_callwrapped(lua_State* L, StkId func, int nresults);
+// Raises the error of a wrapped coroutine's resume that gave r (below 0, luaD_resumefrom), as
+// the wrapped function raises it. Defined by the coroutine library, which words the messages.
+[[noreturn]] void luaD_wrappederror(lua_State* L, int r);
+
+// A call of coroutine.yield, suspended inline: the call record the full call makes for it, left
+// as lua_yield leaves it, with all the arguments as the values yielded (they already lie from
+// the record's base up to the top). False, having changed nothing, where lua_yield would raise
+// its error (a native-call boundary below, or a native caller): the full call raises it.
+inline bool luaD_yieldquick(lua_State* L, StkId func, int nresults) {
+  if (L->nCcalls > 0 || !isLua(L->ci)) return false;
+  luaD_enternative(L, func, nresults, CI_C | CI_YIELD);
+  return true;
+}
+
+// Takes the call of a coroutine switch at func inline (PCRC or PCRYIELD), or gives -1 where the
+// call goes the full way: a function that is none, or a call hook to be run.
+inline int luaD_runswitch(lua_State* L, StkId func, int nresults) {
+  lu_byte coro = clvalue(func)->c.coro;
+  if (coro == 0 || (L->hookmask & LUA_MASKCALL)) return -1;
+  if (coro == kCoroResume) return luaD_callwrapped(L, func, nresults);
+  return luaD_yieldquick(L, func, nresults) ? PCRYIELD : -1;
+}
+
 // Runs the native closure at func with the arguments above it and moves its results into place
 // (PCRC), or leaves it suspended (PCRYIELD). The stack and the call records have room. A quick
-// entry is tried first: inline in optimised builds, so that the usual string methods cost no
-// further call; unoptimised builds keep the whole call in one frame of ldo.cpp instead, since
-// native calls nest (resumes in resumes) down to the native depth limit, and a second frame at
-// every level would take the stack that limit counts on.
+// entry is tried first, then the coroutine switches (luaD_runswitch). In optimised builds the
+// interpreter's native calls take it in place (luaD_runnativehere), so that the usual string
+// methods and yields cost no further call, while luaD_precall's copy is left to the compiler
+// (inlined there, it would keep luaD_precall itself out of luaD_call). Unoptimised builds keep
+// the whole call in one frame of ldo.cpp instead, since native calls nest (resumes in resumes)
+// down to the native depth limit, and a second frame at every level would take the stack that
+// limit counts on.
 #ifdef __OPTIMIZE__
-inline int luaD_runnative(lua_State* L, StkId func, int nresults) {
+[[gnu::always_inline]] inline int luaD_runnativehere(lua_State* L, StkId func, int nresults) {
   if (luaD_runquick(L, func, nresults)) return PCRC;
+  int r = luaD_runswitch(L, func, nresults);
+  if (r >= 0) return r;
   return luaD_callnative(L, func, nresults);
+}
+inline int luaD_runnative(lua_State* L, StkId func, int nresults) {
+  return luaD_runnativehere(L, func, nresults);
 }
 #else
 int luaD_runnative(lua_State* L, StkId func, int nresults);
+[[gnu::always_inline]] inline int luaD_runnativehere(lua_State* L, StkId func, int nresults) {
+  return luaD_runnative(L, func, nresults);
+}
 #endif
 
 // Starts a call of the value at func with the arguments above it: PCRLUA when a script function

@@ -11,6 +11,7 @@ Closure* luaF_newCclosure(lua_State* L, int nelems) {
   c->c.isC = 1;
   c->c.nupvalues = static_cast<lu_byte>(nelems);
   c->c.quick = 0;
+  c->c.coro = 0;
   c->c.gclist = NULL;
   c->c.f = NULL;
   for (int i = 0; i < nelems; i++) setnilvalue(&c->c.upvalue[i]);
@@ -22,6 +23,7 @@ Closure* luaF_newLclosure(lua_State* L, int nelems, TObject* e) {
   luaC_link(L, &c->l, LUA_TFUNCTION);
   c->l.isC = 0;
   c->l.quick = 0;
+  c->l.coro = 0;
   c->l.gclist = NULL;
   c->l.p = NULL;
   setobj2n(&c->l.g, e);

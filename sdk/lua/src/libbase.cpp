@@ -544,19 +544,16 @@ int BaseNewproxy(lua_State* L) {
 
 // ---- coroutines ----
 
+// Raises the errors of a resume that overflowed a frame (luaD_resumefrom); gives r otherwise.
+int ResumeChecked(lua_State* L, int r) {
+  if (r == kResumeArgsOverflow) luaL_error(L, "too many arguments to resume");
+  if (r == kResumeResultsOverflow) luaL_error(L, "too many results to resume");
+  return r;
+}
+
 // Moves narg arguments into co and resumes it; returns the result count, or -1
 // with the error message on top of L.
-inline int AuxResume(lua_State* L, lua_State* co, int narg) {
-  if (!luaA_checkedmove(L, co, narg)) luaL_error(L, "too many arguments to resume");
-  int status = lua_resume(co, narg);
-  if (status == 0) {
-    int nres = static_cast<int>(co->top - co->base);
-    if (!luaA_checkedmove(co, L, nres)) luaL_error(L, "too many results to resume");
-    return nres;
-  }
-  luaA_xmove(co, L, 1);
-  return -1;
-}
+inline int AuxResume(lua_State* L, lua_State* co, int narg) { return ResumeChecked(L, luaD_resumefrom(L, co, narg)); }
 
 int CoResume(lua_State* L) {
   lua_State* co = lua_tothread(L, 1);
@@ -572,19 +569,13 @@ int CoResume(lua_State* L) {
   return r + 1;
 }
 
+// The function coroutine.wrap makes. Its calls from script code take the same way inline
+// (luaD_callwrapped).
 int CoWrapped(lua_State* L) {
   const TObject* up = &curr_func(L)->c.upvalue[0];  // the thread, read as lua_tothread would
   lua_State* co = ttisthread(up) ? thvalue(up) : NULL;
-  int r = AuxResume(L, co, static_cast<int>(L->top - L->base));
-  if (r < 0) {
-    int t = lua_type(L, -1);
-    if (t == LUA_TSTRING || t == LUA_TNUMBER) {  // add the position to a text message
-      luaL_where(L, 1);
-      lua_insert(L, -2);
-      lua_concat(L, 2);
-    }
-    lua_error(L);
-  }
+  int r = luaD_resumefrom(L, co, static_cast<int>(L->top - L->base));
+  if (r < 0) luaD_wrappederror(L, r);
   return r;
 }
 
@@ -599,6 +590,7 @@ int CoCreate(lua_State* L) {
 int CoWrap(lua_State* L) {
   CoCreate(L);
   lua_pushcclosure(L, CoWrapped, 1);
+  clvalue(L->top - 1)->c.coro = kCoroResume;
   return 1;
 }
 
@@ -636,6 +628,18 @@ const luaL_reg kCoroutineFunctions[] = {{"create", CoCreate}, {"wrap", CoWrap}, 
 }  // namespace
 }  // namespace qflua
 
+void luaD_wrappederror(lua_State* L, int r) {
+  qflua::ResumeChecked(L, r);
+  int t = lua_type(L, -1);
+  if (t == LUA_TSTRING || t == LUA_TNUMBER) {  // add the position to a text message
+    luaL_where(L, 1);
+    lua_insert(L, -2);
+    lua_concat(L, 2);
+  }
+  lua_error(L);
+  __builtin_unreachable();  // lua_error raises
+}
+
 int luaopen_base(lua_State* L) {
   using namespace qflua;
   lua_pushvalue(L, LUA_GLOBALSINDEX);
@@ -658,7 +662,10 @@ int luaopen_base(lua_State* L) {
   lua_rawset(L, -3);
   lua_pop(L, 1);
   luaL_openlib(L, LUA_COLIBNAME, kCoroutineFunctions, 0);
-  lua_pop(L, 1);
+  lua_pushliteral(L, "yield");  // its calls from script code suspend without the native call
+  lua_rawget(L, -2);
+  clvalue(L->top - 1)->c.coro = kCoroYield;
+  lua_pop(L, 2);
   lua_newtable(L);
   lua_setglobal(L, kRequireTable);
   // The per-type tables as they are now; later replacements are not written back.

@@ -196,6 +196,7 @@ struct ClosureHeader : GCObject {
   lu_byte isC;
   lu_byte nupvalues;
   lu_byte quick;  // a native's quick entry in luaD_quicknatives (ldo.h), 0 for none; fills padding
+  lu_byte coro;   // a coroutine switch its calls take inline (kCoroYield, ldo.h), 0 for none
   GCObject* gclist;
 };
 static_assert(sizeof(ClosureHeader) == sizeof(GCObject) + 2 * sizeof(GCObject*),

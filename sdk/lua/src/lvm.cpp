@@ -855,7 +855,7 @@ L_hook: {  // the line and count hooks, before the instruction i just fetched
         }
       } else if (top + LUA_MINSTACK < L->stack_last) {  // a native function
         L->top = top;
-        if (luaD_runnative(L, ra, nresults) == PCRYIELD) return;
+        if (luaD_runnativehere(L, ra, nresults) == PCRYIELD) return;
         if (nresults >= 0) L->top = L->ci->top;
         afternative();
         vmbreak;

@@ -58,6 +58,41 @@ do
   eqall(pack(self_resume()), {true, false, "cannot resume non-suspended coroutine"}, "resume of a running coroutine")
 end
 
+-- yields and wrapped functions called from script code: values each way, as many as wanted
+do
+  local gen = coroutine.wrap(function(a, b)
+    local c, d = coroutine.yield(a, b, a + b)
+    coroutine.yield()
+    local e = coroutine.yield(c .. d)
+    return e, e
+  end)
+  eqall(pack(gen(1, 2)), {1, 2, 3}, "three values yielded")
+  eqall(pack(gen("x", "y", "z")), {}, "none yielded")
+  local one = gen()
+  eq(one, "xy", "the first of what was resumed with")
+  gen(5)  -- a call that wants no results: the coroutine returns
+  local ok, msg = pcall(function() return gen() end)
+  check(not ok and string.find(msg, "^[^:]+:%d+: cannot resume dead coroutine$"), "the caller's position: " .. tostring(msg))
+  local bad = coroutine.wrap(function() local x = nil; return x.y end)
+  ok, msg = pcall(function() return bad() end)
+  check(not ok and string.find(msg, "^[^:]+:%d+: [^:]+:%d+: attempt to index") ~= nil, "both positions: " .. tostring(msg))
+  local across = coroutine.wrap(function() return pcall(coroutine.yield, 1) end)
+  eqall(pack(across()), {false, "attempt to yield across metamethod/C-call boundary"}, "a yield under pcall")
+  local inmeta = coroutine.wrap(function()
+    local t = setmetatable({}, {__index = function() return coroutine.yield(2) end})
+    return t.x
+  end)
+  fails(inmeta, "attempt to yield across metamethod/C-call boundary", "a yield in a metamethod")
+  local yield = coroutine.yield
+  local nested = coroutine.wrap(function()
+    local inner = coroutine.wrap(function() yield(1) yield(2) end)
+    yield(inner() + 10)
+    yield(inner() + 20)
+  end)
+  eq(nested(), 11, "a wrapped function inside another")
+  eq(nested(), 22, "and its second value")
+end
+
 fails(function() coroutine.create(print) end, "Lua function expected")
 fails(function() coroutine.resume(1) end, "coroutine expected")
 fails(function() coroutine.status({}) end, "coroutine expected")

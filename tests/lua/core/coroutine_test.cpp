@@ -1,6 +1,7 @@
 // Coroutines: threads resumed from native code, the main state as a coroutine, yields from natives.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -144,4 +145,23 @@ TEST_F(LuaCoroutine, HooksSetAndClearedWhileRunningTakeEffectAtTheNextInstructio
   ASSERT_EQ(lua_pcall(L, 0, 1, 0), 0);
   EXPECT_EQ(lua_tonumber(L, -1), 6);
   EXPECT_EQ(gLines, (std::vector<int>{3, 4}));
+}
+
+namespace {
+int gNativeReturns = 0;
+void CountNativeReturns(lua_State* L, lua_Debug* ar) {
+  lua_getinfo(L, "S", ar);
+  if (strcmp(ar->what, "C") == 0) gNativeReturns++;
+}
+}  // namespace
+
+TEST_F(LuaCoroutine, ReturnHooksSeeEveryWrappedCallAndEveryResumedYield) {
+  gNativeReturns = 0;
+  lua_sethook(L, CountNativeReturns, LUA_MASKRET, 0);  // the thread made below inherits it
+  Load(L, "local gen = coroutine.wrap(function() coroutine.yield(1) coroutine.yield(2) end)\n"
+          "return gen() + gen()");
+  ASSERT_EQ(lua_pcall(L, 0, 1, 0), 0);
+  lua_sethook(L, nullptr, 0, 0);
+  EXPECT_EQ(lua_tonumber(L, -1), 3);
+  EXPECT_EQ(gNativeReturns, 4);  // wrap, the two calls of gen and the first yield, resumed
 }
