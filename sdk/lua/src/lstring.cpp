@@ -14,24 +14,51 @@ void luaS_freeall(lua_State* L) {
   luaM_freearray(L, G(L)->strt.hash, G(L)->strt.size, GCObject*);
 }
 
+// The slot of each string depends on the low bits of its hash alone (sizes are powers of two).
+// Growing is in place: each string of slot i that the new bits send elsewhere moves to its slot
+// past the old size (those come zero). Shrinking puts the chain of each slot beyond the new size
+// in front of the chain it joins. Only the strings that move are relinked, and no table is cleared.
+static lu_hash hashof(const GCObject* o) {
+  return o->tt == LUA_TWSTRING ? static_cast<const TWString*>(o)->hash : static_cast<const TString*>(o)->hash;
+}
+
 void luaS_resize(lua_State* L, int newsize) {
-  GCObject** newhash = luaM_newvector(L, newsize, GCObject*);
   stringtable* tb = &G(L)->strt;
-  for (int i = 0; i < newsize; i++) newhash[i] = NULL;
-  for (int i = 0; i < tb->size; i++) {  // rehash
-    GCObject* p = tb->hash[i];
-    while (p) {
-      GCObject* next = p->next;
-      lu_hash h = (p->tt == LUA_TWSTRING) ? static_cast<TWString*>(p)->hash : static_cast<TString*>(p)->hash;
-      int h1 = lmod(h, newsize);
-      p->next = newhash[h1];
-      newhash[h1] = p;
-      p = next;
+  int oldsize = tb->size;
+  size_t oldbytes = static_cast<size_t>(oldsize) * sizeof(GCObject*);
+  size_t newbytes = static_cast<size_t>(newsize) * sizeof(GCObject*);
+  if (newsize > oldsize) {
+    GCObject** hash = static_cast<GCObject**>(luaM_growzeroed(L, tb->hash, oldbytes, newbytes));
+    for (int i = 0; i < oldsize; i++) {
+      GCObject** p = &hash[i];
+      while (GCObject* o = *p) {
+        int slot = lmod(hashof(o), newsize);
+        if (slot == i) {
+          p = &o->next;
+        } else {  // unlink it here, link it first there
+          *p = o->next;
+          o->next = hash[slot];
+          hash[slot] = o;
+        }
+      }
     }
+    tb->hash = hash;
+  } else {  // a new block, taken before anything changes (a shrink in place might fail afterwards)
+    GCObject** hash = luaM_newvector(L, newsize, GCObject*);
+    memcpy(hash, tb->hash, newbytes);
+    for (int i = newsize; i < oldsize; i++) {
+      GCObject* chain = tb->hash[i];
+      if (chain == NULL) continue;
+      GCObject* last = chain;
+      while (last->next != NULL) last = last->next;
+      int slot = lmod(hashof(chain), newsize);
+      last->next = hash[slot];
+      hash[slot] = chain;
+    }
+    luaM_free(L, tb->hash, oldbytes);
+    tb->hash = hash;
   }
-  luaM_freearray(L, tb->hash, tb->size, GCObject*);
   tb->size = newsize;
-  tb->hash = newhash;
 }
 
 static void linkstring(lua_State* L, GCObject* ts, lu_hash h) {
