@@ -89,8 +89,13 @@ template <typename Unit>
       h = h * kMul4 + static_cast<UUnit>(str[i]) * kMul3 + static_cast<UUnit>(str[i + 1]) * kMul2 +
           static_cast<UUnit>(str[i + 2]) * kHashMul + static_cast<UUnit>(str[i + 3]);
     }
-    for (; i < l; i++) h = h * kHashMul + static_cast<UUnit>(str[i]);
-    return h;
+    switch (l - i) {  // the last units, up to three, in one step alike
+      case 3: return h * kMul3 + static_cast<UUnit>(str[i]) * kMul2 + static_cast<UUnit>(str[i + 1]) * kHashMul +
+                     static_cast<UUnit>(str[i + 2]);
+      case 2: return h * kMul2 + static_cast<UUnit>(str[i]) * kHashMul + static_cast<UUnit>(str[i + 1]);
+      case 1: return h * kHashMul + static_cast<UUnit>(str[i]);
+      default: return h;
+    }
   }
   size_t step = (l >> 5) + 1;
   for (size_t l1 = l; l1 >= step; l1 -= step) h = h ^ ((h << 5) + (h >> 2) + static_cast<UUnit>(str[l1 - 1]));
