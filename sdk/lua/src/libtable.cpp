@@ -147,8 +147,9 @@ int TabConcat(lua_State* L) {
   for (int64_t i = first; i <= n; i++) {  // check the elements and size the result
     TElementText e = ElementText(elements.At(i), numtext);
     luaL_argcheck(L, e.text != nullptr, 1, "table contains non-strings");
-    total += e.len + (i != n ? lsep : 0);
+    total += e.len;
   }
+  if (first <= n) total += static_cast<size_t>(n - first) * lsep;  // the separators between them
   if (G(L)->nblocks < G(L)->GCthreshold && total < kMaxResultSize - sizeof(TString)) {
     // no collection is due: the string is built in place
     TString* ts = luaS_newblock(L, total);

@@ -150,10 +150,10 @@ static inline Obj* findinterned(lua_State* L, lu_hash h, size_t l, Same same) {
   return NULL;
 }
 
-// A new string of the l units at str with hash h, linked into the string table.
+// A new string of the l units at str with hash h, linked into the string table; the caller has
+// checked that its size does not overflow.
 template <typename Obj, typename Unit, int kTag>
 [[gnu::noinline]] static Obj* newinterned(lua_State* L, const Unit* str, size_t l, lu_hash h) {
-  if (l + 1 > (kMaxBlockSize - sizeof(Obj)) / sizeof(Unit)) luaG_runerror(L, "string size overflow");
   Obj* ts = static_cast<Obj*>(luaM_malloc(L, sizeof(Obj) + (l + 1) * sizeof(Unit)));
   ts->len = l;
   ts->hash = h;
@@ -172,7 +172,9 @@ template <typename Obj, typename Unit, int kTag>
 [[gnu::noinline]] static Obj* internlong(lua_State* L, const Unit* str, size_t l) {
   lu_hash h = hashunits(str, l);
   Obj* ts = findinterned<Obj, kTag>(L, h, l, [=](const char* text) { return memcmp(str, text, l * sizeof(Unit)) == 0; });
-  return ts != NULL ? ts : newinterned<Obj, Unit, kTag>(L, str, l, h);
+  if (ts != NULL) return ts;
+  if (l + 1 > (kMaxBlockSize - sizeof(Obj)) / sizeof(Unit)) luaG_runerror(L, "string size overflow");
+  return newinterned<Obj, Unit, kTag>(L, str, l, h);
 }
 
 // Interns the l units at str as an object of type Obj (a string or a wide string) with tag kTag.
@@ -184,7 +186,7 @@ static Obj* intern(lua_State* L, const Unit* str, size_t l) {
   lu_hash h = hashunits(str, l);
   const char* bytes = reinterpret_cast<const char*>(str);
   Obj* ts = findinterned<Obj, kTag>(L, h, l, [=](const char* text) { return sameshort(bytes, text, l * sizeof(Unit)); });
-  return ts != NULL ? ts : newinterned<Obj, Unit, kTag>(L, str, l, h);
+  return ts != NULL ? ts : newinterned<Obj, Unit, kTag>(L, str, l, h);  // a short text's size cannot overflow
 }
 
 TString* luaS_newlstr(lua_State* L, const char* str, size_t l) { return intern<TString, char, LUA_TSTRING>(L, str, l); }
