@@ -15,9 +15,11 @@ void luaS_freeall(lua_State* L) {
 }
 
 // The slot of each string depends on the low bits of its hash alone (sizes are powers of two).
-// Growing is in place: each string of slot i that the new bits send elsewhere moves to its slot
-// past the old size (those come zero). Shrinking puts the chain of each slot beyond the new size
-// in front of the chain it joins. Only the strings that move are relinked, and no table is cleared.
+// Growing, which doubles the size, is in place: the bit the new size adds splits each chain
+// between its slot and the slot the old size further on (those come zero), each string appended
+// to its part without a branch on the bit (as likely one as the other), so chains keep their
+// order. Shrinking puts the chain of each slot beyond the new size in front of the chain it
+// joins. No table is cleared.
 static lu_hash hashof(const GCObject* o) {
   return o->tt == LUA_TWSTRING ? static_cast<const TWString*>(o)->hash : static_cast<const TString*>(o)->hash;
 }
@@ -27,20 +29,20 @@ void luaS_resize(lua_State* L, int newsize) {
   int oldsize = tb->size;
   size_t oldbytes = static_cast<size_t>(oldsize) * sizeof(GCObject*);
   size_t newbytes = static_cast<size_t>(newsize) * sizeof(GCObject*);
-  if (newsize > oldsize) {
+  if (newsize > oldsize) {  // twice the old size, or the first table (with nothing to split)
     GCObject** hash = static_cast<GCObject**>(luaM_growzeroed(L, tb->hash, oldbytes, newbytes));
     for (int i = 0; i < oldsize; i++) {
-      GCObject** p = &hash[i];
-      while (GCObject* o = *p) {
-        int slot = lmod(hashof(o), newsize);
-        if (slot == i) {
-          p = &o->next;
-        } else {  // unlink it here, link it first there
-          *p = o->next;
-          o->next = hash[slot];
-          hash[slot] = o;
-        }
+      GCObject** ends[2] = {&hash[i], &hash[i + oldsize]};  // where each part's next string goes
+      GCObject* o = hash[i];
+      while (o != NULL) {
+        GCObject* next = o->next;
+        int moves = (hashof(o) & static_cast<lu_hash>(oldsize)) != 0;
+        *ends[moves] = o;
+        ends[moves] = &o->next;
+        o = next;
       }
+      *ends[0] = NULL;
+      *ends[1] = NULL;
     }
     tb->hash = hash;
   } else {  // a new block, taken before anything changes (a shrink in place might fail afterwards)
