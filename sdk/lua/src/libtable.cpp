@@ -116,8 +116,8 @@ inline TElementText ElementText(const TObject* v, char* numtext) {
   return {numtext, static_cast<size_t>(luaO_number2str(numtext, nvalue(v)))};
 }
 
-// The elements first..last of a table, read where they are: the array part and its size are
-// held here, since the stores of a join may alias any memory and would otherwise reload them.
+// A table's elements by index, read where they are: the array part and its size are held here,
+// since the stores of a join may alias any memory and would otherwise reload them.
 class TElements {
  public:
   explicit TElements(Table* t) : mTable(t), mArray(t->array), mSizeArray(static_cast<uint64_t>(t->sizearray)) {}
@@ -149,7 +149,7 @@ int TabConcat(lua_State* L) {
     luaL_argcheck(L, e.text != nullptr, 1, "table contains non-strings");
     total += e.len;
   }
-  if (first <= n) total += static_cast<size_t>(n - first) * lsep;  // the separators between them
+  if (first <= n) total += static_cast<size_t>(static_cast<int64_t>(n) - first) * lsep;  // the separators between them
   if (G(L)->nblocks < G(L)->GCthreshold && total < kMaxResultSize - sizeof(TString)) {
     // no collection is due: the string is built in place
     TString* ts = luaS_newblock(L, total);

@@ -188,7 +188,7 @@ static Obj* intern(lua_State* L, const Unit* str, size_t l) {
   lu_hash h = hashunits(str, l);
   const char* bytes = reinterpret_cast<const char*>(str);
   Obj* ts = findinterned<Obj, kTag>(L, h, l, [=](const char* text) { return sameshort(bytes, text, l * sizeof(Unit)); });
-  return ts != NULL ? ts : newinterned<Obj, Unit, kTag>(L, str, l, h);  // a short text's size cannot overflow
+  return ts != NULL ? ts : newinterned<Obj, Unit, kTag>(L, str, l, h);  // a short text's size: no overflow
 }
 
 TString* luaS_newlstr(lua_State* L, const char* str, size_t l) { return intern<TString, char, LUA_TSTRING>(L, str, l); }
