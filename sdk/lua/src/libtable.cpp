@@ -116,6 +116,23 @@ inline TElementText ElementText(const TObject* v, char* numtext) {
   return {numtext, static_cast<size_t>(luaO_number2str(numtext, nvalue(v)))};
 }
 
+// A table's elements by index, read where they are: the array part and its size are held here,
+// since the stores of a join may alias any memory and would otherwise reload them.
+class TElements {
+ public:
+  explicit TElements(Table* t) : mTable(t), mArray(t->array), mSizeArray(static_cast<uint64_t>(t->sizearray)) {}
+  // The element at index i (nil when absent).
+  const TObject* At(int64_t i) const {
+    uint64_t slot = static_cast<uint64_t>(i) - 1u;  // indices below 1 wrap past every size
+    return slot < mSizeArray ? &mArray[slot] : luaH_getnum(mTable, static_cast<int>(i));
+  }
+
+ private:
+  Table* mTable;
+  const TObject* mArray;
+  uint64_t mSizeArray;
+};
+
 int TabConcat(lua_State* L) {
   size_t lsep;
   const char* sep = luaL_optlstring(L, 2, "", &lsep);
@@ -124,25 +141,27 @@ int TabConcat(lua_State* L) {
   luaL_checktype(L, 1, LUA_TTABLE);
   if (n == 0) n = luaL_getn(L, 1);
   // The elements are read in place: nothing runs between the passes that could change the table.
-  Table* t = hvalue(luaA_indexobject(L, 1));
+  TElements elements(hvalue(luaA_indexobject(L, 1)));
   char numtext[kNumberTextSize];
   size_t total = 0;
   for (int64_t i = first; i <= n; i++) {  // check the elements and size the result
-    TElementText e = ElementText(luaH_getnum(t, static_cast<int>(i)), numtext);
+    TElementText e = ElementText(elements.At(i), numtext);
     luaL_argcheck(L, e.text != nullptr, 1, "table contains non-strings");
-    total += e.len + (i != n ? lsep : 0);
+    total += e.len;
   }
+  if (first <= n) total += static_cast<size_t>(static_cast<int64_t>(n) - first) * lsep;  // the separators between them
   if (G(L)->nblocks < G(L)->GCthreshold && total < kMaxResultSize - sizeof(TString)) {
     // no collection is due: the string is built in place
     TString* ts = luaS_newblock(L, total);
     char* out = getstr(ts);
+    const char sep1 = *sep;  // the usual separator, a comma or a blank, when lsep is 1
     for (int64_t i = first; i <= n; i++) {
-      TElementText e = ElementText(luaH_getnum(t, static_cast<int>(i)), numtext);
+      TElementText e = ElementText(elements.At(i), numtext);
       luaS_copybytes(out, e.text, e.len);
       out += e.len;
       if (i == n) break;
-      if (lsep == 1) {  // the usual separator, a comma or a blank
-        *out++ = *sep;
+      if (lsep == 1) {
+        *out++ = sep1;
       } else {
         luaS_copybytes(out, sep, lsep);
         out += lsep;
@@ -158,7 +177,7 @@ int TabConcat(lua_State* L) {
   std::string out;
   out.reserve(total);
   for (int64_t i = first; i <= n; i++) {
-    TElementText e = ElementText(luaH_getnum(t, static_cast<int>(i)), numtext);
+    TElementText e = ElementText(elements.At(i), numtext);
     out.append(e.text, e.len);
     if (i != n) out.append(sep, lsep);
   }

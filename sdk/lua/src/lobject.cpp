@@ -132,27 +132,20 @@ int luaO_wstr2d(const lua_WChar* s, lua_Number* result) {
 // common case (keys, counters) and are formatted here without the C library.
 constexpr double kPlainIntegerLimit = 1e14;
 
-static_assert(std::endian::native == std::endian::little, "eightdigits puts the first digit in the lowest byte");
-
-constexpr uint64_t kEightDigits = 100000000;  // 10^8
-constexpr uint64_t kZeroDigits = 0x3030303030303030ull;  // '0' in every byte
-
-// The eight decimal digits of u < 10^8, leading zeros included, as the bytes of a word in memory
-// order, each digit's value (0 to 9) in its byte: u is split into halves, quarters and single
-// digits in lanes of the word at once, each lane divided by a multiply with a reciprocal that is
-// exact over the lane's range.
-static inline uint64_t eightdigits(uint32_t u) {
-  uint64_t x = (u / 10000) | (static_cast<uint64_t>(u % 10000) << 32);
-  uint64_t t = ((x * 10486) >> 20) & 0x0000007F0000007Full;  // each lane / 100, exact below 10^4
-  x = t | ((x - t * 100) << 16);
-  t = ((x * 103) >> 10) & 0x000F000F000F000Full;  // each lane / 10, exact below 100
-  return t | ((x - t * 10) << 8);
-}
-
-// The number of leading zero digits in the digit values of eightdigits: its low zero bytes.
-static inline int leadingzeros(uint64_t digits) { return digits == 0 ? 7 : __builtin_ctzll(digits) / 8; }
-
 int luaO_number2str(char* buf, lua_Number n) {
+  // Whole numbers below 10^8 in magnitude, the usual counters and keys, take the fewest tests: the
+  // test on the magnitude also sends a NaN on, and a negative zero, whose text shows its sign, is
+  // told from zero by its sign bit.
+  if (std::fabs(n) < static_cast<lua_Number>(kEightDigits)) {
+    int32_t v = static_cast<int32_t>(n);
+    if (static_cast<lua_Number>(v) == n && (v != 0 || !std::signbit(n))) {
+      buf[0] = '-';  // kept only when v is negative
+      char* out = buf + (v < 0);
+      int ndigits = luaO_eightdigitstext(out, v < 0 ? static_cast<uint32_t>(-v) : static_cast<uint32_t>(v));
+      out[ndigits] = '\0';
+      return ndigits + (v < 0);
+    }
+  }
   if (n > -kPlainIntegerLimit && n < kPlainIntegerLimit && n == static_cast<lua_Number>(static_cast<int64_t>(n)) &&
       !(n == 0 && std::signbit(n))) {
     int64_t v = static_cast<int64_t>(n);
@@ -162,17 +155,13 @@ int luaO_number2str(char* buf, lua_Number n) {
     // whole words are stored, the leading zeros shifted out: the buffer has room for them
     int ndigits;
     if (u < kEightDigits) {
-      uint64_t digits = eightdigits(static_cast<uint32_t>(u));
-      int lead = leadingzeros(digits);
-      ndigits = 8 - lead;
-      uint64_t text = (digits | kZeroDigits) >> (8 * lead);
-      memcpy(out, &text, sizeof text);
+      ndigits = luaO_eightdigitstext(out, static_cast<uint32_t>(u));
     } else {  // the digits above the last eight, then those eight
-      uint64_t high = eightdigits(static_cast<uint32_t>(u / kEightDigits));
-      int lead = leadingzeros(high);
+      uint64_t high = luaO_eightdigits(static_cast<uint32_t>(u / kEightDigits));
+      int lead = luaO_leadingzeros(high);
       ndigits = 16 - lead;
       uint64_t hightext = (high | kZeroDigits) >> (8 * lead);
-      uint64_t lowtext = eightdigits(static_cast<uint32_t>(u % kEightDigits)) | kZeroDigits;
+      uint64_t lowtext = luaO_eightdigits(static_cast<uint32_t>(u % kEightDigits)) | kZeroDigits;
       memcpy(out, &hightext, sizeof hightext);
       memcpy(out + ndigits - 8, &lowtext, sizeof lowtext);
     }

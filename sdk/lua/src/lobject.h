@@ -267,6 +267,37 @@ int luaO_wstr2d(const lua_WChar* s, lua_Number* result);
 const char* luaO_pushvfstring(lua_State* L, const char* fmt, va_list argp);
 const char* luaO_pushfstring(lua_State* L, const char* fmt, ...);
 void luaO_chunkid(char* out, const char* source, int len);
+
+static_assert(std::endian::native == std::endian::little, "luaO_eightdigits puts the first digit in the lowest byte");
+
+constexpr uint64_t kEightDigits = 100000000;  // 10^8
+constexpr uint64_t kZeroDigits = 0x3030303030303030ull;  // '0' in every byte
+
+// The eight decimal digits of u < 10^8, leading zeros included, as the bytes of a word in memory
+// order, each digit's value (0 to 9) in its byte: u is split into halves, quarters and single
+// digits in lanes of the word at once, each lane divided by a multiply with a reciprocal that is
+// exact over the lane's range.
+inline uint64_t luaO_eightdigits(uint32_t u) {
+  uint64_t x = (u / 10000) | (static_cast<uint64_t>(u % 10000) << 32);
+  uint64_t t = ((x * 10486) >> 20) & 0x0000007F0000007Full;  // each lane / 100, exact below 10^4
+  x = t | ((x - t * 100) << 16);
+  t = ((x * 103) >> 10) & 0x000F000F000F000Full;  // each lane / 10, exact below 100
+  return t | ((x - t * 10) << 8);
+}
+
+// The number of leading zero digits in the digit values of luaO_eightdigits: its low zero bytes.
+inline int luaO_leadingzeros(uint64_t digits) { return digits == 0 ? 7 : __builtin_ctzll(digits) / 8; }
+
+// Writes the digits of u < 10^8 without leading zeros as one word (out has room for eight bytes);
+// returns their count.
+inline int luaO_eightdigitstext(char* out, uint32_t u) {
+  uint64_t digits = luaO_eightdigits(u);
+  int lead = luaO_leadingzeros(digits);
+  uint64_t text = (digits | kZeroDigits) >> (8 * lead);  // the leading zeros shifted out
+  memcpy(out, &text, sizeof text);
+  return 8 - lead;
+}
+
 // Formats a number as "%.14g" without locale; returns the length written into buf (>= 32 bytes).
 int luaO_number2str(char* buf, lua_Number n);
 

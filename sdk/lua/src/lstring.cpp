@@ -14,24 +14,53 @@ void luaS_freeall(lua_State* L) {
   luaM_freearray(L, G(L)->strt.hash, G(L)->strt.size, GCObject*);
 }
 
+// The slot of each string depends on the low bits of its hash alone (sizes are powers of two).
+// Growing, which doubles the size, is in place: the bit the new size adds splits each chain
+// between its slot and the slot the old size further on (those come zero), each string appended
+// to its part without a branch on the bit (as likely one as the other), so chains keep their
+// order. Shrinking puts the chain of each slot beyond the new size in front of the chain it
+// joins. No table is cleared.
+static lu_hash hashof(const GCObject* o) {
+  return o->tt == LUA_TWSTRING ? static_cast<const TWString*>(o)->hash : static_cast<const TString*>(o)->hash;
+}
+
 void luaS_resize(lua_State* L, int newsize) {
-  GCObject** newhash = luaM_newvector(L, newsize, GCObject*);
   stringtable* tb = &G(L)->strt;
-  for (int i = 0; i < newsize; i++) newhash[i] = NULL;
-  for (int i = 0; i < tb->size; i++) {  // rehash
-    GCObject* p = tb->hash[i];
-    while (p) {
-      GCObject* next = p->next;
-      lu_hash h = (p->tt == LUA_TWSTRING) ? static_cast<TWString*>(p)->hash : static_cast<TString*>(p)->hash;
-      int h1 = lmod(h, newsize);
-      p->next = newhash[h1];
-      newhash[h1] = p;
-      p = next;
+  int oldsize = tb->size;
+  size_t oldbytes = static_cast<size_t>(oldsize) * sizeof(GCObject*);
+  size_t newbytes = static_cast<size_t>(newsize) * sizeof(GCObject*);
+  if (newsize > oldsize) {  // twice the old size, or the first table (with nothing to split)
+    GCObject** hash = static_cast<GCObject**>(luaM_growzeroed(L, tb->hash, oldbytes, newbytes));
+    for (int i = 0; i < oldsize; i++) {
+      GCObject** ends[2] = {&hash[i], &hash[i + oldsize]};  // where each part's next string goes
+      GCObject* o = hash[i];
+      while (o != NULL) {
+        GCObject* next = o->next;
+        int moves = (hashof(o) & static_cast<lu_hash>(oldsize)) != 0;
+        *ends[moves] = o;
+        ends[moves] = &o->next;
+        o = next;
+      }
+      *ends[0] = NULL;
+      *ends[1] = NULL;
     }
+    tb->hash = hash;
+  } else {  // a new block, taken before anything changes (a shrink in place might fail afterwards)
+    GCObject** hash = luaM_newvector(L, newsize, GCObject*);
+    memcpy(hash, tb->hash, newbytes);
+    for (int i = newsize; i < oldsize; i++) {
+      GCObject* chain = tb->hash[i];
+      if (chain == NULL) continue;
+      GCObject* last = chain;
+      while (last->next != NULL) last = last->next;
+      int slot = lmod(hashof(chain), newsize);
+      last->next = hash[slot];
+      hash[slot] = chain;
+    }
+    luaM_free(L, tb->hash, oldbytes);
+    tb->hash = hash;
   }
-  luaM_freearray(L, tb->hash, tb->size, GCObject*);
   tb->size = newsize;
-  tb->hash = newhash;
 }
 
 static void linkstring(lua_State* L, GCObject* ts, lu_hash h) {
@@ -62,8 +91,13 @@ template <typename Unit>
       h = h * kMul4 + static_cast<UUnit>(str[i]) * kMul3 + static_cast<UUnit>(str[i + 1]) * kMul2 +
           static_cast<UUnit>(str[i + 2]) * kHashMul + static_cast<UUnit>(str[i + 3]);
     }
-    for (; i < l; i++) h = h * kHashMul + static_cast<UUnit>(str[i]);
-    return h;
+    switch (l - i) {  // the last units, up to three, in one step alike
+      case 3: return h * kMul3 + static_cast<UUnit>(str[i]) * kMul2 + static_cast<UUnit>(str[i + 1]) * kHashMul +
+                     static_cast<UUnit>(str[i + 2]);
+      case 2: return h * kMul2 + static_cast<UUnit>(str[i]) * kHashMul + static_cast<UUnit>(str[i + 1]);
+      case 1: return h * kHashMul + static_cast<UUnit>(str[i]);
+      default: return h;
+    }
   }
   size_t step = (l >> 5) + 1;
   for (size_t l1 = l; l1 >= step; l1 -= step) h = h ^ ((h << 5) + (h >> 2) + static_cast<UUnit>(str[l1 - 1]));
@@ -118,10 +152,10 @@ static inline Obj* findinterned(lua_State* L, lu_hash h, size_t l, Same same) {
   return NULL;
 }
 
-// A new string of the l units at str with hash h, linked into the string table.
+// A new string of the l units at str with hash h, linked into the string table; the caller has
+// checked that its size does not overflow.
 template <typename Obj, typename Unit, int kTag>
 [[gnu::noinline]] static Obj* newinterned(lua_State* L, const Unit* str, size_t l, lu_hash h) {
-  if (l + 1 > (kMaxBlockSize - sizeof(Obj)) / sizeof(Unit)) luaG_runerror(L, "string size overflow");
   Obj* ts = static_cast<Obj*>(luaM_malloc(L, sizeof(Obj) + (l + 1) * sizeof(Unit)));
   ts->len = l;
   ts->hash = h;
@@ -140,7 +174,9 @@ template <typename Obj, typename Unit, int kTag>
 [[gnu::noinline]] static Obj* internlong(lua_State* L, const Unit* str, size_t l) {
   lu_hash h = hashunits(str, l);
   Obj* ts = findinterned<Obj, kTag>(L, h, l, [=](const char* text) { return memcmp(str, text, l * sizeof(Unit)) == 0; });
-  return ts != NULL ? ts : newinterned<Obj, Unit, kTag>(L, str, l, h);
+  if (ts != NULL) return ts;
+  if (l + 1 > (kMaxBlockSize - sizeof(Obj)) / sizeof(Unit)) luaG_runerror(L, "string size overflow");
+  return newinterned<Obj, Unit, kTag>(L, str, l, h);
 }
 
 // Interns the l units at str as an object of type Obj (a string or a wide string) with tag kTag.
@@ -152,7 +188,7 @@ static Obj* intern(lua_State* L, const Unit* str, size_t l) {
   lu_hash h = hashunits(str, l);
   const char* bytes = reinterpret_cast<const char*>(str);
   Obj* ts = findinterned<Obj, kTag>(L, h, l, [=](const char* text) { return sameshort(bytes, text, l * sizeof(Unit)); });
-  return ts != NULL ? ts : newinterned<Obj, Unit, kTag>(L, str, l, h);
+  return ts != NULL ? ts : newinterned<Obj, Unit, kTag>(L, str, l, h);  // a short text's size: no overflow
 }
 
 TString* luaS_newlstr(lua_State* L, const char* str, size_t l) { return intern<TString, char, LUA_TSTRING>(L, str, l); }

@@ -310,7 +310,11 @@ static inline int shortpiece(const TObject* o, char* buf, size_t pos) {
   size_t l = tsvalue(o)->len;
   if (pos + l > kShortConcat) return -1;
   const char* s = svalue(o);
-  for (size_t i = 0; i < l; i++) buf[pos + i] = s[i];  // pieces are short: no library call
+  if (l < 4) {  // pieces are short: no library call
+    for (size_t i = 0; i < l; i++) buf[pos + i] = s[i];
+  } else {
+    luaS_copybytes(buf + pos, s, l);
+  }
   return static_cast<int>(l);
 }
 

@@ -101,6 +101,18 @@ local made = {}
 for i = 1, 40 do made[table.concat({"k", i}, "-")] = i end
 eq(made["k-7"], 7, "short table.concat results are the interned strings")
 eq(made[table.concat({"k", 40}, "-")], 40, "the same table.concat twice gives the same key")
+-- the string table grows while many strings are made and shrinks at the collections after they go
+local byname = {}
+for i = 1, 6000 do byname["s" .. i] = i end
+local few = {}
+for i = 1, 6000, 500 do few[string.sub("xs" .. i, 2)] = i end
+byname = nil
+for _ = 1, 3 do collectgarbage() end
+local found = 0
+for i = 1, 6000, 500 do
+  if few["s" .. i] == i then found = found + 1 end
+end
+eq(found, 12, "strings kept through the string table's growth and shrinking are found by their text")
 
 -- case conversion of every byte, at every position of a word
 local bytes, uppers, lowers = {}, {}, {}
