@@ -104,17 +104,25 @@ QF_VM_INLINE const TObject* namedget(Table* h, const TObject* key) {
 
 // t[key] after h, a table on the __index chain of t, had nil (res) at key, while every further
 // step is a table: no tag method runs, so this finds what luaV_gettable finds. NULL when some step
-// needs it (a function, a non-table, a long chain).
-QF_VM_INLINE const TObject* chainrest(lua_State* L, Table* h, const TObject* key, const TObject* res) {
+// needs it (a function, a non-table, a long chain). get(table) is the raw read at key.
+template <typename Get>
+QF_VM_INLINE const TObject* walkindex(lua_State* L, Table* h, Get get, const TObject* res) {
   for (int loop = 1; loop < kMaxTagLoop; loop++) {
     const TObject* tm = indextm(L, h->metatable);
     if (tm == NULL) return res;
     if (!ttistable(tm)) return NULL;
     h = hvalue(tm);
-    res = namedget(h, key);
+    res = get(h);
     if (!ttisnil(res)) return res;
   }
   return NULL;
+}
+QF_VM_INLINE const TObject* chainrest(lua_State* L, Table* h, const TObject* key, const TObject* res) {
+  return walkindex(L, h, [key](Table* t) { return namedget(t, key); }, res);
+}
+// chainrest at a string key, a method's name: the key's type is tested once, not at every step.
+QF_VM_INLINE const TObject* strchainrest(lua_State* L, Table* h, TString* key, const TObject* res) {
+  return walkindex(L, h, [key](Table* t) { return luaH_getstr(t, key); }, res);
 }
 
 // chainrest out of line, for reads that usually find the key in the table itself: the loop's
@@ -470,6 +478,13 @@ static void Arith(lua_State* L, StkId ra, const TObject* rb, const TObject* rc, 
   }
 }
 
+// The table of handlers for L's hooks, from byhooks (by the hook bits): a call in unoptimised
+// builds, where every expanded test would take slots of its own in the interpreter loop's frame.
+constexpr int kHookBits = LUA_MASKCALL | LUA_MASKRET | LUA_MASKLINE | LUA_MASKCOUNT;
+QF_VM_INLINE const void* const* hookhandlers(const lua_State* L, const void* const* const* byhooks) {
+  return byhooks[L->hookmask & kHookBits];
+}
+
 // Macros of the interpreter loop.
 // The usual case of a handler, laid out on the straight path.
 #define l_likely(x) __builtin_expect(!!(x), 1)
@@ -501,9 +516,10 @@ static void Arith(lua_State* L, StkId ra, const TObject* rb, const TObject* rc, 
 #define vmbreak goto L_dispatch
 #endif
 // The dispatch table for L's hooks: every entry leads to L_hook while a line or count hook is
-// set. Only native code sets hooks (a hook function, a library function, a finalizer), so it is
-// chosen again wherever native code may have run, and each instruction need not test the mask.
-#define selecthandlers() (handlers = (L->hookmask & (LUA_MASKLINE | LUA_MASKCOUNT)) ? kHooked : kHandlers)
+// set, and calls and returns take the general way (which calls the hooks) while a call or return
+// hook is. Only native code sets hooks (a hook function, a library function, a finalizer), so it
+// is chosen again wherever native code may have run, and no handler need test the mask.
+#define selecthandlers() (handlers = hookhandlers(L, kByHooks))
 // Reloads what native code may have changed: the base (the stack may have moved) and the hooks.
 #define afternative() { base = L->base; selecthandlers(); }
 // Saves the position for errors and calls, then reloads what the operation may have changed.
@@ -568,10 +584,27 @@ void luaV_execute(lua_State* L, int nexeccalls) {
       QF_PAD64(L_default)
   };
   static const void* const kHooked[] = {QF_PAD64(L_hook)};
+  // kHandlers with the general call and return, which call the hooks
+#define QF_OP_GENERAL(name, mode, sa, b, bk, ck, k, t) \
+  (OP_##name == OP_CALL ? &&L_callgeneral : OP_##name == OP_RETURN ? &&L_returngeneral : &&L_OP_##name),
+  static const void* const kCallHooked[] = {
+      QF_LUA_OPCODES(QF_OP_GENERAL)
+      QF_PAD64(L_default)
+  };
+#undef QF_OP_GENERAL
+  // The table for each set of hooks (selecthandlers), by the bits of the call, return, line and
+  // count hooks, in that order from the lowest.
+  static_assert(kHookBits == 15, "one entry below for each set of hooks");
+  static const void* const* const kByHooks[kHookBits + 1] = {
+      kHandlers, kCallHooked, kCallHooked, kCallHooked,  // none, or call and return hooks only
+      kHooked,   kHooked,     kHooked,     kHooked,      // a line or count hook, whatever else
+      kHooked,   kHooked,     kHooked,     kHooked,
+      kHooked,   kHooked,     kHooked,     kHooked};
 #undef QF_PAD64
 #undef QF_PAD8
   static_assert(sizeof(kHandlers) / sizeof(kHandlers[0]) >= (1u << SIZE_OP), "a handler for every opcode value");
   static_assert(sizeof(kHooked) / sizeof(kHooked[0]) == (1u << SIZE_OP), "the hook before every opcode value");
+  static_assert(sizeof(kCallHooked) == sizeof(kHandlers), "a handler for every opcode value");
   const void* const* handlers;
   LClosure* cl;
   TObject* k;
@@ -595,7 +628,7 @@ L_hook: {  // the line and count hooks, before the instruction i just fetched
     luaG_tracehook(L, pc);  // saves pc itself, after reading the previous one
     afternative();
     ra = RA(i);
-    goto* kHandlers[GET_OPCODE(i)];
+    goto* kCallHooked[GET_OPCODE(i)];  // calls and returns the general way, for any call hooks
   }
   vmcase(MOVE) {
     setobjs2s(ra, RB(i));
@@ -734,12 +767,15 @@ L_hook: {  // the line and count hooks, before the instruction i just fetched
     StkId rb = RB(i);
     TObject* rc = RKC(i);
     setobjs2s(ra + 1, rb);
-    if (ttistable(rb)) {
-      Table* h = hvalue(rb);
-      const TObject* v = namedget(h, rc);
-      if (!ttisnil(v) || (v = chainrest(L, h, rc, v)) != NULL) {
-        setobj2s(ra, v);
-        vmbreak;
+    if (l_likely(ttistable(rb))) {
+      // a method name is a string (other keys take the general way): the lookups by string inline
+      if (l_likely(ttisstring(rc))) {
+        Table* h = hvalue(rb);
+        const TObject* v = luaH_getstr(h, tsvalue(rc));
+        if (!ttisnil(v) || (v = strchainrest(L, h, tsvalue(rc), v)) != NULL) {
+          setobj2s(ra, v);
+          vmbreak;
+        }
       }
     } else if (!ttisuserdata(rb)) {  // string methods and the like: the per-type table is the __index
       const TObject* mt = &G(L)->typemeta[ttype(rb)];
@@ -835,9 +871,10 @@ L_hook: {  // the line and count hooks, before the instruction i just fetched
     StkId top = l_likely(b != 0) ? ra + b : L->top;  // else the previous instruction set top
     CallInfo* ci = L->ci;
     ci->savedpc = pc;
-    // luaD_precall's usual cases inline: a function, no call hook, room for a call record and,
-    // as luaD_checkstack asks, more than the frame needs on the stack
-    if (l_likely(ttisfunction(ra) && !(L->hookmask & LUA_MASKCALL) && ci + 1 != L->end_ci)) {
+    // luaD_precall's usual cases inline: a function, room for a call record and, as
+    // luaD_checkstack asks, more than the frame needs on the stack (a call hook sends every call
+    // to L_callgeneral: see selecthandlers)
+    if (l_likely(ttisfunction(ra) && ci + 1 != L->end_ci)) {
       Closure* f = clvalue(ra);
       if (!f->c.isC) {  // a script function with fixed parameters
         const Proto* p = f->l.p;
@@ -861,7 +898,13 @@ L_hook: {  // the line and count hooks, before the instruction i just fetched
         vmbreak;
       }
     }
-    L->top = top;
+    goto L_callgeneral;
+  }
+L_callgeneral: {  // any call, hooks and tag methods included: luaD_precall
+    int b = GETARG_B(i);
+    int nresults = GETARG_C(i) - 1;
+    if (b != 0) L->top = ra + b;  // else the previous instruction set top
+    L->ci->savedpc = pc;
     switch (luaD_precall(L, ra, nresults)) {
       case PCRLUA: {
         nexeccalls++;
@@ -909,9 +952,9 @@ L_hook: {  // the line and count hooks, before the instruction i just fetched
     CallInfo* ci = L->ci;
     int wanted = ci->nresults;
     int n = b - 1;  // the number of values returned, when b fixes it
-    // No value or one, as many as wanted or all (the usual returns): luaD_poscall's moves, inline.
-    if (l_likely(static_cast<unsigned int>(n) <= 1u && (wanted == n || wanted == LUA_MULTRET) &&
-                 !(L->hookmask & LUA_MASKRET))) {
+    // No value or one, as many as wanted or all (the usual returns): luaD_poscall's moves, inline
+    // (a return hook sends every return to L_returngeneral: see selecthandlers).
+    if (l_likely(static_cast<unsigned int>(n) <= 1u && (wanted == n || wanted == LUA_MULTRET))) {
       StkId res = ci->func;
       setobjs2s(res, n ? ra : res);  // (a copy onto itself when there is none)
       CallInfo* caller = ci - 1;
@@ -929,7 +972,13 @@ L_hook: {  // the line and count hooks, before the instruction i just fetched
       cl = &clvalue(caller->func)->l;
       goto newframe;
     }
-    ci->savedpc = pc;  // for the return hook
+    goto L_returngeneral;
+  }
+L_returngeneral: {  // any return, hooks included: luaD_poscall
+    int b = GETARG_B(i);
+    if (L->openupval && static_cast<UpVal*>(L->openupval)->v >= base) luaF_close(L, base);
+    int wanted = L->ci->nresults;
+    L->ci->savedpc = pc;  // for the return hook
     if (b != 0) L->top = ra + b - 1;
     luaD_poscall(L, ra);
     if (--nexeccalls == 0) return;  // was it called from native code?
