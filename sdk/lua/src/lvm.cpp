@@ -689,6 +689,9 @@ L_hook: {  // the line and count hooks, before the instruction i just fetched
       }
       // after a nil, the __index chain, unless the metatable's absent events rule it out
       if (l_likely(!ttisnil(v)) || (v = chainrestcall(L, h, rc, v)) != NULL) {
+        // a table read from a table is usually read next (a tree's child, a record's field):
+        // its header is fetched now, while the instructions before that read run
+        if (ttistable(v)) __builtin_prefetch(hvalue(v));
         setobj2s(ra, v);
         vmbreak;
       }
