@@ -478,11 +478,12 @@ static void Arith(lua_State* L, StkId ra, const TObject* rb, const TObject* rc, 
   }
 }
 
-// The table of handlers for L's hooks, from byhooks (by the hook bits): a call in unoptimised
-// builds, where every expanded test would take slots of its own in the interpreter loop's frame.
-constexpr int kHookBits = LUA_MASKCALL | LUA_MASKRET | LUA_MASKLINE | LUA_MASKCOUNT;
-QF_VM_INLINE const void* const* hookhandlers(const lua_State* L, const void* const* const* byhooks) {
-  return byhooks[L->hookmask & kHookBits];
+// The dispatch table for L's hooks (selecthandlers): hooked while a line or count hook is set.
+// A call in unoptimised builds, where the test expanded at each of its many sites would take
+// slots of its own in the interpreter loop's frame, which nested resumes stack on the C stack.
+QF_VM_INLINE const void* const* hookhandlers(const lua_State* L, const void* const* handlers,
+                                             const void* const* hooked) {
+  return (L->hookmask & (LUA_MASKLINE | LUA_MASKCOUNT)) ? hooked : handlers;
 }
 
 // Macros of the interpreter loop.
@@ -516,10 +517,9 @@ QF_VM_INLINE const void* const* hookhandlers(const lua_State* L, const void* con
 #define vmbreak goto L_dispatch
 #endif
 // The dispatch table for L's hooks: every entry leads to L_hook while a line or count hook is
-// set, and calls and returns take the general way (which calls the hooks) while a call or return
-// hook is. Only native code sets hooks (a hook function, a library function, a finalizer), so it
-// is chosen again wherever native code may have run, and no handler need test the mask.
-#define selecthandlers() (handlers = hookhandlers(L, kByHooks))
+// set. Only native code sets hooks (a hook function, a library function, a finalizer), so it is
+// chosen again wherever native code may have run, and each instruction need not test the mask.
+#define selecthandlers() (handlers = hookhandlers(L, kHandlers, kHooked))
 // Reloads what native code may have changed: the base (the stack may have moved) and the hooks.
 #define afternative() { base = L->base; selecthandlers(); }
 // Saves the position for errors and calls, then reloads what the operation may have changed.
@@ -584,27 +584,10 @@ void luaV_execute(lua_State* L, int nexeccalls) {
       QF_PAD64(L_default)
   };
   static const void* const kHooked[] = {QF_PAD64(L_hook)};
-  // kHandlers with the general call and return, which call the hooks
-#define QF_OP_GENERAL(name, mode, sa, b, bk, ck, k, t) \
-  (OP_##name == OP_CALL ? &&L_callgeneral : OP_##name == OP_RETURN ? &&L_returngeneral : &&L_OP_##name),
-  static const void* const kCallHooked[] = {
-      QF_LUA_OPCODES(QF_OP_GENERAL)
-      QF_PAD64(L_default)
-  };
-#undef QF_OP_GENERAL
-  // The table for each set of hooks (selecthandlers), by the bits of the call, return, line and
-  // count hooks, in that order from the lowest.
-  static_assert(kHookBits == 15, "one entry below for each set of hooks");
-  static const void* const* const kByHooks[kHookBits + 1] = {
-      kHandlers, kCallHooked, kCallHooked, kCallHooked,  // none, or call and return hooks only
-      kHooked,   kHooked,     kHooked,     kHooked,      // a line or count hook, whatever else
-      kHooked,   kHooked,     kHooked,     kHooked,
-      kHooked,   kHooked,     kHooked,     kHooked};
 #undef QF_PAD64
 #undef QF_PAD8
   static_assert(sizeof(kHandlers) / sizeof(kHandlers[0]) >= (1u << SIZE_OP), "a handler for every opcode value");
   static_assert(sizeof(kHooked) / sizeof(kHooked[0]) == (1u << SIZE_OP), "the hook before every opcode value");
-  static_assert(sizeof(kCallHooked) == sizeof(kHandlers), "a handler for every opcode value");
   const void* const* handlers;
   LClosure* cl;
   TObject* k;
@@ -628,7 +611,7 @@ L_hook: {  // the line and count hooks, before the instruction i just fetched
     luaG_tracehook(L, pc);  // saves pc itself, after reading the previous one
     afternative();
     ra = RA(i);
-    goto* kCallHooked[GET_OPCODE(i)];  // calls and returns the general way, for any call hooks
+    goto* kHandlers[GET_OPCODE(i)];
   }
   vmcase(MOVE) {
     setobjs2s(ra, RB(i));
@@ -874,10 +857,9 @@ L_hook: {  // the line and count hooks, before the instruction i just fetched
     StkId top = l_likely(b != 0) ? ra + b : L->top;  // else the previous instruction set top
     CallInfo* ci = L->ci;
     ci->savedpc = pc;
-    // luaD_precall's usual cases inline: a function, room for a call record and, as
-    // luaD_checkstack asks, more than the frame needs on the stack (a call hook sends every call
-    // to L_callgeneral: see selecthandlers)
-    if (l_likely(ttisfunction(ra) && ci + 1 != L->end_ci)) {
+    // luaD_precall's usual cases inline: a function, no call hook, room for a call record and,
+    // as luaD_checkstack asks, more than the frame needs on the stack
+    if (l_likely(ttisfunction(ra) && !(L->hookmask & LUA_MASKCALL) && ci + 1 != L->end_ci)) {
       Closure* f = clvalue(ra);
       if (!f->c.isC) {  // a script function with fixed parameters
         const Proto* p = f->l.p;
@@ -901,13 +883,7 @@ L_hook: {  // the line and count hooks, before the instruction i just fetched
         vmbreak;
       }
     }
-    goto L_callgeneral;
-  }
-L_callgeneral: {  // any call, hooks and tag methods included: luaD_precall
-    int b = GETARG_B(i);
-    int nresults = GETARG_C(i) - 1;
-    if (b != 0) L->top = ra + b;  // else the previous instruction set top
-    L->ci->savedpc = pc;
+    L->top = top;
     switch (luaD_precall(L, ra, nresults)) {
       case PCRLUA: {
         nexeccalls++;
@@ -955,9 +931,9 @@ L_callgeneral: {  // any call, hooks and tag methods included: luaD_precall
     CallInfo* ci = L->ci;
     int wanted = ci->nresults;
     int n = b - 1;  // the number of values returned, when b fixes it
-    // No value or one, as many as wanted or all (the usual returns): luaD_poscall's moves, inline
-    // (a return hook sends every return to L_returngeneral: see selecthandlers).
-    if (l_likely(static_cast<unsigned int>(n) <= 1u && (wanted == n || wanted == LUA_MULTRET))) {
+    // No value or one, as many as wanted or all (the usual returns): luaD_poscall's moves, inline.
+    if (l_likely(static_cast<unsigned int>(n) <= 1u && (wanted == n || wanted == LUA_MULTRET) &&
+                 !(L->hookmask & LUA_MASKRET))) {
       StkId res = ci->func;
       setobjs2s(res, n ? ra : res);  // (a copy onto itself when there is none)
       CallInfo* caller = ci - 1;
@@ -975,13 +951,7 @@ L_callgeneral: {  // any call, hooks and tag methods included: luaD_precall
       cl = &clvalue(caller->func)->l;
       goto newframe;
     }
-    goto L_returngeneral;
-  }
-L_returngeneral: {  // any return, hooks included: luaD_poscall
-    int b = GETARG_B(i);
-    if (L->openupval && static_cast<UpVal*>(L->openupval)->v >= base) luaF_close(L, base);
-    int wanted = L->ci->nresults;
-    L->ci->savedpc = pc;  // for the return hook
+    ci->savedpc = pc;  // for the return hook
     if (b != 0) L->top = ra + b - 1;
     luaD_poscall(L, ra);
     if (--nexeccalls == 0) return;  // was it called from native code?
