@@ -74,14 +74,17 @@ inline TObject* luaH_setnum(lua_State* L, Table* t, int key) {
   if (static_cast<unsigned int>(key) - 1u < static_cast<unsigned int>(t->sizearray)) return &t->array[key - 1];
   return luaH_setnumhash(L, t, key);
 }
-// A raw read at a string key; inline because every field and method access starts here.
+// A raw read at a string key; inline because every field and method access starts here. The
+// main position is tested before the chain's loop, and laid out as the usual case: most keys are
+// found there.
 inline const TObject* luaH_getstr(Table* t, TString* key) {
   Node* n = gnode(t, key->hash & static_cast<unsigned int>(t->nodemask));
-  for (;;) {
-    if (ttisstring(gkey(n)) && tsvalue(gkey(n)) == key) return gval(n);
-    if (gnext(n) == 0) return &luaO_nilobject;
+  if (__builtin_expect(ttisstring(gkey(n)) && tsvalue(gkey(n)) == key, 1)) return gval(n);
+  while (gnext(n) != 0) {
     n = &t->node[gnext(n) - 1];
+    if (ttisstring(gkey(n)) && tsvalue(gkey(n)) == key) return gval(n);
   }
+  return &luaO_nilobject;
 }
 const TObject* luaH_getwstr(Table* t, TWString* key);
 const TObject* luaH_get(Table* t, const TObject* key);

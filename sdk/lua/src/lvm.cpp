@@ -104,17 +104,25 @@ QF_VM_INLINE const TObject* namedget(Table* h, const TObject* key) {
 
 // t[key] after h, a table on the __index chain of t, had nil (res) at key, while every further
 // step is a table: no tag method runs, so this finds what luaV_gettable finds. NULL when some step
-// needs it (a function, a non-table, a long chain).
-QF_VM_INLINE const TObject* chainrest(lua_State* L, Table* h, const TObject* key, const TObject* res) {
+// needs it (a function, a non-table, a long chain). get(table) is the raw read at key.
+template <typename Get>
+QF_VM_INLINE const TObject* walkindex(lua_State* L, Table* h, Get get, const TObject* res) {
   for (int loop = 1; loop < kMaxTagLoop; loop++) {
     const TObject* tm = indextm(L, h->metatable);
     if (tm == NULL) return res;
     if (!ttistable(tm)) return NULL;
     h = hvalue(tm);
-    res = namedget(h, key);
+    res = get(h);
     if (!ttisnil(res)) return res;
   }
   return NULL;
+}
+QF_VM_INLINE const TObject* chainrest(lua_State* L, Table* h, const TObject* key, const TObject* res) {
+  return walkindex(L, h, [key](Table* t) { return namedget(t, key); }, res);
+}
+// chainrest at a string key, a method's name: the key's type is tested once, not at every step.
+QF_VM_INLINE const TObject* strchainrest(lua_State* L, Table* h, TString* key, const TObject* res) {
+  return walkindex(L, h, [key](Table* t) { return luaH_getstr(t, key); }, res);
 }
 
 // chainrest out of line, for reads that usually find the key in the table itself: the loop's
@@ -474,6 +482,14 @@ static void Arith(lua_State* L, StkId ra, const TObject* rb, const TObject* rc, 
   }
 }
 
+// The dispatch table for L's hooks (selecthandlers): hooked while a line or count hook is set.
+// A call in unoptimised builds, where the test expanded at each of its many sites would take
+// slots of its own in the interpreter loop's frame, which nested resumes stack on the C stack.
+QF_VM_INLINE const void* const* hookhandlers(const lua_State* L, const void* const* handlers,
+                                             const void* const* hooked) {
+  return (L->hookmask & (LUA_MASKLINE | LUA_MASKCOUNT)) ? hooked : handlers;
+}
+
 // Macros of the interpreter loop.
 // The usual case of a handler, laid out on the straight path.
 #define l_likely(x) __builtin_expect(!!(x), 1)
@@ -507,7 +523,7 @@ static void Arith(lua_State* L, StkId ra, const TObject* rb, const TObject* rc, 
 // The dispatch table for L's hooks: every entry leads to L_hook while a line or count hook is
 // set. Only native code sets hooks (a hook function, a library function, a finalizer), so it is
 // chosen again wherever native code may have run, and each instruction need not test the mask.
-#define selecthandlers() (handlers = (L->hookmask & (LUA_MASKLINE | LUA_MASKCOUNT)) ? kHooked : kHandlers)
+#define selecthandlers() (handlers = hookhandlers(L, kHandlers, kHooked))
 // Reloads what native code may have changed: the base (the stack may have moved) and the hooks.
 #define afternative() { base = L->base; selecthandlers(); }
 // Saves the position for errors and calls, then reloads what the operation may have changed.
@@ -660,6 +676,9 @@ L_hook: {  // the line and count hooks, before the instruction i just fetched
       }
       // after a nil, the __index chain, unless the metatable's absent events rule it out
       if (l_likely(!ttisnil(v)) || (v = chainrestcall(L, h, rc, v)) != NULL) {
+        // a table read from a table is usually read next (a tree's child, a record's field):
+        // its header is fetched now, while the instructions before that read run
+        if (ttistable(v)) __builtin_prefetch(hvalue(v));
         setobj2s(ra, v);
         vmbreak;
       }
@@ -738,12 +757,15 @@ L_hook: {  // the line and count hooks, before the instruction i just fetched
     StkId rb = RB(i);
     TObject* rc = RKC(i);
     setobjs2s(ra + 1, rb);
-    if (ttistable(rb)) {
-      Table* h = hvalue(rb);
-      const TObject* v = namedget(h, rc);
-      if (!ttisnil(v) || (v = chainrest(L, h, rc, v)) != NULL) {
-        setobj2s(ra, v);
-        vmbreak;
+    if (l_likely(ttistable(rb))) {
+      // a method name is a string (other keys take the general way): the lookups by string inline
+      if (l_likely(ttisstring(rc))) {
+        Table* h = hvalue(rb);
+        const TObject* v = luaH_getstr(h, tsvalue(rc));
+        if (!ttisnil(v) || (v = strchainrest(L, h, tsvalue(rc), v)) != NULL) {
+          setobj2s(ra, v);
+          vmbreak;
+        }
       }
     } else if (!ttisuserdata(rb)) {  // string methods and the like: the per-type table is the __index
       const TObject* mt = &G(L)->typemeta[ttype(rb)];

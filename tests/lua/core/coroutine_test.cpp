@@ -138,6 +138,32 @@ int HookOn(lua_State* L) {
 }
 }  // namespace
 
+namespace {
+std::vector<int> gEvents;
+void CallReturnHook(lua_State*, lua_Debug* ar) { gEvents.push_back(ar->event); }
+int CallHooksOn(lua_State* L) {
+  lua_sethook(L, CallReturnHook, LUA_MASKCALL | LUA_MASKRET, 0);
+  return 0;
+}
+int CallHooksOff(lua_State* L) {
+  lua_sethook(L, nullptr, 0, 0);
+  return 0;
+}
+}  // namespace
+
+TEST_F(LuaCoroutine, CallAndReturnHooksSetWhileRunningSeeEveryLaterCallAndReturn) {
+  gEvents.clear();
+  lua_register(L, "hookson", CallHooksOn);
+  lua_register(L, "hooksoff", CallHooksOff);
+  Load(L, "local function f(x) return x end local function g() local v = f(1) end\n"
+          "f(0) hookson() local a = f(2) g() hooksoff() f(3) return a");
+  ASSERT_EQ(lua_pcall(L, 0, 1, 0), 0);
+  EXPECT_EQ(lua_tonumber(L, -1), 2);
+  const int kCall = LUA_HOOKCALL, kRet = LUA_HOOKRET;
+  // hookson's own return, f, g with f inside, then the call of hooksoff
+  EXPECT_EQ(gEvents, (std::vector<int>{kRet, kCall, kRet, kCall, kCall, kRet, kRet, kCall}));
+}
+
 TEST_F(LuaCoroutine, HooksSetAndClearedWhileRunningTakeEffectAtTheNextInstruction) {
   gLines.clear();
   lua_register(L, "hookon", HookOn);
