@@ -192,7 +192,7 @@ protected:
             std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
             if (fs::exists(socket) || fs::exists(lock)) continue;
             std::string name = ":" + std::to_string(n);
-            std::vector<std::string> args = {"Xvfb", name, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
+            std::vector<std::string> args = {"Xvfb", name, "-screen", "0", mScreen, "-nolisten", "tcp"};
             if (SpawnQuiet(args, {}, &mServer) != 0) {
                 mServer = -1;
                 return;
@@ -210,6 +210,7 @@ protected:
     }
 
     pid_t mServer = -1;
+    std::string mScreen = "1280x1024x24";  // the private server's screen: width x height x depth
 
     // Starts a program found on PATH with its output dropped; env empty: this process's.
     static int SpawnQuiet(std::vector<std::string> args, std::vector<std::string> env, pid_t* pid)

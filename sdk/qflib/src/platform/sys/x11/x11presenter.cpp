@@ -16,10 +16,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <vector>
 
 // Last: it defines min and max as macros.
 #include <X11/Xlibint.h>
@@ -30,7 +32,8 @@ namespace sys {
 
 namespace {
 
-constexpr int kTrueColorDepth = 24;  // the only depth whose pixels are our XRGB words as they stand
+constexpr int kTrueColorDepth = 24;  // from this depth up our XRGB words go as they stand
+constexpr int kHighColorDepth = 15;  // depths 15 and 16 take two bytes a pixel, packed on the way
 constexpr int kMaxErrorCode = 255;   // error codes are one byte on the wire
 // A server that has not read the shared image by then has stalled; writing on costs a torn
 // picture at worst, never a hang.
@@ -84,10 +87,18 @@ public:
             XSelectInput(mDisplay, mWindow, StructureNotifyMask | ExposureMask);
             XGetWindowAttributes(mDisplay, mWindow, &attributes);
         });
-        if (!ok || attributes.depth < kTrueColorDepth || !attributes.visual || attributes.visual->red_mask != 0xFF0000)
+        if (!ok || !attributes.visual || !TakesPixelsOf(attributes.depth, *attributes.visual))
             return kErrInvalidPixelFormat;
         mVisual = attributes.visual;
         mDepth = attributes.depth;
+        mPacked = mDepth < kTrueColorDepth;
+        if (mPacked) {
+            const unsigned long masks[3] = {mVisual->red_mask, mVisual->green_mask, mVisual->blue_mask};
+            for (int c = 0; c < 3; ++c) {
+                mChannelShift[c] = __builtin_ctzl(masks[c]);
+                mChannelBits[c] = __builtin_popcountl(masks[c]);
+            }
+        }
         ok = Synced([&] { mGc = XCreateGC(mDisplay, mWindow, 0, nullptr); });
         if (!ok)
             return kErrGeneric;
@@ -133,13 +144,14 @@ public:
 
     bool KeepsShown(int width, int height) const override
     {
-        return !mScale && mWindowWidth == width && mWindowHeight == height;
+        return !mPacked && !mScale && mWindowWidth == width && mWindowHeight == height;
     }
 
-    // Reading the image needs no wait: the server only reads it too.
+    // Reading the image needs no wait: the server only reads it too. A packed image has lost
+    // the low bits of each channel, so it gives nothing back.
     bool CopyShown(TSurface& into, const TIntRect* rects, int count) override
     {
-        if (!mImage || mImageWidth != into.Width() || mImageHeight != into.Height())
+        if (!mImage || mPacked || mImageWidth != into.Width() || mImageHeight != into.Height())
             return false;
         for (int i = 0; i < count; ++i) {
             const TIntRect rect = Clipped(rects[i], into.Width(), into.Height());
@@ -233,6 +245,48 @@ private:
 
     // A window of another size than the picture (full screen, or one a window manager chose)
     // shows it scaled and letter-boxed, so no part of the window is left unpainted.
+    // Our XRGB words as they stand (a true-colour visual of 8 bits a channel), or a high-colour
+    // visual whose pixels are packed from them.
+    static bool TakesPixelsOf(int depth, const Visual& visual)
+    {
+        if (depth >= kTrueColorDepth)
+            return visual.red_mask == 0xFF0000 && visual.green_mask == 0xFF00 && visual.blue_mask == 0xFF;
+        const bool contiguous = [&] {
+            for (unsigned long mask : {visual.red_mask, visual.green_mask, visual.blue_mask}) {
+                if (mask == 0 || (((mask >> __builtin_ctzl(mask)) + 1) & (mask >> __builtin_ctzl(mask))) != 0)
+                    return false;
+                if (__builtin_popcountl(mask) > 8)
+                    return false;
+            }
+            return true;
+        }();
+        return depth >= kHighColorDepth && depth <= 16 && visual.c_class == TrueColor && contiguous;
+    }
+
+    // One XRGB word as the packed visual keeps it: each channel's top bits at its mask.
+    uint16_t Pack(uint32_t pixel) const
+    {
+        uint32_t packed = 0;
+        for (int c = 0; c < 3; ++c) {
+            const uint32_t value = (pixel >> (16 - 8 * c)) & 0xFFu;
+            packed |= (value >> (8 - mChannelBits[c])) << mChannelShift[c];
+        }
+        return static_cast<uint16_t>(packed);
+    }
+
+    // Writes count XRGB words into the image's row y from column x, as the visual takes them.
+    void StoreRow(int y, int x, const uint32_t* from, int count)
+    {
+        char* row = mImage->data + static_cast<size_t>(y) * mImage->bytes_per_line;
+        if (!mPacked) {
+            std::memcpy(reinterpret_cast<uint32_t*>(row) + x, from, static_cast<size_t>(count) * 4);
+            return;
+        }
+        uint16_t* to = reinterpret_cast<uint16_t*>(row) + x;
+        for (int i = 0; i < count; ++i)
+            to[i] = Pack(from[i]);
+    }
+
     bool IsScaled(const TSurface& picture) const
     {
         return mScale || mWindowWidth != picture.Width() || mWindowHeight != picture.Height();
@@ -262,7 +316,7 @@ private:
             if (rect.IsEmpty())
                 continue;
             for (int y = rect.top; y < rect.bottom; ++y)
-                std::memcpy(Row(y) + rect.left, back.Row(y) + rect.left, static_cast<size_t>(rect.Width()) * 4);
+                StoreRow(y, rect.left, back.Row(y) + rect.left, rect.Width());
             last = i;
         }
         for (int i = 0; i <= last; ++i) {
@@ -274,8 +328,13 @@ private:
         return kResultOk;
     }
 
+    // Row y of the image as XRGB words: the image's own (unpacked), else a row to pack once written.
     uint32_t* Row(int y)
     {
+        if (mPacked) {
+            mPackRow.resize(static_cast<size_t>(mImageWidth));
+            return mPackRow.data();
+        }
         return reinterpret_cast<uint32_t*>(mImage->data + static_cast<size_t>(y) * mImage->bytes_per_line);
     }
 
@@ -286,6 +345,7 @@ private:
             uint32_t* row = Row(y);
             if (y < fit.top || y >= fit.bottom || fit.IsEmpty()) {
                 std::fill(row, row + mImageWidth, 0u);
+                if (mPacked) StoreRow(y, 0, row, mImageWidth);
                 continue;
             }
             const int sy = std::min(source.top + (y - fit.top) * source.Height() / fit.Height(), back.Height() - 1);
@@ -294,6 +354,7 @@ private:
             for (int x = fit.left; x < fit.right; ++x)
                 row[x] = from[std::min(source.left + (x - fit.left) * source.Width() / fit.Width(), back.Width() - 1)];
             std::fill(row + fit.right, row + mImageWidth, 0u);
+            if (mPacked) StoreRow(y, 0, row, mImageWidth);
         }
     }
 
@@ -324,6 +385,10 @@ private:
         mImage = XCreateImage(mDisplay, mVisual, mDepth, ZPixmap, 0, pixels, width, height, 32, 0);
         if (!mImage) {
             std::free(pixels);
+            return false;
+        }
+        if (!ImageHoldsOurPixels()) {
+            DropImage();
             return false;
         }
         mImageWidth = width;
@@ -359,8 +424,15 @@ private:
         mShmAttached = true;
         mImageWidth = width;
         mImageHeight = height;
+        if (!ImageHoldsOurPixels()) {
+            DropImage();
+            return false;
+        }
         return true;
     }
+
+    // The server lays out the image's pixels in the size the rows are written in.
+    bool ImageHoldsOurPixels() const { return mImage->bits_per_pixel == (mPacked ? 16 : 32); }
 
     void DropImage()
     {
@@ -382,6 +454,10 @@ private:
     bool mScale;
     Visual* mVisual = nullptr;
     int mDepth = 0;
+    bool mPacked = false;  // a high-colour visual: pixels are packed into two bytes
+    int mChannelShift[3] = {};  // red, green, blue: where the channel's mask starts
+    int mChannelBits[3] = {};   // and how many bits it has
+    std::vector<uint32_t> mPackRow;  // a row of XRGB words on its way into a packed image
     GC mGc = nullptr;
     bool mUseShm = false;
     bool mShmAttached = false;
