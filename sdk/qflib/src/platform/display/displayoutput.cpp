@@ -73,9 +73,12 @@ public:
     }
     uint64_t GetAppWindow() override { return GetHub()->GetWindow(); }
     uint64_t GetHostWindow() override { return GetHub()->GetParentWindow(); }
+    // Until it is first shown, the window of the program just started counts as in front (a
+    // program the user starts takes the foreground): a window never shown is nobody's
+    // foreground, and a first display that fails would wait for it for good, unseen.
     bool IsForeground() override
     {
-        return sys::GetWindowSystem()->GetForegroundWindow() == GetAppWindow();
+        return !mShownOnce || sys::GetWindowSystem()->GetForegroundWindow() == GetAppWindow();
     }
     void AttachToHost(bool attach) override
     {
@@ -106,6 +109,7 @@ public:
         ws->SetFullscreen(window, fullscreen);
         if (fullscreen) {
             ws->ShowNormal(window);
+            mShownOnce = true;
             return;
         }
         // Kept where it is, but never left of or above the screen.
@@ -127,6 +131,7 @@ public:
             ws->MoveWindow(window, left, top, width, height);
         }
         ws->ShowNormal(window);
+        mShownOnce = true;
         if (activate)
             ws->SetActiveWindow(window);
     }
@@ -192,6 +197,7 @@ public:
 private:
     bool mFullscreen = false;
     bool mDetached = false;  // embedded, but out on the desktop for full screen
+    bool mShownOnce = false;  // the window has been shown (a stand-alone one is in front until then)
     int mPictureWidth = 0;
     int mPictureHeight = 0;
 };
