@@ -6,30 +6,15 @@
 set -u
 program=$1
 command -v Xvfb >/dev/null || { echo "Xvfb is not installed"; exit 77; }
-work=$(mktemp -d)
-pids=()
-trap 'for pid in "${pids[@]}"; do kill -9 "$pid" 2>/dev/null; done; rm -rf "$work"' EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/../../tools/xdrive/drivegame.sh"
+drive_private_server 1024x768x24
+server=${pids[-1]}
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-server=$!
-pids+=("$server")
-for _ in $(seq 50); do [[ -s "$work/display" ]] && break; sleep 0.1; done
-[[ -s "$work/display" ]] || { echo "FAIL: Xvfb did not start"; exit 1; }
-display=":$(cat "$work/display")"
-
-mkdir -p "$work/data" "$work/run"
-env -u QUORVEL_BACKENDS DISPLAY="$display" SDL_AUDIODRIVER=dummy XDG_DATA_HOME="$work/data" \
-    XDG_RUNTIME_DIR="$work/run" "$program" >/dev/null 2>"$work/stderr" &
+env -u QUORVEL_BACKENDS SDL_AUDIODRIVER=dummy XDG_DATA_HOME="$work" "$program" >/dev/null 2>"$work/stderr" &
 game=$!
 pids+=("$game")
-
-# The menu is up once the game's scripts say so.
-for _ in $(seq 300); do
-    log=$(find "$work/data" -name logfile.txt | head -n 1)
-    [[ -n "$log" ]] && grep -q "Lua: main menu" "$log" && break
-    sleep 0.1
-done
-[[ -n "$log" ]] && grep -q "Lua: main menu" "$log" || { echo "FAIL: the menu never came up"; cat "$work/stderr"; exit 1; }
+log="$work/Quillfen/Quorvel/logfile.txt"
+await "Lua: main menu" 30
 
 kill "$server"
 status=""
@@ -38,7 +23,7 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 failed=0
-text="lost the connection to the X display \"$display\""
+text="lost the connection to the X display \"$DISPLAY\""
 if [[ -z "$status" ]]; then
     echo "FAIL: still running 10 s after the X server went away"; failed=1
 elif [[ "$status" -eq 0 ]]; then
