@@ -243,24 +243,22 @@ private:
         mPutPending = false;
     }
 
-    // A window of another size than the picture (full screen, or one a window manager chose)
-    // shows it scaled and letter-boxed, so no part of the window is left unpainted.
     // Our XRGB words as they stand (a true-colour visual of 8 bits a channel), or a high-colour
     // visual whose pixels are packed from them.
     static bool TakesPixelsOf(int depth, const Visual& visual)
     {
         if (depth >= kTrueColorDepth)
             return visual.red_mask == 0xFF0000 && visual.green_mask == 0xFF00 && visual.blue_mask == 0xFF;
-        const bool contiguous = [&] {
-            for (unsigned long mask : {visual.red_mask, visual.green_mask, visual.blue_mask}) {
-                if (mask == 0 || (((mask >> __builtin_ctzl(mask)) + 1) & (mask >> __builtin_ctzl(mask))) != 0)
-                    return false;
-                if (__builtin_popcountl(mask) > 8)
-                    return false;
-            }
-            return true;
-        }();
-        return depth >= kHighColorDepth && depth <= 16 && visual.c_class == TrueColor && contiguous;
+        return depth >= kHighColorDepth && depth <= 16 && visual.c_class == TrueColor && IsChannelMask(visual.red_mask) &&
+               IsChannelMask(visual.green_mask) && IsChannelMask(visual.blue_mask);
+    }
+
+    // One run of at most 8 set bits.
+    static bool IsChannelMask(unsigned long mask)
+    {
+        if (mask == 0) return false;
+        const unsigned long run = mask >> __builtin_ctzl(mask);
+        return (run & (run + 1)) == 0 && __builtin_popcountl(run) <= 8;
     }
 
     // One XRGB word as the packed visual keeps it: each channel's top bits at its mask.
@@ -287,6 +285,8 @@ private:
             to[i] = Pack(from[i]);
     }
 
+    // A window of another size than the picture (full screen, or one a window manager chose)
+    // shows it scaled and letter-boxed, so no part of the window is left unpainted.
     bool IsScaled(const TSurface& picture) const
     {
         return mScale || mWindowWidth != picture.Width() || mWindowHeight != picture.Height();
