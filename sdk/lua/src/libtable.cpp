@@ -10,9 +10,11 @@
 #include "libsupport.h"
 #include "lua.h"
 #include "lualib.h"
+#include "ldo.h"
 #include "lstate.h"
 #include "lstring.h"
 #include "ltable.h"
+#include "lvm.h"
 
 namespace qflua {
 namespace {
@@ -186,72 +188,98 @@ int TabConcat(lua_State* L) {
 }
 
 // ---- sort ----
+// The sort works on the stack directly: the table is at base[0] and the order function (or nil)
+// at base[1] for the whole sort (the order function may resize the table, but cannot replace it),
+// and TabSort made room for every value pushed. The base is read again after every call of the
+// order function, which may move the stack.
 
-void Set2(lua_State* L, int i, int j) {
-  lua_rawseti(L, 1, i);
-  lua_rawseti(L, 1, j);
+Table* SortedTable(lua_State* L) { return hvalue(L->base); }
+
+// Pushes a[i].
+void PushElement(lua_State* L, int i) {
+  setobj2s(L->top, luaH_getnum(SortedTable(L), i));
+  L->top++;
 }
 
-// True when the value at a sorts before the one at b (the order function or "<").
+// a[i] = the value on top, popped.
+void SetElement(lua_State* L, int i) {
+  setobj2t(luaH_setnum(L, SortedTable(L), i), L->top - 1);
+  L->top--;
+}
+
+void Pop(lua_State* L, int n) { L->top -= n; }
+
+// Pops the two values on top into a[i] (the upper one) and a[j].
+void Set2(lua_State* L, int i, int j) {
+  SetElement(L, i);
+  SetElement(L, j);
+}
+
+// True when the value at a sorts before the one at b (negative offsets from the top; the order
+// function or "<").
 bool SortLess(lua_State* L, int a, int b) {
-  if (lua_isnil(L, 2)) return lua_lessthan(L, a, b);
-  lua_pushvalue(L, 2);
-  lua_pushvalue(L, a - 1);  // -1 compensates for the function
-  lua_pushvalue(L, b - 2);  // -2 for the function and a
-  lua_call(L, 2, 1);
-  bool res = lua_toboolean(L, -1);
-  lua_pop(L, 1);
+  StkId top = L->top;
+  const TObject* order = L->base + 1;
+  if (ttisnil(order)) return luaV_lessthan(L, top + a, top + b);
+  setobj2s(top, order);
+  setobj2s(top + 1, top + a);
+  setobj2s(top + 2, top + b);
+  L->top = top + 3;
+  luaD_call(L, top, 1);
+  bool res = !l_isfalse(L->top - 1);
+  L->top--;
   return res;
 }
 
 void AuxSort(lua_State* L, int l, int u) {
   while (l < u) {  // loops on the larger half
     // order a[l], a[(l+u)/2] and a[u]
-    lua_rawgeti(L, 1, l);
-    lua_rawgeti(L, 1, u);
+    PushElement(L, l);
+    PushElement(L, u);
     if (SortLess(L, -1, -2))
       Set2(L, l, u);
     else
-      lua_pop(L, 2);
+      Pop(L, 2);
     if (u - l == 1) break;
     int i = l + (u - l) / 2;
-    lua_rawgeti(L, 1, i);
-    lua_rawgeti(L, 1, l);
+    PushElement(L, i);
+    PushElement(L, l);
     if (SortLess(L, -2, -1)) {
       Set2(L, i, l);
     } else {
-      lua_pop(L, 1);
-      lua_rawgeti(L, 1, u);
+      Pop(L, 1);
+      PushElement(L, u);
       if (SortLess(L, -1, -2))
         Set2(L, i, u);
       else
-        lua_pop(L, 2);
+        Pop(L, 2);
     }
     if (u - l == 2) break;
-    lua_rawgeti(L, 1, i);  // the pivot
-    lua_pushvalue(L, -1);
-    lua_rawgeti(L, 1, u - 1);
+    PushElement(L, i);  // the pivot
+    setobj2s(L->top, L->top - 1);
+    L->top++;
+    PushElement(L, u - 1);
     Set2(L, i, u - 1);
     // a[l] <= P == a[u-1] <= a[u]: partition l+1 .. u-2
     i = l;
     int j = u - 1;
     for (;;) {
-      while (lua_rawgeti(L, 1, ++i), SortLess(L, -1, -2)) {
+      while (PushElement(L, ++i), SortLess(L, -1, -2)) {
         if (i > u) luaL_error(L, "invalid order function for sorting");
-        lua_pop(L, 1);
+        Pop(L, 1);
       }
-      while (lua_rawgeti(L, 1, --j), SortLess(L, -3, -1)) {
+      while (PushElement(L, --j), SortLess(L, -3, -1)) {
         if (j < l) luaL_error(L, "invalid order function for sorting");
-        lua_pop(L, 1);
+        Pop(L, 1);
       }
       if (j < i) {
-        lua_pop(L, 3);
+        Pop(L, 3);
         break;
       }
       Set2(L, i, j);
     }
-    lua_rawgeti(L, 1, u - 1);
-    lua_rawgeti(L, 1, i);
+    PushElement(L, u - 1);
+    PushElement(L, i);
     Set2(L, u - 1, i);
     // recurse into the smaller half, loop on the larger
     if (i - l < u - i) {

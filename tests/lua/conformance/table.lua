@@ -99,6 +99,19 @@ do
   ok = true
   for i = 1, 50 do if objs[i].key ~= i then ok = false end end
   check(ok, "sort records")
+  -- an order function that moves the stack (by recursing deeply) and grows the table's hash part
+  local function depth(n) if n == 0 then return 0 end return 1 + depth(n - 1) end
+  local grown, calls = {}, 0
+  for i = 1, 300 do grown[i] = (i * 37) & 127 end
+  table.sort(grown, function(a, b)
+    calls = calls + 1
+    if (calls & 7) == 0 then depth(200 + (calls & 255)); grown["k" .. calls] = calls end
+    return a < b
+  end)
+  ok = true
+  for i = 2, 300 do if grown[i - 1] > grown[i] then ok = false end end
+  check(ok, "sort with an order function that moves the stack and grows the table")
+  fails(function() table.sort({3, 1, 2}, function(a, b) error("order broke") end) end, "order broke")
   fails(function() table.sort({1, "x", 2}) end, "attempt to compare")
   fails(function() table.sort({3, 2, 1, 5, 4, 7, 6, 9, 8}, function(a, b) return true end) end,
         "invalid order function for sorting")
