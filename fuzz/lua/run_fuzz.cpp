@@ -15,10 +15,16 @@ constexpr int kMaxKilobytes = 64 * 1024;
 
 int gChecks = 0;
 
+// Past a limit the hook raises its error at every instruction: a protected call that catches it
+// returns into code that raises it again, so the run unwinds to its end.
 void Limit(lua_State* L, lua_Debug* ar) {
   (void)ar;
-  if (++gChecks > kMaxChecks) luaL_error(L, "instruction limit");
-  if (lua_getgccount(L) > kMaxKilobytes) luaL_error(L, "memory limit");
+  const char* limit = ++gChecks > kMaxChecks ? "instruction limit"
+                      : lua_getgccount(L) > kMaxKilobytes ? "memory limit"
+                                                         : nullptr;
+  if (limit == nullptr) return;
+  lua_sethook(L, Limit, LUA_MASKCOUNT, 1);
+  luaL_error(L, "%s", limit);
 }
 
 }  // namespace
