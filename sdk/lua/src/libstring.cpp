@@ -391,7 +391,9 @@ int StrGsub(lua_State* L) {
   if (anchor) p++;
   TPatternMatch ms(src, srcl, MatchFail, L);
   ms.Prepare(p, pend);
-  std::string out;
+  TScratchText scratch;  // (replacement functions may call gsub again: they build apart)
+  std::string& out = scratch.text();
+  out.reserve(srcl);  // the result is usually about as long as the subject
   long n = 0;
   while (n < maxN) {
     if (!anchor) {  // copy the text where no match can start in one piece

@@ -82,6 +82,10 @@ eqall(pack(string.gsub("abc", "%w", function(c) if c == "b" then return nil end 
       "a nil result removes the match")
 eqall(pack(string.gsub("abc", "b", function() return L"w" end)), {"ac", 1}, "a wide result removes the match")
 eqall(pack(string.gsub("abc", "b", function() return 7 end)), {"a7c", 1}, "a number result is text")
+eqall(pack(string.gsub("ab cd", "%w+", function(w) return (string.gsub(w, "(%w)", "%1%1")) .. string.format("%d", 1) end)),
+      {"aabb1 ccdd1", 2}, "a replacement function that builds texts of its own")
+fails(function() string.gsub("abc", "b", function() error("replacement broke") end) end, "replacement broke")
+eqall(pack(string.gsub("after", "t", "T")), {"afTer", 1}, "gsub after a replacement function raised an error")
 fails(function() string.gsub("abc", "b", L"w") end, "string or function expected")
 fails(function() string.gsub("abc", "b") end, "string or function expected")
 fails(function() string.gsub("abc", "(b)", "%3") end, "invalid capture index")
