@@ -256,8 +256,7 @@ void AuxSort(lua_State* L, int l, int u) {
     }
     if (u - l == 2) break;
     PushElement(L, i);  // the pivot
-    setobj2s(L->top, L->top - 1);
-    L->top++;
+    luaA_pushobject(L, L->top - 1);
     PushElement(L, u - 1);
     Set2(L, i, u - 1);
     // a[l] <= P == a[u-1] <= a[u]: partition l+1 .. u-2
