@@ -1,8 +1,87 @@
-// The opcode table, generated from the one list in lopcodes.h.
+// The opcode table, generated from the one list in lopcodes.h, and the special forms.
 #include "lopcodes.h"
+
+#include <climits>
 
 const OpInfo luaP_opinfo[NUM_OPCODES] = {
 #define QF_OP_INFO(name, mode, sa, b, bk, ck, k, t) {#name, mode, sa, b, bk, ck, k, t},
     QF_LUA_OPCODES(QF_OP_INFO)
 #undef QF_OP_INFO
 };
+
+static constexpr GeneralOpTable generalops() {
+  GeneralOpTable t{};
+  for (int o = 0; o < (1 << SIZE_OP); o++) t.op[o] = static_cast<lu_byte>(o);
+#define QF_OP_GENERAL(name, general) t.op[OP_##name] = OP_##general;
+  QF_LUA_SPECIAL_OPCODES(QF_OP_GENERAL)
+#undef QF_OP_GENERAL
+  return t;
+}
+constexpr GeneralOpTable luaP_generalops = generalops();
+
+// The constant a register-or-constant operand names, or NULL for a register.
+static const TObject* constantof(const Proto* f, int rk) { return rk >= MAXSTACK ? &f->k[rk - MAXSTACK] : NULL; }
+
+static bool isnumber(const TObject* o) { return o != NULL && ttisnumber(o); }
+
+// A whole number that indexes an array part: 1 to INT_MAX.
+static bool isarrayindex(const TObject* o) {
+  if (!isnumber(o)) return false;
+  lua_Number n = nvalue(o);
+  return n >= 1 && n <= INT_MAX && n == static_cast<lua_Number>(static_cast<int>(n));
+}
+
+// The special form of i, or its own opcode.
+static int specialop(const Proto* f, Instruction i) {
+  const int op = GET_OPCODE(i);
+  const TObject* kb = constantof(f, GETARG_B(i));
+  const TObject* kc = constantof(f, GETARG_C(i));
+  switch (op) {
+    case OP_GETTABLE:
+      if (isarrayindex(kc)) return OP_GETTABLE_KI;
+      if (kc != NULL && ttisstring(kc)) return OP_GETTABLE_KS;
+      break;
+    case OP_SETTABLE:
+      if (isarrayindex(kb)) return OP_SETTABLE_KI;
+      if (kb != NULL && ttisstring(kb)) return OP_SETTABLE_KS;
+      break;
+    case OP_SELF:
+      if (kc != NULL && ttisstring(kc)) return OP_SELF_KS;
+      break;
+    case OP_ADD:
+      if (kb == NULL && isnumber(kc)) return OP_ADD_RK;
+      if (isnumber(kb) && kc == NULL) return OP_ADD_KR;
+      break;
+    case OP_SUB:
+      if (kb == NULL && isnumber(kc)) return OP_SUB_RK;
+      break;
+    case OP_MUL:
+      if (kb == NULL && isnumber(kc)) return OP_MUL_RK;
+      break;
+    case OP_EQ:
+      if (kb == NULL && isnumber(kc)) return OP_EQ_RKN;
+      if (kb == NULL && kc != NULL && ttisstring(kc)) return OP_EQ_RKS;
+      break;
+    case OP_LT:
+      if (kb == NULL && isnumber(kc)) return OP_LT_RK;
+      if (isnumber(kb) && kc == NULL) return OP_LT_KR;
+      break;
+    case OP_LE:
+      if (kb == NULL && isnumber(kc)) return OP_LE_RK;
+      if (isnumber(kb) && kc == NULL) return OP_LE_KR;
+      break;
+    default: break;
+  }
+  return op;
+}
+
+void luaP_specialize(Proto* f) {
+  for (int pc = 0; pc < f->sizecode; pc++) {
+    Instruction& i = f->code[pc];
+    if (GET_OPCODE(i) == OP_CLOSURE) {  // the upvalues' pseudo-instructions follow: not code
+      pc += f->p[GETARG_Bx(i)]->nups;
+      continue;
+    }
+    SET_OPCODE(i, specialop(f, i));
+  }
+}

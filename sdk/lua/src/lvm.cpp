@@ -505,6 +505,9 @@ QF_VM_INLINE const void* const* hookhandlers(const lua_State* L, const void* con
 #define RC(i) (base + GETARG_C(i))
 #define RKC(i) RKX(GETARG_C(i))
 #define KBx(i) (k + GETARG_Bx(i))
+// The constant operands of the special forms, which know their kind.
+#define KB(i) (k + (GETARG_B(i) - MAXSTACK))
+#define KC(i) (k + (GETARG_C(i) - MAXSTACK))
 #define dojump(pc, i) ((pc) += (i))
 // Fetches the next instruction and jumps to its handler, or first to L_hook while a line or
 // count hook is set (see selecthandlers).
@@ -585,6 +588,9 @@ void luaV_execute(lua_State* L, int nexeccalls) {
 #define QF_OP_LABEL(name, mode, sa, b, bk, ck, k, t) &&L_OP_##name,
       QF_LUA_OPCODES(QF_OP_LABEL)
 #undef QF_OP_LABEL
+#define QF_OP_SPECIAL_LABEL(name, general) &&L_OP_##name,
+      QF_LUA_SPECIAL_OPCODES(QF_OP_SPECIAL_LABEL)
+#undef QF_OP_SPECIAL_LABEL
       QF_PAD64(L_default)
   };
   static const void* const kHooked[] = {QF_PAD64(L_hook)};
@@ -1067,6 +1073,133 @@ L_hook: {  // the line and count hooks, before the instruction i just fetched
     Protect(luaC_checkGC(L));
     vmbreak;
   }
+  // The special forms (see lopcodes.h): the usual case without the tests the loader made once;
+  // anything else takes the general form's handler, which starts over from the same operands.
+  vmcase(GETTABLE_KI) {
+    StkId rb = RB(i);
+    if (l_likely(ttistable(rb))) {
+      Table* h = hvalue(rb);
+      unsigned int index = static_cast<unsigned int>(static_cast<int>(nvalue(KC(i)))) - 1u;
+      const TObject* v;
+      if (l_likely(index < static_cast<unsigned int>(h->sizearray))) v = h->array + index;
+      else if (h->lsizenode == 0) v = &luaO_nilobject;  // the shared empty node: no hash part
+      else goto L_OP_GETTABLE;
+      if (l_likely(!ttisnil(v)) || (v = chainrestcall(L, h, KC(i), v)) != NULL) {
+        if (ttistable(v)) __builtin_prefetch(hvalue(v));  // as GETTABLE does
+        setobj2s(ra, v);
+        vmbreak;
+      }
+    }
+    goto L_OP_GETTABLE;
+  }
+  vmcase(GETTABLE_KS) {
+    StkId rb = RB(i);
+    if (l_likely(ttistable(rb))) {
+      Table* h = hvalue(rb);
+      const TObject* v = luaH_getstr(h, tsvalue(KC(i)));
+      if (l_likely(!ttisnil(v)) || (v = chainrestcall(L, h, KC(i), v)) != NULL) {
+        setobj2s(ra, v);
+        vmbreak;
+      }
+    }
+    goto L_OP_GETTABLE;
+  }
+  vmcase(SETTABLE_KI) {
+    if (l_likely(ttistable(ra))) {
+      Table* h = hvalue(ra);
+      unsigned int index = static_cast<unsigned int>(static_cast<int>(nvalue(KB(i)))) - 1u;
+      if (l_likely(index < static_cast<unsigned int>(h->sizearray))) {
+        TObject* slot = h->array + index;  // as SETTABLE: with no __newindex known, the old value is not read
+        if (l_likely((h->metatable->flags & (1u << TM_NEWINDEX)) || !ttisnil(slot))) {
+          setobj2t(slot, RKC(i));
+          vmbreak;
+        }
+      }
+    }
+    goto L_OP_SETTABLE;
+  }
+  vmcase(SETTABLE_KS) {
+    if (l_likely(ttistable(ra))) {
+      TObject* slot = const_cast<TObject*>(luaH_getstr(hvalue(ra), tsvalue(KB(i))));
+      if (l_likely(!ttisnil(slot))) {
+        setobj2t(slot, RKC(i));
+        vmbreak;
+      }
+    }
+    goto L_OP_SETTABLE;
+  }
+  vmcase(SELF_KS) {
+    StkId rb = RB(i);
+    if (l_likely(ttistable(rb))) {
+      Table* h = hvalue(rb);
+      TString* name = tsvalue(KC(i));
+      const TObject* v = luaH_getstr(h, name);
+      if (l_likely(!ttisnil(v)) || (v = strchainrest(L, h, name, v)) != NULL) {
+        setobjs2s(ra + 1, rb);  // (before ra: the object may be in ra)
+        setobj2s(ra, v);
+        vmbreak;
+      }
+    } else if (!ttisuserdata(rb)) {  // as SELF: the per-type table is the __index
+      const TObject* mt = &G(L)->typemeta[ttype(rb)];
+      if (ttistable(mt)) {
+        const TObject* v = luaH_getstr(hvalue(mt), tsvalue(KC(i)));
+        if (!ttisnil(v)) {
+          setobjs2s(ra + 1, rb);
+          setobj2s(ra, v);
+          vmbreak;
+        }
+      }
+    }
+    goto L_OP_SELF;
+  }
+#define ARITHOP_RK(op, general)                                                \
+  {                                                                            \
+    TObject* rb = RB(i);                                                       \
+    if (l_likely(ttisnumber(rb))) {                                            \
+      setnvalue(ra, nvalue(rb) op nvalue(KC(i)));                              \
+      vmbreak;                                                                 \
+    }                                                                          \
+    goto L_OP_##general;                                                       \
+  }
+  vmcase(ADD_RK) ARITHOP_RK(+, ADD)
+  vmcase(SUB_RK) ARITHOP_RK(-, SUB)
+  vmcase(MUL_RK) ARITHOP_RK(*, MUL)
+#undef ARITHOP_RK
+  vmcase(ADD_KR) {
+    TObject* rc = RC(i);
+    if (l_likely(ttisnumber(rc))) {
+      setnvalue(ra, nvalue(KB(i)) + nvalue(rc));
+      vmbreak;
+    }
+    goto L_OP_ADD;
+  }
+  // Equality with a constant of another type is false without a metamethod, as in EQ.
+  vmcase(EQ_RKN) {
+    TObject* rb = RB(i);
+    TESTJUMP(ttisnumber(rb) && nvalue(rb) == nvalue(KC(i)));
+  }
+  vmcase(EQ_RKS) {
+    TObject* rb = RB(i);
+    TESTJUMP(ttisstring(rb) && tsvalue(rb) == tsvalue(KC(i)));
+  }
+#define COMPAREOP_RK(op, general)                                              \
+  {                                                                            \
+    TObject* rb = RB(i);                                                       \
+    if (l_likely(ttisnumber(rb))) TESTJUMP(nvalue(rb) op nvalue(KC(i)));      \
+    goto L_OP_##general;                                                       \
+  }
+#define COMPAREOP_KR(op, general)                                              \
+  {                                                                            \
+    TObject* rc = RC(i);                                                       \
+    if (l_likely(ttisnumber(rc))) TESTJUMP(nvalue(KB(i)) op nvalue(rc));      \
+    goto L_OP_##general;                                                       \
+  }
+  vmcase(LT_RK) COMPAREOP_RK(<, LT)
+  vmcase(LT_KR) COMPAREOP_KR(<, LT)
+  vmcase(LE_RK) COMPAREOP_RK(<=, LE)
+  vmcase(LE_KR) COMPAREOP_KR(<=, LE)
+#undef COMPAREOP_RK
+#undef COMPAREOP_KR
 L_default: {
     L->ci->savedpc = pc;
     luaG_runerror(L, "bad code: unknown instruction");
