@@ -34,8 +34,10 @@ static bool isarrayindex(const TObject* o) {
 // The special form of i, or its own opcode.
 static int specialop(const Proto* f, Instruction i) {
   const int op = GET_OPCODE(i);
-  const TObject* kb = constantof(f, GETARG_B(i));
-  const TObject* kc = constantof(f, GETARG_C(i));
+  if (getOpMode(op) != iABC) return op;
+  // B and C name constants only where they are register-or-constant operands
+  const TObject* kb = luaP_opinfo[op].bIsRK ? constantof(f, GETARG_B(i)) : NULL;
+  const TObject* kc = luaP_opinfo[op].cIsRK ? constantof(f, GETARG_C(i)) : NULL;
   switch (op) {
     case OP_GETTABLE:
       if (isarrayindex(kc)) return OP_GETTABLE_KI;
