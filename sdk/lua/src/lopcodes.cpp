@@ -31,6 +31,20 @@ static bool isarrayindex(const TObject* o) {
   return n >= 1 && n <= INT_MAX && n == static_cast<lua_Number>(static_cast<int>(n));
 }
 
+static bool isstring(const TObject* o) { return o != NULL && ttisstring(o); }
+
+// The forms of the operations on numbers: a register and a constant, a constant and a register
+// (the general form itself where there is none).
+struct NumberForms {
+  OpCode general;
+  OpCode registerconstant;
+  OpCode constantregister;
+};
+constexpr NumberForms kNumberForms[] = {
+    {OP_ADD, OP_ADD_RK, OP_ADD_KR}, {OP_SUB, OP_SUB_RK, OP_SUB}, {OP_MUL, OP_MUL_RK, OP_MUL},
+    {OP_LT, OP_LT_RK, OP_LT_KR},    {OP_LE, OP_LE_RK, OP_LE_KR},
+};
+
 // The special form of i, or its own opcode.
 static int specialop(const Proto* f, Instruction i) {
   const int op = GET_OPCODE(i);
@@ -41,38 +55,24 @@ static int specialop(const Proto* f, Instruction i) {
   switch (op) {
     case OP_GETTABLE:
       if (isarrayindex(kc)) return OP_GETTABLE_KI;
-      if (kc != NULL && ttisstring(kc)) return OP_GETTABLE_KS;
-      break;
+      if (isstring(kc)) return OP_GETTABLE_KS;
+      return op;
     case OP_SETTABLE:
       if (isarrayindex(kb)) return OP_SETTABLE_KI;
-      if (kb != NULL && ttisstring(kb)) return OP_SETTABLE_KS;
-      break;
-    case OP_SELF:
-      if (kc != NULL && ttisstring(kc)) return OP_SELF_KS;
-      break;
-    case OP_ADD:
-      if (kb == NULL && isnumber(kc)) return OP_ADD_RK;
-      if (isnumber(kb) && kc == NULL) return OP_ADD_KR;
-      break;
-    case OP_SUB:
-      if (kb == NULL && isnumber(kc)) return OP_SUB_RK;
-      break;
-    case OP_MUL:
-      if (kb == NULL && isnumber(kc)) return OP_MUL_RK;
-      break;
+      if (isstring(kb)) return OP_SETTABLE_KS;
+      return op;
+    case OP_SELF: return isstring(kc) ? OP_SELF_KS : op;
     case OP_EQ:
-      if (kb == NULL && isnumber(kc)) return OP_EQ_RKN;
-      if (kb == NULL && kc != NULL && ttisstring(kc)) return OP_EQ_RKS;
-      break;
-    case OP_LT:
-      if (kb == NULL && isnumber(kc)) return OP_LT_RK;
-      if (isnumber(kb) && kc == NULL) return OP_LT_KR;
-      break;
-    case OP_LE:
-      if (kb == NULL && isnumber(kc)) return OP_LE_RK;
-      if (isnumber(kb) && kc == NULL) return OP_LE_KR;
-      break;
+      if (kb != NULL) return op;
+      if (isnumber(kc)) return OP_EQ_RKN;
+      if (isstring(kc)) return OP_EQ_RKS;
+      return op;
     default: break;
+  }
+  for (const NumberForms& forms : kNumberForms) {
+    if (op != forms.general) continue;
+    if (kb == NULL && isnumber(kc)) return forms.registerconstant;
+    if (isnumber(kb) && kc == NULL) return forms.constantregister;
   }
   return op;
 }
