@@ -185,7 +185,7 @@ int lua_getinfo(lua_State* L, const char* what, lua_Debug* ar) {
 static Instruction lastsetter(const Proto* pt, int lastpc, int reg) {
   int last = pt->sizecode - 1;  // points to final return (a `neutral' instruction)
   for (int pc = 0; pc < lastpc; pc++) {
-    const Instruction i = pt->code[pc];
+    const Instruction i = luaP_general(pt->code[pc]);
     const OpCode op = GET_OPCODE(i);
     if (op >= NUM_OPCODES) break;
     const int a = GETARG_A(i);
@@ -219,7 +219,7 @@ static Instruction lastsetter(const Proto* pt, int lastpc, int reg) {
         break;
     }
   }
-  return pt->code[last];
+  return luaP_general(pt->code[last]);
 }
 
 static const char* kname(Proto* p, int c) {
@@ -268,7 +268,7 @@ static const char* getobjname(CallInfo* ci, int stackpos, const char** name) {
 static const char* getfuncname(CallInfo* ci, const char** name) {
   if ((isLua(ci) && ci->tailcalls > 0) || !isLua(ci - 1)) return NULL;  // calling function is not a script function?
   ci--;  // calling function
-  Instruction i = ci_func(ci)->l.p->code[currentpc(ci)];
+  Instruction i = luaP_general(ci_func(ci)->l.p->code[currentpc(ci)]);
   if (GET_OPCODE(i) == OP_CALL || GET_OPCODE(i) == OP_TAILCALL) return getobjname(ci, GETARG_A(i), name);
   return NULL;  // no useful name can be found
 }

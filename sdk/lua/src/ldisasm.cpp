@@ -10,7 +10,7 @@ std::vector<std::string> luaP_listing(const Proto* f) {
   std::vector<std::string> lines;
   lines.reserve(static_cast<size_t>(f->sizecode));
   for (int pc = 0; pc < f->sizecode; pc++) {
-    const Instruction i = f->code[pc];
+    const Instruction i = luaP_general(f->code[pc]);
     const OpCode op = GET_OPCODE(i);
     char buf[64];
     if (op >= NUM_OPCODES) {

@@ -57,7 +57,7 @@ class TChunkWriter {
     for (int i = 0; i < upvalues; i++) String(f->upvalues[i]);
     Constants(f);
     Int(f->sizecode);
-    for (int i = 0; i < f->sizecode; i++) Word(f->code[i]);
+    for (int i = 0; i < f->sizecode; i++) Word(luaP_general(f->code[i]));
   }
 
  private:

@@ -97,12 +97,39 @@ enum OpMode { iABC, iABx, iAsBx };
   X(CLOSE,     iABC,  0, 0, 0, 0, 0, 0)       \
   X(CLOSURE,   iABx,  1, 0, 0, 0, 0, 0)
 
+// Forms of an instruction for operands of a kind known when its function is made: X(name,
+// general form). luaP_specialize gives them after the code is checked; they keep the general
+// form's operands and are never stored in a chunk, shown in a listing or read by the debug
+// information, which see the general form (luaP_general).
+#define QF_LUA_SPECIAL_OPCODES(X)                                                            \
+  X(GETTABLE_KI, GETTABLE)  /* C a constant whole number from 1 to INT_MAX */               \
+  X(GETTABLE_KS, GETTABLE)  /* C a constant string */                                       \
+  X(SETTABLE_KI, SETTABLE)  /* B a constant whole number from 1 to INT_MAX */               \
+  X(SETTABLE_KS, SETTABLE)  /* B a constant string */                                       \
+  X(SELF_KS, SELF)          /* C a constant string */                                       \
+  X(ADD_RK, ADD)            /* B a register, C a constant number */                         \
+  X(ADD_KR, ADD)            /* B a constant number, C a register */                         \
+  X(SUB_RK, SUB)                                                                            \
+  X(MUL_RK, MUL)                                                                            \
+  X(EQ_RKN, EQ)             /* B a register, C a constant number */                         \
+  X(EQ_RKS, EQ)             /* B a register, C a constant string */                         \
+  X(LT_RK, LT)                                                                              \
+  X(LT_KR, LT)                                                                              \
+  X(LE_RK, LE)                                                                              \
+  X(LE_KR, LE)
+
 enum OpCode {
 #define QF_OP_ENUM(name, mode, sa, b, bk, ck, k, t) OP_##name,
   QF_LUA_OPCODES(QF_OP_ENUM)
 #undef QF_OP_ENUM
-  NUM_OPCODES
+  NUM_OPCODES,
+  QF_SPECIAL_BEFORE_FIRST = NUM_OPCODES - 1,
+#define QF_OP_SPECIAL_ENUM(name, general) OP_##name,
+  QF_LUA_SPECIAL_OPCODES(QF_OP_SPECIAL_ENUM)
+#undef QF_OP_SPECIAL_ENUM
+  NUM_ALL_OPCODES
 };
+static_assert(NUM_ALL_OPCODES <= (1 << SIZE_OP), "every form fits the opcode field");
 
 // Operand format of one opcode.
 struct OpInfo {
@@ -116,6 +143,20 @@ struct OpInfo {
   lu_byte isTest;
 };
 extern const OpInfo luaP_opinfo[NUM_OPCODES];
+
+// The general form of every opcode (itself for the general ones).
+struct GeneralOpTable {
+  lu_byte op[1 << SIZE_OP];  // (values past the forms map to themselves)
+};
+extern const GeneralOpTable luaP_generalops;
+inline OpCode luaP_generalop(int op) { return static_cast<OpCode>(luaP_generalops.op[op]); }
+inline Instruction luaP_general(Instruction i) {
+  Instruction g = i;
+  SET_OPCODE(g, luaP_generalop(GET_OPCODE(i)));
+  return g;
+}
+// Gives f's instructions the special forms their operands allow; f's code has been checked.
+void luaP_specialize(Proto* f);
 
 #define getOpMode(m) (luaP_opinfo[m].mode)
 #define testTMode(m) (luaP_opinfo[m].isTest)

@@ -281,6 +281,7 @@ static void close_func(LexState* ls) {
   f->sizelocvars = fs->nlocvars;
   luaM_reallocvector(L, f->upvalues, f->sizeupvalues, f->nups, TString*);
   f->sizeupvalues = f->nups;
+  luaP_specialize(f);
   ls->fs = fs->prev;
 }
 

@@ -213,6 +213,7 @@ class TChunkReader {
     // Error positions index the line information by instruction.
     bool linesFit = f->sizelineinfo == 0 || f->sizelineinfo == f->sizecode;
     if (!linesFit || !luaG_checkcode(f)) luaG_runerror(mL, "bad code in %s", mName);
+    luaP_specialize(f);
     return f;
   }
 

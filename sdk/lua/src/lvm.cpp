@@ -505,6 +505,9 @@ QF_VM_INLINE const void* const* hookhandlers(const lua_State* L, const void* con
 #define RC(i) (base + GETARG_C(i))
 #define RKC(i) RKX(GETARG_C(i))
 #define KBx(i) (k + GETARG_Bx(i))
+// The constant operands of the special forms, which know their kind.
+#define KB(i) (k + (GETARG_B(i) - MAXSTACK))
+#define KC(i) (k + (GETARG_C(i) - MAXSTACK))
 #define dojump(pc, i) ((pc) += (i))
 // Fetches the next instruction and jumps to its handler, or first to L_hook while a line or
 // count hook is set (see selecthandlers).
@@ -585,6 +588,9 @@ void luaV_execute(lua_State* L, int nexeccalls) {
 #define QF_OP_LABEL(name, mode, sa, b, bk, ck, k, t) &&L_OP_##name,
       QF_LUA_OPCODES(QF_OP_LABEL)
 #undef QF_OP_LABEL
+#define QF_OP_SPECIAL_LABEL(name, general) &&L_OP_##name,
+      QF_LUA_SPECIAL_OPCODES(QF_OP_SPECIAL_LABEL)
+#undef QF_OP_SPECIAL_LABEL
       QF_PAD64(L_default)
   };
   static const void* const kHooked[] = {QF_PAD64(L_hook)};
@@ -599,6 +605,10 @@ void luaV_execute(lua_State* L, int nexeccalls) {
   const Instruction* pc;
   Instruction i;
   StkId ra;
+  const TObject* sobj;  // scratch of the special forms
+  TObject* sslot;
+  Table* stable;
+  unsigned int sindex;
 reentry:  // entry point
   pc = L->ci->savedpc;
   cl = &clvalue(L->ci->func)->l;
@@ -1067,6 +1077,137 @@ L_hook: {  // the line and count hooks, before the instruction i just fetched
     Protect(luaC_checkGC(L));
     vmbreak;
   }
+  // The special forms (see lopcodes.h): the usual case without the tests the loader made once;
+  // anything else takes the general form's handler, which starts over from the same operands.
+  // They share the scratch variables below and copy without setobj's temporaries, so that an
+  // unoptimised build's frame (a slot for each local of each handler) stays the size it was.
+#define COPYVALUE(o1, o2) ((o1)->tt = (o2)->tt, (o1)->value = (o2)->value)
+  vmcase(GETTABLE_KI) {
+    sobj = RB(i);
+    if (l_likely(ttistable(sobj))) {
+      stable = hvalue(sobj);
+      sindex = static_cast<unsigned int>(static_cast<int>(nvalue(KC(i)))) - 1u;
+      if (l_likely(sindex < static_cast<unsigned int>(stable->sizearray))) sobj = stable->array + sindex;
+      else if (stable->lsizenode == 0) sobj = &luaO_nilobject;  // the shared empty node: no hash part
+      else goto L_OP_GETTABLE;
+      if (l_likely(!ttisnil(sobj)) || (sobj = chainrestcall(L, stable, KC(i), sobj)) != NULL) {
+        if (ttistable(sobj)) __builtin_prefetch(hvalue(sobj));  // as GETTABLE does
+        COPYVALUE(ra, sobj);
+        vmbreak;
+      }
+    }
+    goto L_OP_GETTABLE;
+  }
+  vmcase(GETTABLE_KS) {
+    sobj = RB(i);
+    if (l_likely(ttistable(sobj))) {
+      stable = hvalue(sobj);
+      sobj = luaH_getstr(stable, tsvalue(KC(i)));
+      if (l_likely(!ttisnil(sobj)) || (sobj = chainrestcall(L, stable, KC(i), sobj)) != NULL) {
+        COPYVALUE(ra, sobj);
+        vmbreak;
+      }
+    }
+    goto L_OP_GETTABLE;
+  }
+  vmcase(SETTABLE_KI) {
+    if (l_likely(ttistable(ra))) {
+      stable = hvalue(ra);
+      sindex = static_cast<unsigned int>(static_cast<int>(nvalue(KB(i)))) - 1u;
+      if (l_likely(sindex < static_cast<unsigned int>(stable->sizearray))) {
+        sslot = stable->array + sindex;  // as SETTABLE: with no __newindex known, the old value is not read
+        if (l_likely((stable->metatable->flags & (1u << TM_NEWINDEX)) || !ttisnil(sslot))) {
+          COPYVALUE(sslot, RKC(i));
+          vmbreak;
+        }
+      }
+    }
+    goto L_OP_SETTABLE;
+  }
+  vmcase(SETTABLE_KS) {
+    if (l_likely(ttistable(ra))) {
+      sslot = const_cast<TObject*>(luaH_getstr(hvalue(ra), tsvalue(KB(i))));
+      if (l_likely(!ttisnil(sslot))) {
+        COPYVALUE(sslot, RKC(i));
+        vmbreak;
+      }
+    }
+    goto L_OP_SETTABLE;
+  }
+  vmcase(SELF_KS) {
+    sslot = RB(i);
+    if (l_likely(ttistable(sslot))) {
+      stable = hvalue(sslot);
+      sobj = luaH_getstr(stable, tsvalue(KC(i)));
+      if (l_likely(!ttisnil(sobj)) || (sobj = strchainrest(L, stable, tsvalue(KC(i)), sobj)) != NULL) {
+        COPYVALUE(ra + 1, sslot);  // (before ra: the object may be in ra)
+        COPYVALUE(ra, sobj);
+        vmbreak;
+      }
+    } else if (!ttisuserdata(sslot)) {  // as SELF: the per-type table is the __index
+      sobj = &G(L)->typemeta[ttype(sslot)];
+      if (ttistable(sobj)) {
+        sobj = luaH_getstr(hvalue(sobj), tsvalue(KC(i)));
+        if (!ttisnil(sobj)) {
+          COPYVALUE(ra + 1, sslot);
+          COPYVALUE(ra, sobj);
+          vmbreak;
+        }
+      }
+    }
+    goto L_OP_SELF;
+  }
+#define ARITHOP_RK(op, general)                                                \
+  {                                                                            \
+    sobj = RB(i);                                                              \
+    if (l_likely(ttisnumber(sobj))) {                                          \
+      ra->value.n = nvalue(sobj) op nvalue(KC(i));                             \
+      ra->tt = LUA_TNUMBER;                                                    \
+      vmbreak;                                                                 \
+    }                                                                          \
+    goto L_OP_##general;                                                       \
+  }
+  vmcase(ADD_RK) ARITHOP_RK(+, ADD)
+  vmcase(SUB_RK) ARITHOP_RK(-, SUB)
+  vmcase(MUL_RK) ARITHOP_RK(*, MUL)
+#undef ARITHOP_RK
+  vmcase(ADD_KR) {
+    sobj = RC(i);
+    if (l_likely(ttisnumber(sobj))) {
+      ra->value.n = nvalue(KB(i)) + nvalue(sobj);
+      ra->tt = LUA_TNUMBER;
+      vmbreak;
+    }
+    goto L_OP_ADD;
+  }
+  // Equality with a constant of another type is false without a metamethod, as in EQ.
+  vmcase(EQ_RKN) {
+    sobj = RB(i);
+    TESTJUMP(ttisnumber(sobj) && nvalue(sobj) == nvalue(KC(i)));
+  }
+  vmcase(EQ_RKS) {
+    sobj = RB(i);
+    TESTJUMP(ttisstring(sobj) && tsvalue(sobj) == tsvalue(KC(i)));
+  }
+#define COMPAREOP_RK(op, general)                                              \
+  {                                                                            \
+    sobj = RB(i);                                                              \
+    if (l_likely(ttisnumber(sobj))) TESTJUMP(nvalue(sobj) op nvalue(KC(i)));  \
+    goto L_OP_##general;                                                       \
+  }
+#define COMPAREOP_KR(op, general)                                              \
+  {                                                                            \
+    sobj = RC(i);                                                              \
+    if (l_likely(ttisnumber(sobj))) TESTJUMP(nvalue(KB(i)) op nvalue(sobj));  \
+    goto L_OP_##general;                                                       \
+  }
+  vmcase(LT_RK) COMPAREOP_RK(<, LT)
+  vmcase(LT_KR) COMPAREOP_KR(<, LT)
+  vmcase(LE_RK) COMPAREOP_RK(<=, LE)
+  vmcase(LE_KR) COMPAREOP_KR(<=, LE)
+#undef COMPAREOP_RK
+#undef COMPAREOP_KR
+#undef COPYVALUE
 L_default: {
     L->ci->savedpc = pc;
     luaG_runerror(L, "bad code: unknown instruction");

@@ -195,3 +195,56 @@ do
   eq(_VERSION, "Lua 5.0.2", "_VERSION")
   eq(type(_LOADED), "table", "_LOADED")
 end
+
+-- operations with a constant operand: each case other than the usual one behaves as the
+-- operation does with a register operand
+do
+  local arr, hashed = {10, 20}, {}
+  hashed[3] = "three"
+  eq(arr[2], 20, "constant index in the array part")
+  eq(arr[3], nil, "constant index past the array part")
+  eq(hashed[3], "three", "constant index in the hash part")
+  eq(arr[1.5], nil, "a constant fraction is a key of the hash part")
+  local meta = setmetatable({}, {__index = function(_, key) return key * 2 end})
+  eq(meta[4], 8, "constant index through an __index function")
+  local chained = setmetatable({}, {__index = {"inherited", name = "base"}})
+  eq(chained[1], "inherited", "constant index through an __index table")
+  eq(chained.name, "base", "constant field through an __index table")
+  eq(("abc").len, string.len, "constant field of a string")
+  fails(function() local t = {}; return t.x.y end, "attempt to index field `x' (a nil value)")
+  fails(function() local t = {}; return t[1][2] end, "attempt to index field `?' (a nil value)")
+
+  local log = {}
+  local guarded = setmetatable({nil, 2, x = 1}, {__newindex = function(t, key, v) log[key] = v end})
+  guarded[2], guarded.x = "two", "one"
+  guarded[1], guarded.y, guarded[5] = "first", "why", "five"
+  eqall({guarded[1], guarded[2], guarded.x, guarded.y, guarded[5]}, {nil, "two", "one", nil, nil}, "constant keys stored")
+  eqall({log[1], log.y, log[5], log[2]}, {"first", "why", "five", nil}, "constant keys through __newindex")
+  local plain = {}
+  plain[1], plain.name, plain[2] = "a", "b", "c"
+  eqall({plain[1], plain.name, plain[2]}, {"a", "b", "c"}, "new constant keys")
+
+  local base = {greet = function(self, who) return self.name .. who end}
+  local object = setmetatable({name = "obj"}, {__index = base})
+  eq(object:greet("!"), "obj!", "a method through __index")
+  eq(("abc"):upper(), "ABC", "a method of a string")
+  fails(function() return object:missing() end, "attempt to call method `missing' (a nil value)")
+
+  local text = "10"
+  local ops = setmetatable({}, {__add = function(a, b) return "add" end, __sub = function() return "sub" end,
+                                __mul = function() return "mul" end, __eq = function() return true end})
+  eqall({text + 1, 1 + text, text - 1, text * 2}, {11, 11, 9, 20}, "a numeric string with a constant")
+  eqall({ops + 1, 1 + ops, ops - 1, ops * 2}, {"add", "add", "sub", "mul"}, "metamethods with a constant")
+  fails(function() return {} + 1 end, "attempt to perform arithmetic on a table value")
+  fails(function() return 1 + {} end, "attempt to perform arithmetic on a table value")
+
+  local n, str = 5, "5"
+  check(n == 5 and not (str == 5) and not (ops == 5), "equality with a constant number: no __eq across types")
+  check(str == "5" and not (n == "5") and not (L"5" == "5") and not (ops == "5"), "equality with a constant string")
+  check(n < 6 and not (n < 5) and n <= 5 and 4 < n and 5 <= n and not (6 <= n), "order with a constant")
+  local nan = 0 / 0
+  check(not (nan < 1) and not (nan <= 1) and not (1 < nan) and not (1 <= nan) and not (nan == 1), "NaN and a constant")
+  fails(function() return str < 1 end, "attempt to compare string with number")
+  fails(function() return 1 <= str end, "attempt to compare number with string")
+  fails(function() return ops < 1 end, "attempt to compare table with number")
+end
