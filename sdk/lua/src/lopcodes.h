@@ -155,7 +155,8 @@ inline Instruction luaP_general(Instruction i) {
   SET_OPCODE(g, luaP_generalop(GET_OPCODE(i)));
   return g;
 }
-// Gives f's instructions the special forms their operands allow; f's code has been checked.
+// Gives f's instructions the special forms their operands allow; f's code is complete (compiled,
+// or loaded and checked).
 void luaP_specialize(Proto* f);
 
 #define getOpMode(m) (luaP_opinfo[m].mode)

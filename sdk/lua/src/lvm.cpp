@@ -605,10 +605,6 @@ void luaV_execute(lua_State* L, int nexeccalls) {
   const Instruction* pc;
   Instruction i;
   StkId ra;
-  const TObject* sobj;  // scratch of the special forms
-  TObject* sslot;
-  Table* stable;
-  unsigned int sindex;
 reentry:  // entry point
   pc = L->ci->savedpc;
   cl = &clvalue(L->ci->func)->l;
@@ -1077,34 +1073,33 @@ L_hook: {  // the line and count hooks, before the instruction i just fetched
     Protect(luaC_checkGC(L));
     vmbreak;
   }
-  // The special forms (see lopcodes.h): the usual case without the tests the loader made once;
-  // anything else takes the general form's handler, which starts over from the same operands.
-  // They share the scratch variables below and copy without setobj's temporaries, so that an
-  // unoptimised build's frame (a slot for each local of each handler) stays the size it was.
-#define COPYVALUE(o1, o2) ((o1)->tt = (o2)->tt, (o1)->value = (o2)->value)
+  // The special forms (see lopcodes.h): the usual case without the tests made once when the
+  // function was made; anything else takes the general form's handler, which starts over from
+  // the same operands.
   vmcase(GETTABLE_KI) {
-    sobj = RB(i);
-    if (l_likely(ttistable(sobj))) {
-      stable = hvalue(sobj);
-      sindex = static_cast<unsigned int>(static_cast<int>(nvalue(KC(i)))) - 1u;
-      if (l_likely(sindex < static_cast<unsigned int>(stable->sizearray))) sobj = stable->array + sindex;
-      else if (stable->lsizenode == 0) sobj = &luaO_nilobject;  // the shared empty node: no hash part
+    StkId rb = RB(i);
+    if (l_likely(ttistable(rb))) {
+      Table* h = hvalue(rb);
+      unsigned int index = static_cast<unsigned int>(static_cast<int>(nvalue(KC(i)))) - 1u;
+      const TObject* v;
+      if (l_likely(index < static_cast<unsigned int>(h->sizearray))) v = h->array + index;
+      else if (h->lsizenode == 0) v = &luaO_nilobject;  // the shared empty node: no hash part
       else goto L_OP_GETTABLE;
-      if (l_likely(!ttisnil(sobj)) || (sobj = chainrestcall(L, stable, KC(i), sobj)) != NULL) {
-        if (ttistable(sobj)) __builtin_prefetch(hvalue(sobj));  // as GETTABLE does
-        COPYVALUE(ra, sobj);
+      if (l_likely(!ttisnil(v)) || (v = chainrestcall(L, h, KC(i), v)) != NULL) {
+        if (ttistable(v)) __builtin_prefetch(hvalue(v));  // as GETTABLE does
+        setobj2s(ra, v);
         vmbreak;
       }
     }
     goto L_OP_GETTABLE;
   }
   vmcase(GETTABLE_KS) {
-    sobj = RB(i);
-    if (l_likely(ttistable(sobj))) {
-      stable = hvalue(sobj);
-      sobj = luaH_getstr(stable, tsvalue(KC(i)));
-      if (l_likely(!ttisnil(sobj)) || (sobj = chainrestcall(L, stable, KC(i), sobj)) != NULL) {
-        COPYVALUE(ra, sobj);
+    StkId rb = RB(i);
+    if (l_likely(ttistable(rb))) {
+      Table* h = hvalue(rb);
+      const TObject* v = luaH_getstr(h, tsvalue(KC(i)));
+      if (l_likely(!ttisnil(v)) || (v = chainrestcall(L, h, KC(i), v)) != NULL) {
+        setobj2s(ra, v);
         vmbreak;
       }
     }
@@ -1112,12 +1107,12 @@ L_hook: {  // the line and count hooks, before the instruction i just fetched
   }
   vmcase(SETTABLE_KI) {
     if (l_likely(ttistable(ra))) {
-      stable = hvalue(ra);
-      sindex = static_cast<unsigned int>(static_cast<int>(nvalue(KB(i)))) - 1u;
-      if (l_likely(sindex < static_cast<unsigned int>(stable->sizearray))) {
-        sslot = stable->array + sindex;  // as SETTABLE: with no __newindex known, the old value is not read
-        if (l_likely((stable->metatable->flags & (1u << TM_NEWINDEX)) || !ttisnil(sslot))) {
-          COPYVALUE(sslot, RKC(i));
+      Table* h = hvalue(ra);
+      unsigned int index = static_cast<unsigned int>(static_cast<int>(nvalue(KB(i)))) - 1u;
+      if (l_likely(index < static_cast<unsigned int>(h->sizearray))) {
+        TObject* slot = h->array + index;  // as SETTABLE: with no __newindex known, the old value is not read
+        if (l_likely((h->metatable->flags & (1u << TM_NEWINDEX)) || !ttisnil(slot))) {
+          setobj2t(slot, RKC(i));
           vmbreak;
         }
       }
@@ -1126,43 +1121,41 @@ L_hook: {  // the line and count hooks, before the instruction i just fetched
   }
   vmcase(SETTABLE_KS) {
     if (l_likely(ttistable(ra))) {
-      sslot = const_cast<TObject*>(luaH_getstr(hvalue(ra), tsvalue(KB(i))));
-      if (l_likely(!ttisnil(sslot))) {
-        COPYVALUE(sslot, RKC(i));
+      TObject* slot = const_cast<TObject*>(luaH_getstr(hvalue(ra), tsvalue(KB(i))));
+      if (l_likely(!ttisnil(slot))) {
+        setobj2t(slot, RKC(i));
         vmbreak;
       }
     }
     goto L_OP_SETTABLE;
   }
   vmcase(SELF_KS) {
-    sslot = RB(i);
-    if (l_likely(ttistable(sslot))) {
-      stable = hvalue(sslot);
-      sobj = luaH_getstr(stable, tsvalue(KC(i)));
-      if (l_likely(!ttisnil(sobj)) || (sobj = strchainrest(L, stable, tsvalue(KC(i)), sobj)) != NULL) {
-        COPYVALUE(ra + 1, sslot);  // (before ra: the object may be in ra)
-        COPYVALUE(ra, sobj);
-        vmbreak;
+    StkId rb = RB(i);
+    TString* name = tsvalue(KC(i));
+    const TObject* v = NULL;
+    if (l_likely(ttistable(rb))) {
+      Table* h = hvalue(rb);
+      v = luaH_getstr(h, name);
+      if (ttisnil(v)) v = strchainrest(L, h, name, v);
+    } else if (!ttisuserdata(rb)) {  // as SELF: the per-type table is the __index
+      const TObject* mt = &G(L)->typemeta[ttype(rb)];
+      if (ttistable(mt)) {
+        v = luaH_getstr(hvalue(mt), name);
+        if (ttisnil(v)) v = NULL;
       }
-    } else if (!ttisuserdata(sslot)) {  // as SELF: the per-type table is the __index
-      sobj = &G(L)->typemeta[ttype(sslot)];
-      if (ttistable(sobj)) {
-        sobj = luaH_getstr(hvalue(sobj), tsvalue(KC(i)));
-        if (!ttisnil(sobj)) {
-          COPYVALUE(ra + 1, sslot);
-          COPYVALUE(ra, sobj);
-          vmbreak;
-        }
-      }
+    }
+    if (l_likely(v != NULL)) {
+      setobjs2s(ra + 1, rb);  // (before ra: the object may be in ra)
+      setobj2s(ra, v);
+      vmbreak;
     }
     goto L_OP_SELF;
   }
 #define ARITHOP_RK(op, general)                                                \
   {                                                                            \
-    sobj = RB(i);                                                              \
-    if (l_likely(ttisnumber(sobj))) {                                          \
-      ra->value.n = nvalue(sobj) op nvalue(KC(i));                             \
-      ra->tt = LUA_TNUMBER;                                                    \
+    TObject* rb = RB(i);                                                       \
+    if (l_likely(ttisnumber(rb))) {                                            \
+      setnvalue(ra, nvalue(rb) op nvalue(KC(i)));                              \
       vmbreak;                                                                 \
     }                                                                          \
     goto L_OP_##general;                                                       \
@@ -1172,33 +1165,32 @@ L_hook: {  // the line and count hooks, before the instruction i just fetched
   vmcase(MUL_RK) ARITHOP_RK(*, MUL)
 #undef ARITHOP_RK
   vmcase(ADD_KR) {
-    sobj = RC(i);
-    if (l_likely(ttisnumber(sobj))) {
-      ra->value.n = nvalue(KB(i)) + nvalue(sobj);
-      ra->tt = LUA_TNUMBER;
+    TObject* rc = RC(i);
+    if (l_likely(ttisnumber(rc))) {
+      setnvalue(ra, nvalue(KB(i)) + nvalue(rc));
       vmbreak;
     }
     goto L_OP_ADD;
   }
   // Equality with a constant of another type is false without a metamethod, as in EQ.
   vmcase(EQ_RKN) {
-    sobj = RB(i);
-    TESTJUMP(ttisnumber(sobj) && nvalue(sobj) == nvalue(KC(i)));
+    TObject* rb = RB(i);
+    TESTJUMP(ttisnumber(rb) && nvalue(rb) == nvalue(KC(i)));
   }
   vmcase(EQ_RKS) {
-    sobj = RB(i);
-    TESTJUMP(ttisstring(sobj) && tsvalue(sobj) == tsvalue(KC(i)));
+    TObject* rb = RB(i);
+    TESTJUMP(ttisstring(rb) && tsvalue(rb) == tsvalue(KC(i)));
   }
 #define COMPAREOP_RK(op, general)                                              \
   {                                                                            \
-    sobj = RB(i);                                                              \
-    if (l_likely(ttisnumber(sobj))) TESTJUMP(nvalue(sobj) op nvalue(KC(i)));  \
+    TObject* rb = RB(i);                                                       \
+    if (l_likely(ttisnumber(rb))) TESTJUMP(nvalue(rb) op nvalue(KC(i)));      \
     goto L_OP_##general;                                                       \
   }
 #define COMPAREOP_KR(op, general)                                              \
   {                                                                            \
-    sobj = RC(i);                                                              \
-    if (l_likely(ttisnumber(sobj))) TESTJUMP(nvalue(KB(i)) op nvalue(sobj));  \
+    TObject* rc = RC(i);                                                       \
+    if (l_likely(ttisnumber(rc))) TESTJUMP(nvalue(KB(i)) op nvalue(rc));      \
     goto L_OP_##general;                                                       \
   }
   vmcase(LT_RK) COMPAREOP_RK(<, LT)
@@ -1207,7 +1199,6 @@ L_hook: {  // the line and count hooks, before the instruction i just fetched
   vmcase(LE_KR) COMPAREOP_KR(<=, LE)
 #undef COMPAREOP_RK
 #undef COMPAREOP_KR
-#undef COPYVALUE
 L_default: {
     L->ci->savedpc = pc;
     luaG_runerror(L, "bad code: unknown instruction");
