@@ -47,7 +47,10 @@ struct Proto;
 struct UpVal;
 union Closure;
 
+// The header of every collectable object. Its declared constructor (trivial: objects are made
+// in raw blocks) lets the fields of a derived header fill the bytes after marked.
 struct GCObject {
+  GCObject() = default;
   GCObject* next;
   lu_byte tt;
   lu_byte marked;
@@ -199,7 +202,7 @@ struct ClosureHeader : GCObject {
   lu_byte coro;   // a coroutine switch its calls take inline (kCoroYield, ldo.h), 0 for none
   GCObject* gclist;
 };
-static_assert(sizeof(ClosureHeader) == sizeof(GCObject) + 2 * sizeof(GCObject*),
+static_assert(sizeof(ClosureHeader) == sizeof(GCObject) + sizeof(GCObject*),
               "a closure's fields fill its header's padding: its block size is counted by the collector");
 
 struct CClosure : ClosureHeader {
@@ -240,19 +243,18 @@ struct Table : GCObject {
   lu_byte lsizenode;  // log2 of size of node array
   lu_byte nodepad;  // bytes skipped before node[0] to align it to a node's size
   lu_byte inlinesize;  // array slots in the table's own block, after it; the array is there until resized
-  int nodemask;  // sizenode - 1: a hash's main position is one and away (room the header pads)
+  int nodemask;  // sizenode - 1: a hash's main position is one and away
+  int sizearray;
   Table* metatable;
   TObject* array;
   Node* node;
-  Node* firstfree;  // this position is free; all positions after it are full
   GCObject* gclist;
-  int sizearray;
 };
 
 #define lmod(s, size) (static_cast<int>((s) & ((size)-1)))
 #define twoto(x) (1 << (x))
 #define sizenode(t) (twoto((t)->lsizenode))
-static_assert(sizeof(Table) == sizeof(GCObject) + 7 * sizeof(void*),
+static_assert(sizeof(Table) == sizeof(GCObject) + 5 * sizeof(void*),
               "the small fields fill the header's padding: a table's block size is counted by the collector");
 
 extern const TObject luaO_nilobject;

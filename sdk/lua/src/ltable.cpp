@@ -186,6 +186,13 @@ static void freenodes(lua_State* L, Node* node, int lsize, lu_byte pad) {
   luaM_free(L, reinterpret_cast<char*>(node) - pad, nodeblocksize(twoto(lsize)));
 }
 
+// A hash part's first free position, where no position after it is free. A node block has a
+// node's size more than its nodes, to align them; every block is aligned to a pointer, so at least
+// a pointer's bytes are left past the last node, and the position is kept there. The shared empty
+// node's is the node itself.
+static Node** firstfreeslot(Table* t) { return reinterpret_cast<Node**>(t->node + sizenode(t)); }
+static Node* firstfree(Table* t) { return t->lsizenode == 0 ? t->node : *firstfreeslot(t); }
+
 static void setnodevector(lua_State* L, Table* t, int lsize) {
   if (lsize > kMaxBits) luaG_runerror(L, "table overflow");
   int size = twoto(lsize);
@@ -205,7 +212,7 @@ static void setnodevector(lua_State* L, Table* t, int lsize) {
   }
   t->lsizenode = static_cast<lu_byte>(lsize);
   t->nodemask = size - 1;
-  t->firstfree = gnode(t, size - 1);  // first free position to be used
+  if (lsize != 0) *firstfreeslot(t) = gnode(t, size - 1);  // first free position to be used
 }
 
 static TObject* newkey(lua_State* L, Table* t, const TObject* key);
@@ -303,7 +310,7 @@ static TObject* newkey(lua_State* L, Table* t, const TObject* key) {
   Node* mp = luaH_mainposition(t, key);
   if (!ttisnil(gval(mp))) {  // main position is not free?
     Node* othern = luaH_mainposition(t, gkey(mp));  // main position of colliding node
-    Node* n = t->firstfree;  // get a free place
+    Node* n = firstfree(t);  // get a free place
     if (othern != mp) {  // colliding node is out of its main position: move it
       while (nextnode(t, othern) != mp) othern = nextnode(t, othern);  // find previous
       gnext(othern) = linkto(t, n);  // redo the chain with `n' in place of `mp'
@@ -317,10 +324,13 @@ static TObject* newkey(lua_State* L, Table* t, const TObject* key) {
     }
   }
   setobj2t(gkey(mp), key);
-  for (;;) {  // correct `firstfree'
-    if (ttisnil(gkey(t->firstfree))) return gval(mp);  // table still has a free place
-    if (t->firstfree == t->node) break;  // cannot decrement from here
-    (t->firstfree)--;
+  // correct the first free position (the shared empty node has none to spare)
+  for (Node* free = firstfree(t);; free--) {
+    if (ttisnil(gkey(free))) {  // table still has a free place
+      if (t->lsizenode != 0) *firstfreeslot(t) = free;
+      return gval(mp);
+    }
+    if (free == t->node) break;  // cannot decrement from here
   }
   // no more free places; must create one
   setbvalue(gval(mp), 0);  // avoid new key being removed

@@ -132,14 +132,13 @@ inline Table* luaH_newsmall(lua_State* L, int inlinesize) {
   t->array = inlinesize > 0 ? array : NULL;
   t->sizearray = inlinesize;
   t->node = g->dummynode;
-  t->firstfree = g->dummynode;
   t->gclist = NULL;
   return t;
 }
 // Frees a table with a hash part or an array part resized since its creation.
 void luaH_freeparts(lua_State* L, Table* t);
 // Frees a table; inline for the sweep, where most garbage tables are made by constructors and
-// are one block (an array in it has its first size; sizearray lies on the header's next line).
+// are one block (an array in it has its first size).
 inline void luaH_free(lua_State* L, Table* t) {
   if (t->lsizenode != 0 || t->array != (t->inlinesize == 0 ? NULL : luaH_inlinearray(t))) {
     luaH_freeparts(L, t);
