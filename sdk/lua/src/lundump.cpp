@@ -210,9 +210,10 @@ class TChunkReader {
     Upvalues(f);
     Constants(f);
     Code(f);
-    // Error positions index the line information by instruction.
+    // Error positions index the line information by instruction; the main function's closure
+    // is made without upvalues.
     bool linesFit = f->sizelineinfo == 0 || f->sizelineinfo == f->sizecode;
-    if (!linesFit || !luaG_checkcode(f)) luaG_runerror(mL, "bad code in %s", mName);
+    if (!linesFit || (isMain && f->nups != 0) || !luaG_checkcode(f)) luaG_runerror(mL, "bad code in %s", mName);
     luaP_specialize(f);
     return f;
   }

@@ -208,6 +208,10 @@ TEST_F(ChunkTest, FormatErrorsGiveTheirMessages) {
   TChunkBuilder shortLines(false);
   shortLines.String("=x").Word(0).Byte(0).Byte(0).Byte(0).Byte(2).Word(1).Word(1).Word(0).Word(0).Word(0).Word(0);
   shortLines.Word(2).Word(CREATE_ABC(OP_RETURN, 0, 1, 0)).Word(CREATE_ABC(OP_RETURN, 0, 1, 0));
+  // the main function runs without upvalues: one that claims one would read past its closure
+  TChunkBuilder mainUpvalue(false);
+  mainUpvalue.String("=x").Word(0).Byte(1).Byte(0).Byte(0).Byte(2).Word(0).Word(0).Word(0).Word(0).Word(0);
+  mainUpvalue.Word(2).Word(CREATE_ABC(OP_SETUPVAL, 0, 0, 0)).Word(CREATE_ABC(OP_RETURN, 0, 1, 0));
   const std::pair<std::string, const char*> table[] = {
       {good.substr(0, 40), "unexpected end of file in binary string"},
       {std::string("\x1bLuq", 4) + good.substr(4), "bad signature in binary string"},
@@ -216,6 +220,7 @@ TEST_F(ChunkTest, FormatErrorsGiveTheirMessages) {
       {badCode.Bytes(), "bad code in binary string"},
       {badNames.Bytes(), "bad nupvalues in binary string: read 2; expected 1"},
       {shortLines.Bytes(), "bad code in binary string"},
+      {mainUpvalue.Bytes(), "bad code in binary string"},
   };
   for (const auto& [chunk, message] : table) {
     SCOPED_TRACE(message);
