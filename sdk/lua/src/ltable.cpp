@@ -189,9 +189,12 @@ static void freenodes(lua_State* L, Node* node, int lsize, lu_byte pad) {
 // A hash part's first free position, where no position after it is free. A node block has a
 // node's size more than its nodes, to align them; every block is aligned to a pointer, so at least
 // a pointer's bytes are left past the last node, and the position is kept there. The shared empty
-// node's is the node itself.
+// node's is the node itself and is never set.
 static Node** firstfreeslot(Table* t) { return reinterpret_cast<Node**>(t->node + sizenode(t)); }
 static Node* firstfree(Table* t) { return t->lsizenode == 0 ? t->node : *firstfreeslot(t); }
+static void setfirstfree(Table* t, Node* n) {
+  if (t->lsizenode != 0) *firstfreeslot(t) = n;
+}
 
 static void setnodevector(lua_State* L, Table* t, int lsize) {
   if (lsize > kMaxBits) luaG_runerror(L, "table overflow");
@@ -212,7 +215,7 @@ static void setnodevector(lua_State* L, Table* t, int lsize) {
   }
   t->lsizenode = static_cast<lu_byte>(lsize);
   t->nodemask = size - 1;
-  if (lsize != 0) *firstfreeslot(t) = gnode(t, size - 1);  // first free position to be used
+  setfirstfree(t, gnode(t, size - 1));  // first free position to be used
 }
 
 static TObject* newkey(lua_State* L, Table* t, const TObject* key);
@@ -324,10 +327,9 @@ static TObject* newkey(lua_State* L, Table* t, const TObject* key) {
     }
   }
   setobj2t(gkey(mp), key);
-  // correct the first free position (the shared empty node has none to spare)
-  for (Node* free = firstfree(t);; free--) {
+  for (Node* free = firstfree(t);; free--) {  // correct the first free position
     if (ttisnil(gkey(free))) {  // table still has a free place
-      if (t->lsizenode != 0) *firstfreeslot(t) = free;
+      setfirstfree(t, free);
       return gval(mp);
     }
     if (free == t->node) break;  // cannot decrement from here
