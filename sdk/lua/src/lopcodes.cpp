@@ -60,6 +60,7 @@ static int specialop(const Proto* f, Instruction i) {
     case OP_SETTABLE:
       if (isarrayindex(kb)) return OP_SETTABLE_KI;
       if (isstring(kb)) return OP_SETTABLE_KS;
+      if (kb == NULL && kc == NULL) return OP_SETTABLE_RR;
       return op;
     case OP_SELF: return isstring(kc) ? OP_SELF_KS : op;
     case OP_EQ:

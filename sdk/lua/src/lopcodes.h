@@ -106,6 +106,7 @@ enum OpMode { iABC, iABx, iAsBx };
   X(GETTABLE_KS, GETTABLE)  /* C a constant string */                                       \
   X(SETTABLE_KI, SETTABLE)  /* B a constant whole number from 1 to INT_MAX */               \
   X(SETTABLE_KS, SETTABLE)  /* B a constant string */                                       \
+  X(SETTABLE_RR, SETTABLE)  /* B and C registers */                                         \
   X(SELF_KS, SELF)          /* C a constant string */                                       \
   X(ADD_RK, ADD)            /* B a register, C a constant number */                         \
   X(ADD_KR, ADD)            /* B a constant number, C a register */                         \

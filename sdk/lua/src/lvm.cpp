@@ -1129,6 +1129,18 @@ L_hook: {  // the line and count hooks, before the instruction i just fetched
     }
     goto L_OP_SETTABLE;
   }
+  vmcase(SETTABLE_RR) {  // the array part's store, as SETTABLE, without the operands' register-or-constant selects
+    StkId rb = RB(i);
+    if (l_likely(ttistable(ra) && ttisnumber(rb))) {
+      Table* h = hvalue(ra);
+      TObject* slot = luaH_arrayslot(h, nvalue(rb));
+      if (l_likely(slot != NULL) && l_likely((h->metatable->flags & (1u << TM_NEWINDEX)) || !ttisnil(slot))) {
+        setobj2t(slot, RC(i));
+        vmbreak;
+      }
+    }
+    goto L_OP_SETTABLE;
+  }
   vmcase(SELF_KS) {
     StkId rb = RB(i);
     TString* name = tsvalue(KC(i));

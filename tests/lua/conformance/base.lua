@@ -223,6 +223,17 @@ do
   local plain = {}
   plain[1], plain.name, plain[2] = "a", "b", "c"
   eqall({plain[1], plain.name, plain[2]}, {"a", "b", "c"}, "new constant keys")
+  local keys, values = {1, 2, 3, 1.5, "x"}, {"first", "two", "third", "half", "one"}
+  log = {}
+  guarded = setmetatable({nil, 2, x = 1}, getmetatable(guarded))
+  for n = 1, 5 do guarded[keys[n]] = values[n] end
+  eqall({guarded[1], guarded[2], guarded[3], guarded[1.5], guarded.x}, {nil, "two", nil, nil, "one"},
+        "register keys stored")
+  eqall({log[1], log[2], log[3], log[1.5]}, {"first", nil, "third", "half"}, "register keys through __newindex")
+  for n = 1, 5 do plain[keys[n]] = values[n] end
+  eqall({plain[1], plain[2], plain[3], plain[1.5], plain.x}, values, "register keys in a plain table")
+  fails(function() local h, key, v = {}, 1, 2; h.t[key] = v end, "attempt to index field `t' (a nil value)")
+  fails(function() local t, key, v = {}, 0 / 0, 2; t[key] = v end, "table index is NaN")
 
   local base = {greet = function(self, who) return self.name .. who end}
   local object = setmetatable({name = "obj"}, {__index = base})
