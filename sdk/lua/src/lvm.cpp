@@ -138,6 +138,13 @@ QF_VM_INLINE const TObject* chainrestcall(lua_State* L, Table* h, const TObject*
   return chainrestslow(L, h, key, res);
 }
 
+// True when a store into slot, an existing slot of h, is a raw one: the metatable is known to
+// have no __newindex (tested first, so that the store need not wait for the old value), or the
+// slot holds a value.
+QF_VM_INLINE bool rawstore(const Table* h, const TObject* slot) {
+  return (h->metatable->flags & (1u << TM_NEWINDEX)) || !ttisnil(slot);
+}
+
 void luaV_gettable(lua_State* L, const TObject* t, TObject* key, StkId val) {
   ptrdiff_t valr = savestack(L, val);
   TObject tmtable;  // a metatable standing in as the next target
@@ -715,10 +722,9 @@ L_hook: {  // the line and count hooks, before the instruction i just fetched
     if (l_likely(ttistable(ra))) {
       Table* h = hvalue(ra);
       TObject* slot;
-      if (l_likely(ttisnumber(rb))) {  // an index of the array part: with no __newindex known, the old value
-        TObject* inarray = luaH_arrayslot(h, nvalue(rb));  // cannot matter and is not read (a store
-        if (l_likely(inarray != NULL) &&                     // need not wait for it)
-            l_likely((h->metatable->flags & (1u << TM_NEWINDEX)) || !ttisnil(inarray))) {
+      if (l_likely(ttisnumber(rb))) {  // an index of the array part
+        TObject* inarray = luaH_arrayslot(h, nvalue(rb));
+        if (l_likely(inarray != NULL) && l_likely(rawstore(h, inarray))) {
           setobj2t(inarray, rc);
           vmbreak;
         }
@@ -1110,8 +1116,8 @@ L_hook: {  // the line and count hooks, before the instruction i just fetched
       Table* h = hvalue(ra);
       unsigned int index = static_cast<unsigned int>(static_cast<int>(nvalue(KB(i)))) - 1u;
       if (l_likely(index < static_cast<unsigned int>(h->sizearray))) {
-        TObject* slot = h->array + index;  // as SETTABLE: with no __newindex known, the old value is not read
-        if (l_likely((h->metatable->flags & (1u << TM_NEWINDEX)) || !ttisnil(slot))) {
+        TObject* slot = h->array + index;
+        if (l_likely(rawstore(h, slot))) {
           setobj2t(slot, RKC(i));
           vmbreak;
         }
@@ -1134,7 +1140,7 @@ L_hook: {  // the line and count hooks, before the instruction i just fetched
     if (l_likely(ttistable(ra) && ttisnumber(rb))) {
       Table* h = hvalue(ra);
       TObject* slot = luaH_arrayslot(h, nvalue(rb));
-      if (l_likely(slot != NULL) && l_likely((h->metatable->flags & (1u << TM_NEWINDEX)) || !ttisnil(slot))) {
+      if (l_likely(slot != NULL) && l_likely(rawstore(h, slot))) {
         setobj2t(slot, RC(i));
         vmbreak;
       }
